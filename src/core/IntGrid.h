@@ -1,0 +1,4 @@
+#pragma once
+#include <vector>
+
+using IntGrid = std::vector<std::vector<int>>;
