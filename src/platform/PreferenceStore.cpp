@@ -1,0 +1,362 @@
+#include "platform/PreferenceStore.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "platform/DataDir.h"
+#include "platform/Log.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
+
+std::string ParentDir(const std::string& file) {
+    size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return file.substr(0, slash);
+}
+
+std::string BaseName(const std::string& file) {
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+std::string TempPrefix(const std::string& file) {
+    return BaseName(file) + ".tmp-";
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsValidUtf8(const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        unsigned int cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return false;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+void WarnIfNotUtf8(const std::string& key, const std::string& what, const std::string& text) {
+    if (!IsValidUtf8(text))
+        LogWarning("preferences: the " + what + " of key \"" + key +
+                   "\" is not valid UTF-8; the file will hold replacement characters in its place");
+}
+
+// Reads a whole file. Returns 0 on success, ENOENT when absent, another errno when unreadable.
+int ReadWholeFile(const std::string& path, std::string* out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    out->clear();
+    if (st.st_size > 0) out->reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    while (true) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return err;
+        }
+        if (got == 0) break;
+        out->append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return 0;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t put = ::write(fd, data.data() + done, data.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Removes temporary files that a save killed before its rename left next to the file.
+void RemoveStaleTemps(const std::string& file) {
+    std::string dirPath = ParentDir(file);
+    std::string prefix = TempPrefix(file);
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) == 0) stale.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        std::string full = dirPath + "/" + name;
+        if (::unlink(full.c_str()) == 0)
+            LogInfo("preferences: removed " + full + " left by an interrupted save");
+    }
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+    return text;
+}
+
+}  // namespace
+
+void PreferenceStore::Open(const std::string& filePath) {
+    if (dirty)
+        LogWarning("preferences: opening " + filePath + " drops unsaved changes" +
+                   (path.empty() ? std::string() : " of " + path));
+    values.clear();
+    foreignEntries.clear();
+    dirty = false;
+    saveBlocked = false;
+    path = filePath;
+    RemoveStaleTemps(path);
+    Load();
+}
+
+void PreferenceStore::Load() {
+    std::string text;
+    int err = ReadWholeFile(path, &text);
+    if (err == ENOENT) return;
+    if (err != 0) {
+        MoveAside("unreadable (" + ErrnoText(err) + ")");
+        return;
+    }
+    json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded()) {
+        MoveAside("not valid JSON");
+        return;
+    }
+    if (!root.is_object()) {
+        MoveAside(std::string("not a JSON object at the top level (it holds ") + root.type_name() + ")");
+        return;
+    }
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const json& v = it.value();
+        if (v.is_string()) {
+            values.emplace(it.key(), v.get_ref<const std::string&>());
+            continue;
+        }
+        if (v.is_number_integer()) {
+            bool inRange = v.is_number_unsigned()
+                               ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                               : v.get<std::int64_t>() >= INT_MIN && v.get<std::int64_t>() <= INT_MAX;
+            if (inRange) {
+                values.emplace(it.key(), static_cast<int>(v.get<std::int64_t>()));
+                continue;
+            }
+        }
+        std::string raw = v.dump(-1, ' ', false, json::error_handler_t::replace);
+        std::string shown = raw.size() > 80 ? raw.substr(0, 80) + "..." : raw;
+        LogWarning("preferences: " + path + ": key \"" + it.key() + "\" holds " + shown +
+                   ", which is neither an int nor a string; the game ignores it");
+        foreignEntries.emplace(it.key(), std::move(raw));
+    }
+}
+
+void PreferenceStore::MoveAside(const std::string& reason) {
+    std::string base = path + ".corrupt-" + UtcStamp();
+    std::string kept = base;
+    for (int n = 1; Exists(kept); ++n) kept = base + "-" + std::to_string(n);
+    if (::rename(path.c_str(), kept.c_str()) == 0) {
+        LogWarning("preferences: " + path + " is " + reason + "; kept it as " + kept +
+                   " and starting from defaults");
+        return;
+    }
+    int err = errno;
+    saveBlocked = true;
+    LogError("preferences: " + path + " is " + reason + " and could not be moved to " + kept + " (" +
+             ErrnoText(err) + "); starting from defaults and leaving the file untouched (saving is off)");
+}
+
+int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+void PreferenceStore::Store(const std::string& key, Value value) {
+    if (foreignEntries.erase(key) > 0) dirty = true;
+    auto it = values.find(key);
+    if (it == values.end()) {
+        WarnIfNotUtf8(key, "name", key);
+        values.emplace(key, std::move(value));
+        dirty = true;
+    } else if (it->second != value) {
+        it->second = std::move(value);
+        dirty = true;
+    }
+}
+
+void PreferenceStore::SetInt(const std::string& key, int value) {
+    Store(key, value);
+}
+
+void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    WarnIfNotUtf8(key, "value", value);
+    Store(key, value);
+}
+
+bool PreferenceStore::HasKey(const std::string& key) const {
+    return values.count(key) > 0;
+}
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+    if (values.erase(key) > 0) dirty = true;
+    if (foreignEntries.erase(key) > 0) dirty = true;
+}
+
+void PreferenceStore::DeleteAll() {
+    if (!values.empty() || !foreignEntries.empty()) dirty = true;
+    values.clear();
+    foreignEntries.clear();
+}
+
+json PreferenceStore::ToJson() const {
+    json out = json::object();
+    for (const auto& [key, value] : values) {
+        if (const int* i = std::get_if<int>(&value))
+            out[key] = *i;
+        else
+            out[key] = std::get<std::string>(value);
+    }
+    return out;
+}
+
+bool PreferenceStore::Save() {
+    if (path.empty()) {
+        LogError("preferences: cannot save, no file was opened; the values stay in memory");
+        return false;
+    }
+    if (saveBlocked) {
+        LogError("preferences: not saving over " + path +
+                 ", which could not be read nor moved aside; the values stay in memory");
+        return false;
+    }
+    json root = ToJson();
+    for (const auto& [key, raw] : foreignEntries) {
+        json v = json::parse(raw, nullptr, false);
+        if (!v.is_discarded()) root[key] = std::move(v);
+    }
+    std::string text = root.dump(2, ' ', false, json::error_handler_t::replace);
+    text += '\n';
+
+    std::string dirPath = ParentDir(path);
+    std::string error;
+    if (!EnsureDirectory(dirPath, &error)) {
+        LogError("preferences: cannot save " + path + ": " + error);
+        return false;
+    }
+    std::string temp = dirPath + "/" + TempPrefix(path) + std::to_string(static_cast<long>(::getpid()));
+    auto fail = [&](const std::string& step, int err) {
+        ::unlink(temp.c_str());
+        LogError("preferences: cannot save " + path + ": " + step + " " + temp + ": " + ErrnoText(err) +
+                 "; the old file is unchanged and the values stay in memory");
+        return false;
+    };
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("creating", errno);
+    if (!WriteAll(fd, text)) {
+        int err = errno;
+        ::close(fd);
+        return fail("writing", err);
+    }
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        return fail("syncing", err);
+    }
+    if (::close(fd) != 0) return fail("closing", errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("renaming", errno);
+
+    // The rename is in place; make it durable. A file system that cannot sync a directory is accepted.
+    int dirFd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        int rc = ::fsync(dirFd);
+        int err = errno;
+        ::close(dirFd);
+        if (rc != 0 && err != EINVAL && err != ENOTSUP && err != EROFS) {
+            LogError("preferences: saved " + path + " but could not sync its directory: " + ErrnoText(err));
+            return false;
+        }
+    }
+    dirty = false;
+    return true;
+}
+
+bool PreferenceStore::SaveIfDirty() {
+    return dirty ? Save() : true;
+}
+
+PreferenceStore& Prefs() {
+    static PreferenceStore store;
+    return store;
+}

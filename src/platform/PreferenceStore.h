@@ -1,0 +1,71 @@
+#pragma once
+// The key-value preference store: every persistent value of the game, int or string, under a plain
+// string key, kept in memory and written to one JSON file when Save is called.
+//
+// File: a pretty-printed JSON object with keys sorted, each value an integer or a string, e.g.
+//   { "ChallengeLevel": "57,-1,0,-1", "Coins": 120, "FirstTime": "No" }
+// Saving writes a temporary file next to it, syncs it, renames it over the old file and syncs the
+// directory, so a crash or kill at any moment leaves either the old or the new contents.
+//
+// Reading:
+// - An absent key reads as the default (0 for ints, "" for strings).
+// - A key holds one kind. GetInt of a string key and GetString of an int key return the default;
+//   nothing is converted. SetInt or SetString replaces the value and its kind.
+// - A file that is not readable JSON with an object at the top is moved aside to
+//   <file>.corrupt-<UTC time>[-n] (never overwriting an earlier copy, never deleting), a warning
+//   names both paths, and the store starts empty. If it cannot be moved, it is left untouched and
+//   Save refuses to overwrite it.
+// - An entry of another kind (float, bool, null, array, object, an integer outside int) is skipped
+//   with a warning: the game sees it as absent, but it is written back unchanged on Save until the
+//   game sets or deletes that key.
+// Nothing throws; failures are logged and reported through return values.
+#include <map>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <variant>
+
+class PreferenceStore {
+  public:
+    /// Uses filePath as the store's file and loads it if present. Values held before are dropped
+    /// (a warning is logged if some were not saved). Stale temporary files of a killed save are removed.
+    void Open(const std::string& filePath);
+    /// The file given to Open, "" before.
+    const std::string& FilePath() const { return path; }
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    void SetInt(const std::string& key, int value);
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    void SetString(const std::string& key, const std::string& value);
+    /// True for a key holding an int or a string.
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    /// Writes every value to the file, creating its directory if missing. On failure logs an error,
+    /// keeps the values in memory (still dirty) and returns false; the old file stays intact.
+    bool Save();
+    /// Save when something changed since the last load or save; true when there was nothing to do.
+    bool SaveIfDirty();
+    /// Something changed since the last load or save.
+    bool IsDirty() const { return dirty; }
+
+    /// Every int and string entry: key -> number or string (for the headless runner's dump).
+    nlohmann::json ToJson() const;
+
+  private:
+    using Value = std::variant<int, std::string>;
+    void Load();
+    void MoveAside(const std::string& reason);
+    void Store(const std::string& key, Value value);
+
+    std::map<std::string, Value> values;
+    // Entries of another kind found in the file, as JSON text, written back on Save.
+    std::map<std::string, std::string> foreignEntries;
+    std::string path;
+    bool dirty = false;
+    bool saveBlocked = false;  // a corrupt file could not be moved aside and must not be overwritten
+};
+
+/// The game's one store. The app opens it on PrefsFilePath(DefaultDataDir()) at start and calls
+/// SaveIfDirty at quit; until Open it holds values in memory only and Save fails.
+PreferenceStore& Prefs();

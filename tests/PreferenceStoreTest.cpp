@@ -1,0 +1,396 @@
+#include "platform/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class PrefsFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "knit_prefs_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        file = dir + "/prefs.json";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static std::string ReadText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void WriteText(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    // Names in the directory beginning with prefix, sorted.
+    std::vector<std::string> Entries(const std::string& prefix) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            std::string name = e.path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string dir;
+    std::string file;
+};
+
+TEST_F(PrefsFile, RoundTripKeepsEveryValue) {
+    const std::string big(10 * 1024 * 1024, 'k');
+    const std::string unicode = "h\xC3\xA9llo \xE2\x9C\x93 \xF0\x9F\xA7\xB6 \xE6\xAF\x9B\xE7\xB3\xB8";
+    const std::string awkward = std::string("quote\" back\\ new\nline tab\t nul") + '\0' + "end";
+    {
+        PreferenceStore store;
+        store.Open(file);
+        store.SetInt("Coins", 120);
+        store.SetInt("min", INT_MIN);
+        store.SetInt("max", INT_MAX);
+        store.SetInt("zero", 0);
+        store.SetString("FirstTime", "No");
+        store.SetString("empty", "");
+        store.SetString("unicode", unicode);
+        store.SetString(unicode, "key in unicode");
+        store.SetString("awkward", awkward);
+        store.SetString("big", big);
+        ASSERT_TRUE(store.Save());
+        EXPECT_FALSE(store.IsDirty());
+    }
+    PreferenceStore loaded;
+    LogCapture log;
+    loaded.Open(file);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(loaded.GetInt("Coins"), 120);
+    EXPECT_EQ(loaded.GetInt("min"), INT_MIN);
+    EXPECT_EQ(loaded.GetInt("max"), INT_MAX);
+    EXPECT_TRUE(loaded.HasKey("zero"));
+    EXPECT_EQ(loaded.GetString("FirstTime"), "No");
+    EXPECT_TRUE(loaded.HasKey("empty"));
+    EXPECT_EQ(loaded.GetString("unicode"), unicode);
+    EXPECT_EQ(loaded.GetString(unicode), "key in unicode");
+    EXPECT_EQ(loaded.GetString("awkward"), awkward);
+    EXPECT_EQ(loaded.GetString("big"), big);
+    EXPECT_EQ(loaded.ToJson().size(), 10u);
+    EXPECT_FALSE(loaded.IsDirty());
+}
+
+TEST_F(PrefsFile, FileIsPrettyPrintedWithSortedKeys) {
+    PreferenceStore store;
+    store.Open(file);
+    store.SetString("b", "x");
+    store.SetInt("a", 1);
+    store.SetInt("B", -2);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(ReadText(file), "{\n  \"B\": -2,\n  \"a\": 1,\n  \"b\": \"x\"\n}\n");
+    EXPECT_EQ(store.ToJson(), json::parse(R"({"B": -2, "a": 1, "b": "x"})"));
+}
+
+TEST_F(PrefsFile, AbsentKeysAndKindMismatchReadTheDefault) {
+    PreferenceStore store;
+    store.Open(file);
+    EXPECT_EQ(store.GetInt("CurrentLevel"), 0);
+    EXPECT_EQ(store.GetInt("CurrentLevel", 7), 7);
+    EXPECT_EQ(store.GetString("ChallengeLevel"), "");
+    EXPECT_EQ(store.GetString("ChallengeLevel", "d"), "d");
+    EXPECT_FALSE(store.HasKey("CurrentLevel"));
+
+    store.SetString("s", "5");
+    store.SetInt("i", 5);
+    EXPECT_EQ(store.GetInt("s", -3), -3) << "a string is never read as an int";
+    EXPECT_EQ(store.GetString("i", "d"), "d") << "an int is never read as a string";
+    EXPECT_TRUE(store.HasKey("s"));
+    EXPECT_TRUE(store.HasKey("i"));
+
+    store.SetInt("s", 9);  // setting replaces the kind
+    EXPECT_EQ(store.GetInt("s"), 9);
+    EXPECT_EQ(store.GetString("s", "d"), "d");
+}
+
+TEST_F(PrefsFile, DirtyTracksRealChanges) {
+    PreferenceStore store;
+    store.Open(file);
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_TRUE(store.SaveIfDirty());
+    EXPECT_FALSE(fs::exists(file)) << "nothing to save writes nothing";
+
+    store.SetInt("Coins", 5);
+    EXPECT_TRUE(store.IsDirty());
+    EXPECT_TRUE(store.SaveIfDirty());
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_TRUE(fs::exists(file));
+
+    store.SetInt("Coins", 5);
+    store.DeleteKey("absent");
+    EXPECT_FALSE(store.IsDirty()) << "same value and deleting nothing change nothing";
+    store.DeleteKey("Coins");
+    EXPECT_TRUE(store.IsDirty());
+    ASSERT_TRUE(store.Save());
+    store.DeleteAll();
+    EXPECT_FALSE(store.IsDirty());
+
+    store.SetString("a", "1");
+    store.SetInt("b", 2);
+    ASSERT_TRUE(store.Save());
+    store.DeleteAll();
+    EXPECT_TRUE(store.IsDirty());
+    EXPECT_FALSE(store.HasKey("a"));
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(json::parse(ReadText(file)), json::object());
+}
+
+TEST_F(PrefsFile, SaveCreatesMissingDirectories) {
+    std::string nested = dir + "/deep/er/prefs.json";
+    PreferenceStore store;
+    store.Open(nested);
+    store.SetInt("Coins", 3);
+    ASSERT_TRUE(store.Save());
+    PreferenceStore again;
+    again.Open(nested);
+    EXPECT_EQ(again.GetInt("Coins"), 3);
+}
+
+TEST_F(PrefsFile, FailedSaveKeepsValuesAndReportsIt) {
+    WriteText(dir + "/blocker", "not a directory");
+    PreferenceStore store;
+    store.Open(dir + "/blocker/prefs.json");
+    store.SetInt("Coins", 42);
+    LogCapture log;
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(log.Contains(dir + "/blocker"));
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().back().level, LogLevel::Error);
+    EXPECT_TRUE(store.IsDirty());
+    EXPECT_EQ(store.GetInt("Coins"), 42);
+    EXPECT_EQ(ReadText(dir + "/blocker"), "not a directory");
+}
+
+TEST_F(PrefsFile, SaveWithoutOpenFails) {
+    PreferenceStore store;
+    store.SetInt("Coins", 1);
+    LogCapture log;
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(log.Lines().empty());
+    EXPECT_EQ(store.GetInt("Coins"), 1);
+}
+
+TEST_F(PrefsFile, CorruptFileIsKeptAsideAndStoreStartsEmpty) {
+    const std::string cases[] = {
+        "{\"Coins\": 12",            // torn
+        "not json at all",           //
+        "",                          // empty file
+        "[1, 2, 3]",                 // wrong top-level type
+        "\"just a string\"",         //
+        "{\"bad\": \"\xC3\x28\"}",   // invalid UTF-8
+        std::string("\0\0\0\0", 4),  // zeros after a crash of another writer
+    };
+    for (const std::string& content : cases) {
+        SCOPED_TRACE("content: " + content);
+        const std::vector<std::string> before = Entries("prefs.json.corrupt-");
+        WriteText(file, content);
+        PreferenceStore store;
+        LogCapture log;
+        store.Open(file);
+        EXPECT_TRUE(store.ToJson().empty());
+        EXPECT_FALSE(store.HasKey("Coins"));
+        EXPECT_FALSE(fs::exists(file));
+
+        const std::vector<std::string> after = Entries("prefs.json.corrupt-");
+        ASSERT_EQ(after.size(), before.size() + 1) << "a new copy, earlier copies kept";
+        std::string kept;
+        for (const std::string& name : after)
+            if (std::find(before.begin(), before.end(), name) == before.end()) kept = dir + "/" + name;
+        EXPECT_EQ(ReadText(kept), content);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+        EXPECT_TRUE(log.Contains(file + " ")) << log.Lines()[0].text;
+        EXPECT_TRUE(log.Contains(kept)) << log.Lines()[0].text;
+
+        store.SetInt("Coins", 1);
+        ASSERT_TRUE(store.Save());
+        EXPECT_EQ(json::parse(ReadText(file)), json::parse(R"({"Coins": 1})"));
+        fs::remove(file);
+    }
+    // Every kept copy is still there, each with its own content.
+    EXPECT_EQ(Entries("prefs.json.corrupt-").size(), std::size(cases));
+}
+
+TEST_F(PrefsFile, DirectoryInPlaceOfTheFileIsMovedAside) {
+    fs::create_directory(file);
+    WriteText(file + "/inside", "keep me");
+    PreferenceStore store;
+    LogCapture log;
+    store.Open(file);
+    EXPECT_TRUE(log.Contains("unreadable"));
+    std::vector<std::string> kept = Entries("prefs.json.corrupt-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadText(dir + "/" + kept[0] + "/inside"), "keep me");
+    store.SetInt("Coins", 2);
+    EXPECT_TRUE(store.Save());
+}
+
+TEST_F(PrefsFile, OtherKindsAreSkippedButWrittenBack) {
+    WriteText(file, R"({"Coins": 7, "FirstTime": "No", "float": 1.5, "flag": true, "none": null,
+                        "list": [1, 2], "obj": {"a": 1}, "huge": 99999999999, "neg": -2147483648})");
+    PreferenceStore store;
+    LogCapture log;
+    store.Open(file);
+    EXPECT_EQ(store.GetInt("Coins"), 7);
+    EXPECT_EQ(store.GetString("FirstTime"), "No");
+    EXPECT_EQ(store.GetInt("neg"), INT_MIN);
+    for (const char* key : {"float", "flag", "none", "list", "obj", "huge"}) {
+        EXPECT_FALSE(store.HasKey(key)) << key;
+        EXPECT_EQ(store.GetInt(key, -1), -1) << key;
+        EXPECT_TRUE(log.Contains(std::string("\"") + key + "\"")) << key;
+    }
+    EXPECT_EQ(log.Lines().size(), 6u);
+    EXPECT_EQ(store.ToJson().size(), 3u);
+
+    // Saving keeps what the game could not read, until the game sets or deletes that key.
+    store.SetInt("Coins", 8);
+    store.SetInt("flag", 1);
+    store.DeleteKey("obj");
+    ASSERT_TRUE(store.Save());
+    json saved = json::parse(ReadText(file));
+    EXPECT_EQ(saved, json::parse(R"({"Coins": 8, "FirstTime": "No", "float": 1.5, "flag": 1, "none": null,
+                                     "list": [1, 2], "huge": 99999999999, "neg": -2147483648})"));
+}
+
+TEST_F(PrefsFile, StaleTempFilesAreRemovedOnOpen) {
+    {
+        PreferenceStore store;
+        store.Open(file);
+        store.SetInt("Coins", 4);
+        ASSERT_TRUE(store.Save());
+    }
+    WriteText(file + ".tmp-12345", "{\"Coins\": ");
+    WriteText(dir + "/other.json.tmp-1", "not ours");
+    PreferenceStore store;
+    store.Open(file);
+    EXPECT_EQ(store.GetInt("Coins"), 4);
+    EXPECT_TRUE(Entries("prefs.json.tmp-").empty());
+    EXPECT_TRUE(fs::exists(dir + "/other.json.tmp-1"));
+}
+
+TEST_F(PrefsFile, ReopenDropsUnsavedChangesWithAWarning) {
+    PreferenceStore store;
+    store.Open(file);
+    store.SetInt("Coins", 9);
+    LogCapture log;
+    store.Open(file);
+    EXPECT_TRUE(log.Contains("unsaved"));
+    EXPECT_FALSE(store.HasKey("Coins"));
+}
+
+TEST(Prefs, IsOneProcessWideStore) {
+    EXPECT_EQ(&Prefs(), &Prefs());
+}
+
+// A child saves in a tight loop, alternating two large contents; it is killed at random moments.
+// After every kill the file must parse to one of the two complete versions.
+TEST_F(PrefsFile, KilledSaveNeverLeavesATornFile) {
+    const std::string small(300 * 1024, 'a');
+    const std::string large(1500 * 1024, 'b');
+    auto expectedFor = [&](int version) {
+        json j = json::object();
+        j["version"] = version;
+        j["big"] = version == 1 ? small : large;
+        j["Coins"] = 100 + version;
+        return j;
+    };
+    {
+        PreferenceStore seed;
+        seed.Open(file);
+        const json first = expectedFor(1);
+        for (auto& [key, value] : first.items()) {
+            if (value.is_string())
+                seed.SetString(key, value.get<std::string>());
+            else
+                seed.SetInt(key, value.get<int>());
+        }
+        ASSERT_TRUE(seed.Save());
+    }
+
+    // Kill moments spread over the child's start and a few of its saves, measured here.
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        PreferenceStore probe;
+        probe.Open(file);
+        for (int version : {2, 1}) {
+            probe.SetInt("version", version);
+            probe.SetString("big", version == 1 ? small : large);
+            probe.SetInt("Coins", 100 + version);
+            ASSERT_TRUE(probe.Save());
+        }
+    }
+    const auto cycle =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    std::mt19937 rng(20261222);
+    std::uniform_int_distribution<long> delayMicros(0, std::max<long>(2000, 3 * cycle.count()));
+    int seen[3] = {0, 0, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int kills = 0;
+    while (kills < 300 && std::chrono::steady_clock::now() < deadline) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetLogSink(nullptr);
+            PreferenceStore store;
+            store.Open(file);
+            for (int i = 0;; ++i) {
+                int version = 1 + (i % 2);
+                store.SetInt("version", version);
+                store.SetString("big", version == 1 ? small : large);
+                store.SetInt("Coins", 100 + version);
+                if (!store.Save()) ::_exit(3);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(delayMicros(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
+        ++kills;
+
+        json onDisk = json::parse(ReadText(file), nullptr, false);
+        ASSERT_FALSE(onDisk.is_discarded()) << "torn file after kill " << kills;
+        ASSERT_TRUE(onDisk.is_object());
+        int version = onDisk.value("version", 0);
+        ASSERT_TRUE(version == 1 || version == 2) << "after kill " << kills;
+        ASSERT_EQ(onDisk, expectedFor(version)) << "after kill " << kills;
+        ++seen[version];
+    }
+    EXPECT_GE(kills, 20);
+    EXPECT_GT(seen[2], 0) << "the child never completed a save: nothing was tested";
+
+    LogCapture log;
+    PreferenceStore reopened;
+    reopened.Open(file);
+    EXPECT_FALSE(log.Contains("corrupt"));
+    EXPECT_TRUE(Entries("prefs.json.tmp-").empty());
+    EXPECT_TRUE(Entries("prefs.json.corrupt-").empty());
+    int version = reopened.GetInt("version");
+    EXPECT_EQ(reopened.GetString("big").size(), version == 1 ? small.size() : large.size());
+    std::printf("kills %d (open + two saves %ld us), file held version 1 %d times, version 2 %d times\n",
+                kills, static_cast<long>(cycle.count()), seen[1], seen[2]);
+}
+
+}  // namespace
