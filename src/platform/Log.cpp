@@ -20,9 +20,15 @@ void Emit(LogLevel level, std::string_view message) {
 
 }  // namespace
 
-void LogInfo(std::string_view message) { Emit(LogLevel::Info, message); }
-void LogWarning(std::string_view message) { Emit(LogLevel::Warning, message); }
-void LogError(std::string_view message) { Emit(LogLevel::Error, message); }
+void LogInfo(std::string_view message) {
+    Emit(LogLevel::Info, message);
+}
+void LogWarning(std::string_view message) {
+    Emit(LogLevel::Warning, message);
+}
+void LogError(std::string_view message) {
+    Emit(LogLevel::Error, message);
+}
 
 LogSink SetLogSink(LogSink sink) {
     LogSink old = std::move(Sink());
@@ -36,7 +42,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { SetLogSink(std::move(previous)); }
+LogCapture::~LogCapture() {
+    SetLogSink(std::move(previous));
+}
 
 bool LogCapture::Contains(std::string_view fragment) const {
     for (const Line& line : lines)

@@ -18,7 +18,7 @@ LogSink SetLogSink(LogSink sink);
 
 /// Collects log lines while alive (tests read them); restores the previous sink when destroyed.
 class LogCapture {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string text;
@@ -32,7 +32,7 @@ public:
     bool Contains(std::string_view fragment) const;
     void Clear() { lines.clear(); }
 
-private:
+  private:
     std::vector<Line> lines;
     LogSink previous;
 };

@@ -10,7 +10,9 @@ using Quaternion = glm::quat;
 using Color = glm::vec4;
 
 /// A colour from 8-bit components, alpha 1.
-constexpr Color Color32(int r, int g, int b) { return Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
+constexpr Color Color32(int r, int g, int b) {
+    return Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+}
 
 /// Rotation from Euler angles in degrees, applied z, then x, then y (the usual order for a
 /// y-up scene: roll, pitch, yaw).

@@ -1,0 +1,196 @@
+// Lifecycle, hierarchy and deferred destruction of the engine layer's scene.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+class Recorder : public ComponentBase<Recorder> {
+  public:
+    std::string tag = "r";
+    Recorder* buddy = nullptr;  // a reference that copies remap
+    void Log(const char* what) {
+        if (journal) journal->push_back(tag + ":" + what);
+    }
+    void Awake() override { Log("Awake"); }
+    void OnEnable() override { Log("OnEnable"); }
+    void OnDisable() override { Log("OnDisable"); }
+    void Start() override { Log("Start"); }
+    void Update() override { Log("Update"); }
+    void OnDestroy() override { Log("OnDestroy"); }
+    void OnFingerDown() override { Log("Down"); }
+    void OnFingerUp() override { Log("Up"); }
+    bool ReceiveMessage(std::string_view m) override {
+        if (m != "Ping") return false;
+        Log("Ping");
+        return true;
+    }
+    void RemapReferences(const CloneMap& map) override { buddy = map.Remap(buddy); }
+};
+
+class SceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Time::Reset();
+        journal = &log;
+        scene.MakeCurrent();
+    }
+    void TearDown() override { journal = nullptr; }
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        out.swap(log);
+        return out;
+    }
+    std::vector<std::string> log;
+    Scene scene;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(SceneTest, LifecycleRunsInOrderAndStartPrecedesFirstUpdate) {
+    SceneObject* o = scene.CreateObject("a");
+    o->AddComponent<Recorder>();
+    EXPECT_EQ(Take(), (Lines{"r:Awake", "r:OnEnable"}));
+    scene.Step(1 / 60.f);
+    EXPECT_EQ(Take(), (Lines{"r:Start", "r:Update"}));
+    scene.Step(1 / 60.f);
+    EXPECT_EQ(Take(), (Lines{"r:Update"}));
+    o->SetActive(false);
+    scene.Step(1 / 60.f);
+    EXPECT_EQ(Take(), (Lines{"r:OnDisable"}));
+    o->SetActive(true);
+    EXPECT_EQ(Take(), (Lines{"r:OnEnable"}));
+}
+
+TEST_F(SceneTest, InactiveObjectDefersAwakeUntilActivated) {
+    SceneObject* parent = scene.CreateObject("p");
+    parent->SetActive(false);
+    SceneObject* child = scene.CreateObject("c", parent->transform());
+    child->AddComponent<Recorder>();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (Lines{"r:Awake", "r:OnEnable"}));
+}
+
+TEST_F(SceneTest, DisabledComponentGetsNoUpdateAndReEnablesLast) {
+    SceneObject* o = scene.CreateObject("a");
+    auto* r = o->AddComponent<Recorder>();
+    scene.Step(0.1f);
+    Take();
+    r->SetEnabled(false);
+    scene.Step(0.1f);
+    EXPECT_EQ(Take(), (Lines{"r:OnDisable"}));
+    r->SetEnabled(true);
+    EXPECT_EQ(Take(), (Lines{"r:OnEnable"}));
+}
+
+TEST_F(SceneTest, DestroyTakesEffectAtEndOfFrameAndSearchesStillFindIt) {
+    SceneObject* o = scene.CreateObject("doomed");
+    o->AddComponent<Recorder>();
+    SceneObject* child = scene.CreateObject("kid", o->transform());
+    child->AddComponent<Recorder>()->tag = "k";
+    scene.Step(0.1f);
+    Take();
+    scene.Destroy(o);
+    EXPECT_EQ(scene.Find("doomed"), o);
+    EXPECT_TRUE(scene.IsAlive(child));
+    scene.Step(0.1f);
+    EXPECT_EQ(Take(),
+              (Lines{"r:Update", "k:Update", "r:OnDisable", "r:OnDestroy", "k:OnDisable", "k:OnDestroy"}));
+    EXPECT_EQ(scene.Find("doomed"), nullptr);
+    EXPECT_FALSE(scene.IsAlive(o));
+    EXPECT_FALSE(scene.IsAlive(child));
+}
+
+TEST_F(SceneTest, InstantiateCopiesTreeAndRemapsInnerReferences) {
+    SceneObject* tmpl = scene.CreateObject("tmpl");
+    tmpl->transform()->SetLocalPosition({1, 2, 3});
+    auto* a = tmpl->AddComponent<Recorder>();
+    SceneObject* inner = scene.CreateObject("inner", tmpl->transform());
+    auto* b = inner->AddComponent<Recorder>();
+    a->buddy = b;
+    SceneObject* outside = scene.CreateObject("outside");
+    auto* c = outside->AddComponent<Recorder>();
+    b->buddy = c;
+    Take();
+
+    SceneObject* parent = scene.CreateObject("parent");
+    SceneObject* copy = scene.Instantiate(*tmpl, parent->transform());
+    EXPECT_EQ(copy->name, "tmpl");
+    EXPECT_EQ(copy->transform()->parent(), parent->transform());
+    EXPECT_EQ(copy->transform()->localPosition(), Vector3(1, 2, 3));
+    auto* ca = copy->GetComponent<Recorder>();
+    auto* cb = copy->FindChild("inner")->GetComponent<Recorder>();
+    ASSERT_NE(ca, a);
+    EXPECT_EQ(ca->buddy, cb) << "a reference inside the template points into the copy";
+    EXPECT_EQ(cb->buddy, c) << "a reference outside the template is kept";
+    EXPECT_EQ(Take(), (Lines{"r:Awake", "r:OnEnable", "r:Awake", "r:OnEnable"}));
+}
+
+TEST_F(SceneTest, ReparentingKeepsWorldPlacement) {
+    SceneObject* a = scene.CreateObject("a");
+    a->transform()->SetLocalPosition({10, 0, 0});
+    a->transform()->SetLocalScale(Vector3(2));
+    SceneObject* b = scene.CreateObject("b");
+    b->transform()->SetLocalPosition({11, 1, 0});
+    b->transform()->SetLocalEulerAngles({0, 90, 0});
+    b->transform()->SetParent(a->transform());
+    EXPECT_NEAR(glm::distance(b->transform()->position(), Vector3(11, 1, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(b->transform()->localPosition().x, 0.5f, 1e-5f);
+    EXPECT_NEAR(b->transform()->localScale().x, 0.5f, 1e-5f);
+    EXPECT_NEAR(b->transform()->localEulerAngles().y, 90.0f, 1e-3f);
+    b->transform()->SetParent(nullptr, false);
+    EXPECT_EQ(b->transform()->parent(), nullptr);
+    EXPECT_NEAR(b->transform()->position().x, 0.5f, 1e-5f);
+}
+
+TEST_F(SceneTest, FingerReachesOnlyActiveObjects) {
+    SceneObject* o = scene.CreateObject("ball");
+    o->AddComponent<Recorder>();
+    Take();
+    scene.FingerDown(o);
+    scene.FingerUp(o);
+    o->SetActive(false);
+    Take();
+    scene.FingerDown(o);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(SceneTest, InvokeCallsOperationByNameAfterDelay) {
+    SceneObject* o = scene.CreateObject("a");
+    auto* r = o->AddComponent<Recorder>();
+    scene.Step(1 / 60.f);
+    Take();
+    r->Invoke("Ping", 0.1f);  // six frames at 60 per second
+    EXPECT_TRUE(r->IsInvoking("Ping"));
+    int frames = 0;
+    while (true) {
+        scene.Step(1 / 60.f);
+        ++frames;
+        auto lines = Take();
+        if (std::find(lines.begin(), lines.end(), "r:Ping") != lines.end()) break;
+        ASSERT_LT(frames, 20);
+    }
+    EXPECT_EQ(frames, 7) << "invoked at t=0.0167; 0.1 s has passed on the frame at t=0.1167";
+    r->Invoke("Ping", 0.1f);
+    r->CancelInvoke("Ping");
+    for (int i = 0; i < 10; ++i) scene.Step(1 / 60.f);
+    auto lines = Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "r:Ping"), 0);
+    LogCapture capture;
+    r->Invoke("NoSuchOperation", 0.0f);
+    scene.Step(1 / 60.f);
+    EXPECT_TRUE(capture.Contains("NoSuchOperation"));
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Tweens: easing ends, moves, yoyo loops, jumps, kills and sequences.
+#include <gtest/gtest.h>
+
+#include "platform/Scene.h"
+#include "platform/Time.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+class TweenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Time::Reset();
+        scene.MakeCurrent();
+        t = scene.CreateObject("bag")->transform();
+    }
+    void Run(float seconds) {
+        const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
+        for (int i = 0; i < frames; ++i) scene.Step(kStep);
+    }
+    Scene scene;
+    Transform* t = nullptr;
+};
+
+TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
+    for (Ease e :
+         {Ease::Linear, Ease::InSine, Ease::OutSine, Ease::InOutSine, Ease::InQuad, Ease::OutQuad,
+          Ease::InOutQuad, Ease::InCubic, Ease::OutCubic, Ease::InOutCubic, Ease::InBack, Ease::OutBack}) {
+        EXPECT_NEAR(EaseValue(e, 0.0f), 0.0f, 1e-5f);
+        EXPECT_NEAR(EaseValue(e, 1.0f), 1.0f, 1e-5f);
+    }
+    EXPECT_LT(EaseValue(Ease::InBack, 0.2f), 0.0f) << "in-back first pulls back";
+    EXPECT_NEAR(EaseValue(Ease::InCubic, 0.5f), 0.125f, 1e-6f);
+}
+
+TEST_F(TweenTest, MoveReachesTargetAndCallsCompletionOnce) {
+    int done = 0;
+    scene.tweens().LocalMove(t, {1, 2, 3}, 0.5f).SetEase(Ease::Linear).OnComplete([&] { ++done; });
+    Run(0.25f);
+    EXPECT_NEAR(t->localPosition().x, 0.5f, 0.02f);
+    Run(0.5f);
+    EXPECT_EQ(t->localPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(scene.tweens().ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, YoyoLoopOnOneAxisJumpedToHalfway) {
+    t->SetLocalPosition({5, 0, 1});
+    // From 1.2 down to 0.8 and back forever, starting halfway (at 1.0) and moving down first.
+    TweenHandle h = scene.tweens()
+                        .LocalMoveAxis(t, 2, 0.8f, 1.0f)
+                        .SetFrom(1.2f)
+                        .SetEase(Ease::Linear)
+                        .SetLoops(-1, LoopType::Yoyo)
+                        .Goto(0.5f, true);
+    EXPECT_NEAR(t->localPosition().z, 1.0f, 1e-4f);
+    Run(0.5f);
+    EXPECT_NEAR(t->localPosition().z, 0.8f, 0.01f);
+    Run(1.0f);
+    EXPECT_NEAR(t->localPosition().z, 1.2f, 0.01f);
+    EXPECT_EQ(t->localPosition().x, 5.0f) << "other axes untouched";
+    EXPECT_TRUE(h.IsActive());
+    scene.tweens().KillTarget(t);
+    EXPECT_FALSE(h.IsActive());
+}
+
+TEST_F(TweenTest, SequenceWithIntervalReadsEachStartWhenReached) {
+    bool landed = false;
+    TweenHandle seq = scene.tweens().Sequence();
+    seq.AppendInterval(0.5f)
+        .Append(scene.tweens().LocalMove(t, {0, 1, 0}, 1.0f).SetEase(Ease::OutSine))
+        .Append(scene.tweens().LocalMove(t, {2, 1, 0}, 1.0f).SetEase(Ease::InCubic))
+        .OnComplete([&] { landed = true; });
+    Run(0.5f);
+    EXPECT_NEAR(glm::length(t->localPosition()), 0.0f, 1e-3f) << "nothing moves during the interval";
+    Run(1.0f);
+    EXPECT_NEAR(t->localPosition().y, 1.0f, 1e-3f);
+    Run(0.5f);
+    EXPECT_NEAR(t->localPosition().x, 2.0f * 0.125f, 0.03f) << "second move began at the first one's end";
+    EXPECT_FALSE(landed);
+    Run(0.6f);
+    EXPECT_TRUE(landed);
+    EXPECT_EQ(t->localPosition(), Vector3(2, 1, 0));
+    EXPECT_FLOAT_EQ(seq.Duration(), 0.0f) << "a finished sequence is gone";
+}
+
+TEST_F(TweenTest, ScaleKillAndOwnerDestruction) {
+    TweenHandle h = scene.tweens().Scale(t, 3.0f, 1.0f);
+    Run(0.5f);
+    h.Kill();
+    const Vector3 s = t->localScale();
+    Run(1.0f);
+    EXPECT_EQ(t->localScale(), s);
+
+    SceneObject* coin = scene.CreateObject("coin");
+    scene.tweens().LocalMove(coin->transform(), {0, 5, 0}, 2.0f);
+    EXPECT_EQ(scene.tweens().CountOnTarget(coin->transform()), 1);
+    scene.Destroy(coin);
+    Run(kStep);
+    EXPECT_EQ(scene.tweens().ActiveCount(), 0) << "tweens die with their target";
+}
+
+}  // namespace
