@@ -171,9 +171,10 @@ TEST_F(PrefsFile, SaveCreatesMissingDirectories) {
 TEST_F(PrefsFile, FailedSaveKeepsValuesAndReportsIt) {
     WriteText(dir + "/blocker", "not a directory");
     PreferenceStore store;
-    store.Open(dir + "/blocker/prefs.json");
-    store.SetInt("Coins", 42);
     LogCapture log;
+    store.Open(dir + "/blocker/prefs.json");
+    EXPECT_TRUE(log.Lines().empty()) << "a file below a non-directory is simply absent";
+    store.SetInt("Coins", 42);
     EXPECT_FALSE(store.Save());
     EXPECT_TRUE(log.Contains(dir + "/blocker"));
     ASSERT_FALSE(log.Lines().empty());

@@ -177,7 +177,7 @@ void PreferenceStore::Open(const std::string& filePath) {
 void PreferenceStore::Load() {
     std::string text;
     int err = ReadWholeFile(path, &text);
-    if (err == ENOENT) return;
+    if (err == ENOENT || err == ENOTDIR) return;  // no file yet (or no directory): start empty
     if (err != 0) {
         MoveAside("unreadable (" + ErrnoText(err) + ")");
         return;
