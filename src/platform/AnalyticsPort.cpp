@@ -1,0 +1,33 @@
+#include "platform/AnalyticsPort.h"
+
+#include "platform/OutputEvents.h"
+
+const char* ToString(ProgressionStatus status) {
+    switch (status) {
+        case ProgressionStatus::Start: return "Start";
+        case ProgressionStatus::Complete: return "Complete";
+        case ProgressionStatus::Fail: return "Fail";
+    }
+    return "Start";
+}
+
+namespace {
+std::unique_ptr<AnalyticsPort>& Installed() {
+    static std::unique_ptr<AnalyticsPort> port = std::make_unique<LocalAnalytics>();
+    return port;
+}
+}  // namespace
+
+AnalyticsPort& Analytics() { return *Installed(); }
+
+void SetAnalytics(std::unique_ptr<AnalyticsPort> port) {
+    Installed() = port ? std::move(port) : std::make_unique<LocalAnalytics>();
+}
+
+void LocalAnalytics::Initialize() { EmitOutput({{"analytics", "init"}}); }
+
+void LocalAnalytics::Progression(ProgressionStatus status, const std::string& name) {
+    EmitOutput({{"analytics", "progression"}, {"status", ToString(status)}, {"name", name}});
+}
+
+void LocalAnalytics::Design(const std::string& name) { EmitOutput({{"analytics", "design"}, {"name", name}}); }
