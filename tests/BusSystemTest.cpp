@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -208,6 +209,53 @@ TEST_F(BusSystemTest, RaisingTheSameEventFromItsHandlerRunsDepthFirst) {
     BusSystem::OnLevelStart.Subscribe(&a, &Listener::HandleInt);
     BusSystem::CallLevelStart(0);
     EXPECT_EQ(Joined(), "enter:0 enter:1 enter:2 leave:2 a:2 leave:1 a:1 leave:0 a:0");
+}
+
+// A handler that unsubscribes during the innermost of several nested raises of one event: each
+// raise keeps walking the list it started with.
+struct DeepRemover {
+    std::vector<std::string>* log;
+    void Handle(int level) {
+        log->push_back("d" + std::to_string(level));
+        if (level < 2) {
+            BusSystem::CallBonusLevelStart(level + 1);
+        } else {
+            BusSystem::OnBonusLevelStart.Unsubscribe(this, &DeepRemover::Handle);
+        }
+    }
+};
+
+TEST_F(BusSystemTest, NestedRaisesEachKeepTheirListWhenItIsReplaced) {
+    DeepRemover d{&log};
+    BusSystem::OnBonusLevelStart.Subscribe(&d, &DeepRemover::Handle);
+    BusSystem::OnBonusLevelStart.Subscribe(&a, &Listener::HandleInt);
+    BusSystem::CallBonusLevelStart(0);
+    EXPECT_EQ(Joined(), "d0 d1 d2 a:2 a:1 a:0");
+    log.clear();
+    BusSystem::CallBonusLevelStart(5);
+    EXPECT_EQ(Joined(), "a:5");
+}
+
+struct Thrower {
+    std::vector<std::string>* log;
+    Listener* victim;
+    void Handle() {
+        log->push_back("throw");
+        BusSystem::OnItemDoneBonus.Unsubscribe(victim, &Listener::Handle);
+        throw std::runtime_error("handler failed");
+    }
+};
+
+TEST_F(BusSystemTest, AFailingHandlerLeavesTheRaiseAndLaterHandlersAreNotCalled) {
+    Thrower t{&log, &c};
+    BusSystem::OnItemDoneBonus.Subscribe(&a, &Listener::Handle);
+    BusSystem::OnItemDoneBonus.Subscribe(&t, &Thrower::Handle);
+    BusSystem::OnItemDoneBonus.Subscribe(&b, &Listener::Handle);
+    BusSystem::OnItemDoneBonus.Subscribe(&c, &Listener::Handle);
+    EXPECT_THROW(BusSystem::CallItemDoneBonus(), std::runtime_error);
+    EXPECT_EQ(Joined(), "a throw");
+    // Only what the handler itself did before failing changed the list.
+    EXPECT_EQ(BusSystem::OnItemDoneBonus.Count(), 3u);
 }
 
 TEST_F(BusSystemTest, RaisingEventsWithoutHandlersDoesNothing) {

@@ -8,6 +8,10 @@
 // Nested raises simply run inside the handler that raised them. Nothing is caught: a handler that
 // throws leaves the raise, and the lists are untouched by it.
 //
+// The snapshot's reference count is a plain integer, not std::shared_ptr's atomic one: the bus
+// lives on the main thread only, and the two atomic operations per raise would cost more than
+// the handlers themselves (see bench/bus.cpp).
+//
 // Lifetime: the event keeps raw receiver pointers. A component removes its handlers when it is
 // disabled, and its destructor calls UnsubscribeAll(this) as a safety net, with the same pointer it
 // subscribed with.
@@ -22,28 +26,35 @@
 template <class... Args>
 class BusEvent {
   public:
+    constexpr BusEvent() = default;
+    ~BusEvent() { Replace(nullptr); }
+    BusEvent(const BusEvent&) = delete;
+    BusEvent& operator=(const BusEvent&) = delete;
+
     /// Appends receiver->method at the end of the list; a handler already present is added again.
     template <class R>
     void Subscribe(R* receiver, void (std::type_identity_t<R>::*method)(Args...)) {
         assert(receiver != nullptr && method != nullptr &&
                "BusEvent::Subscribe needs a receiver and a method");
-        const Handler added = MakeHandler(receiver, method);
-        auto next = handlers ? std::make_shared<std::vector<Handler>>(*handlers)
-                             : std::make_shared<std::vector<Handler>>();
-        next->push_back(added);
-        handlers = std::move(next);
+        auto next = std::make_unique<Snapshot>();
+        if (current) {
+            next->handlers.reserve(current->handlers.size() + 1);
+            next->handlers = current->handlers;
+        }
+        next->handlers.push_back(MakeHandler(receiver, method));
+        Replace(next.release());
     }
 
     /// Removes the last handler equal to receiver->method (same receiver, same member function).
     /// Does nothing when there is none.
     template <class R>
     void Unsubscribe(R* receiver, void (std::type_identity_t<R>::*method)(Args...)) {
-        if (!handlers || receiver == nullptr || method == nullptr) return;
+        if (!current || receiver == nullptr || method == nullptr) return;
         const Handler wanted = MakeHandler(receiver, method);
-        const std::vector<Handler>& current = *handlers;
-        for (size_t i = current.size(); i-- > 0;) {
-            if (current[i] == wanted) {
-                RemoveAt(i);
+        const std::vector<Handler>& list = current->handlers;
+        for (size_t i = list.size(); i-- > 0;) {
+            if (list[i] == wanted) {
+                ReplaceWithout([i, index = size_t{0}](const Handler&) mutable { return index++ == i; });
                 return;
             }
         }
@@ -52,35 +63,28 @@ class BusEvent {
     /// Removes every handler whose receiver is `receiver`. Does nothing (and allocates nothing)
     /// when there is none.
     void UnsubscribeAll(const void* receiver) {
-        if (!handlers) return;
-        const std::vector<Handler>& current = *handlers;
-        size_t kept = 0;
-        for (const Handler& h : current) kept += h.receiver != receiver ? 1 : 0;
-        if (kept == current.size()) return;
-        if (kept == 0) {
-            handlers.reset();
-            return;
+        if (!current) return;
+        for (const Handler& h : current->handlers) {
+            if (h.receiver == receiver) {
+                ReplaceWithout([receiver](const Handler& each) { return each.receiver == receiver; });
+                return;
+            }
         }
-        auto next = std::make_shared<std::vector<Handler>>();
-        next->reserve(kept);
-        for (const Handler& h : current) {
-            if (h.receiver != receiver) next->push_back(h);
-        }
-        handlers = std::move(next);
     }
 
     /// Calls every handler of the list as it is now, oldest subscription first.
     void Raise(Args... args) const {
-        if (!handlers) return;
-        // Holding the snapshot keeps it alive even if a handler replaces the list.
-        const std::shared_ptr<const std::vector<Handler>> snapshot = handlers;
-        for (const Handler& h : *snapshot) h.invoke(h.receiver, h.method, args...);
+        if (!current) return;
+        // The raise holds its own reference, so the list it walks outlives any replacement made
+        // by a handler (and is released even if a handler throws).
+        const Hold hold(current);
+        for (const Handler& h : hold.snapshot->handlers) h.invoke(h.receiver, h.method, args...);
     }
 
-    size_t Count() const { return handlers ? handlers->size() : 0; }
+    size_t Count() const { return current ? current->handlers.size() : 0; }
 
     /// Empties the list (tests use it between cases).
-    void Clear() { handlers.reset(); }
+    void Clear() { Replace(nullptr); }
 
   private:
     // Room for a pointer to member function on the Itanium-style ABIs we build for (g++ and
@@ -101,6 +105,24 @@ class BusEvent {
         }
     };
 
+    // An immutable handler list, shared by the event (one reference) and every raise walking it.
+    struct Snapshot {
+        mutable size_t refs = 1;
+        std::vector<Handler> handlers;
+    };
+
+    struct Hold {
+        explicit Hold(const Snapshot* s) : snapshot(s) { ++snapshot->refs; }
+        ~Hold() { Release(snapshot); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        const Snapshot* snapshot;
+    };
+
+    static void Release(const Snapshot* s) {
+        if (s && --s->refs == 0) delete s;
+    }
+
     template <class R>
     static void Invoke(void* receiver, const MethodBits& bits, Args... args) {
         void (R::*method)(Args...);
@@ -116,19 +138,29 @@ class BusEvent {
         return h;
     }
 
-    void RemoveAt(size_t index) {
-        const std::vector<Handler>& current = *handlers;
-        if (current.size() == 1) {
-            handlers.reset();
-            return;
-        }
-        auto next = std::make_shared<std::vector<Handler>>();
-        next->reserve(current.size() - 1);
-        for (size_t i = 0; i < current.size(); ++i) {
-            if (i != index) next->push_back(current[i]);
-        }
-        handlers = std::move(next);
+    // Publishes `next` (null for an empty list) and drops the event's reference to the old list.
+    void Replace(const Snapshot* next) {
+        const Snapshot* old = current;
+        current = next;
+        Release(old);
     }
 
-    std::shared_ptr<const std::vector<Handler>> handlers;
+    // Publishes a copy of the current list without the handlers for which `drop` is true.
+    template <class Drop>
+    void ReplaceWithout(Drop drop) {
+        std::vector<Handler> kept;
+        kept.reserve(current->handlers.size());
+        for (const Handler& h : current->handlers) {
+            if (!drop(h)) kept.push_back(h);
+        }
+        if (kept.empty()) {
+            Replace(nullptr);
+            return;
+        }
+        auto* next = new Snapshot;
+        next->handlers = std::move(kept);
+        Replace(next);
+    }
+
+    const Snapshot* current = nullptr;
 };
