@@ -1,0 +1,25 @@
+#include "platform/AppData.h"
+
+#include "platform/DataDir.h"
+#include "platform/PreferenceStore.h"
+
+namespace {
+std::string& CurrentDir() {
+    static std::string dir;
+    return dir;
+}
+}  // namespace
+
+const std::string& AppDataDir() {
+    return CurrentDir();
+}
+
+bool UseDataDir(const std::string& dir, std::string* error) {
+    CurrentDir().clear();
+    // Without a directory the store is left as it is: in memory only until something opens it.
+    if (dir.empty()) return true;
+    if (!EnsureDirectory(dir, error)) return false;
+    CurrentDir() = dir;
+    Prefs().Open(PrefsFilePath(dir));
+    return true;
+}

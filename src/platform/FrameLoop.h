@@ -1,0 +1,12 @@
+#pragma once
+// One frame of the game, the same for every target: the window's loop, the web page's main loop and
+// the headless runner all call Frame. Only the pacing differs (vsync, requestAnimationFrame, a fixed
+// step as fast as possible) and what happens around it (input before, drawing after).
+class Scene;
+
+/// The fixed step of the headless runner, and the step the window uses when it paces at 60 Hz.
+constexpr float kFrameStep = 1.0f / 60.0f;
+
+/// Advances the game by dt seconds of game time: starts new components, updates, routines, delayed
+/// calls, tweens, then removes what was destroyed during the frame.
+void Frame(Scene& scene, float dt);

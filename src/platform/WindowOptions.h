@@ -1,0 +1,18 @@
+#pragma once
+// The entry point of the window build (desktop: GLFW + OpenGL; web: emscripten), implemented by the
+// backend in src/platform/desktop/ and called by the app's main when that backend is linked.
+//
+// Before calling it the app has chosen the data directory and opened the preference store in it
+// (AppData.h) and seeded Random. The backend builds the game scene (BuildGameScene), runs
+// Frame (FrameLoop.h) once per displayed frame and returns when the window closes; the app then
+// saves what the game saves on quit (Prefs().SaveIfDirty()).
+#include <string>
+
+struct WindowOptions {
+    /// The data directory in use ("" when running without one); also AppDataDir().
+    std::string dataDir;
+};
+
+/// Runs the game in a window until it is closed. Returns the process exit status (0 on success,
+/// 1 when no window or GL context could be made, with a message logged).
+int RunWindow(const WindowOptions& options);
