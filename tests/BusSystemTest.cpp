@@ -110,6 +110,34 @@ TEST_F(BusSystemTest, UnsubscribingAnAbsentHandlerChangesNothing) {
     EXPECT_EQ(BusSystem::OnClientLeave.Count(), 0u);
 }
 
+// Handlers declared in a base class, one of them virtual: a handler rebuilt for removal must still
+// be found, and the virtual one dispatches to the override.
+struct BaseListener {
+    std::vector<std::string>* log;
+    virtual ~BaseListener() = default;
+    void HandleInBase(float) { log->push_back("base"); }
+    virtual void HandleVirtual(float) { log->push_back("base-virtual"); }
+};
+struct DerivedListener : BaseListener {
+    void HandleVirtual(float) override { log->push_back("override"); }
+};
+
+TEST_F(BusSystemTest, InheritedAndVirtualHandlersAreFoundForRemoval) {
+    DerivedListener d;
+    d.log = &log;
+    BusSystem::OnLevelEndResult.Subscribe(&d, &BaseListener::HandleInBase);
+    BusSystem::OnLevelEndResult.Subscribe(&d, &BaseListener::HandleVirtual);
+    BusSystem::CallLevelEndResult(0.5f);
+    EXPECT_EQ(Joined(), "base override");
+
+    BusSystem::OnLevelEndResult.Unsubscribe(&d, &BaseListener::HandleVirtual);
+    log.clear();
+    BusSystem::CallLevelEndResult(0.5f);
+    EXPECT_EQ(Joined(), "base");
+    BusSystem::OnLevelEndResult.Unsubscribe(&d, &BaseListener::HandleInBase);
+    EXPECT_EQ(BusSystem::OnLevelEndResult.Count(), 0u);
+}
+
 // Handlers that change the list of the event being raised.
 struct Remover {
     std::vector<std::string>* log;
