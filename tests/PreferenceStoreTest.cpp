@@ -275,6 +275,38 @@ TEST_F(PrefsFile, OtherKindsAreSkippedButWrittenBack) {
                                      "list": [1, 2], "huge": 99999999999, "neg": -2147483648})"));
 }
 
+TEST_F(PrefsFile, TooDeeplyNestedEntryKeepsACopyOfTheFile) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string content = "{\"Coins\": 5, \"deep\": " + deep + ", \"flat\": [1]}";
+    WriteText(file, content);
+    PreferenceStore store;
+    LogCapture log;
+    store.Open(file);
+    EXPECT_EQ(store.GetInt("Coins"), 5) << "the readable entries stay";
+    EXPECT_FALSE(store.HasKey("deep"));
+    std::vector<std::string> kept = Entries("prefs.json.corrupt-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadText(dir + "/" + kept[0]), content);
+    EXPECT_TRUE(log.Contains("\"deep\"") && log.Contains(dir + "/" + kept[0]));
+
+    store.SetInt("Coins", 6);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(json::parse(ReadText(file)), json::parse(R"({"Coins": 6, "flat": [1]})"));
+}
+
+TEST_F(PrefsFile, InvalidUtf8IsSavedWithReplacementCharacters) {
+    PreferenceStore store;
+    store.Open(file);
+    LogCapture log;
+    store.SetString("name", "ab\xFF");
+    EXPECT_TRUE(log.Contains("\"name\""));
+    EXPECT_EQ(store.GetString("name"), "ab\xFF") << "memory keeps the bytes as given";
+    ASSERT_TRUE(store.Save());
+    PreferenceStore loaded;
+    loaded.Open(file);
+    EXPECT_EQ(loaded.GetString("name"), "ab\xEF\xBF\xBD");
+}
+
 TEST_F(PrefsFile, StaleTempFilesAreRemovedOnOpen) {
     {
         PreferenceStore store;
@@ -330,33 +362,41 @@ TEST_F(PrefsFile, KilledSaveNeverLeavesATornFile) {
         ASSERT_TRUE(seed.Save());
     }
 
-    // Kill moments spread over the child's start and a few of its saves, measured here.
+    // Kill moments spread over two of the child's saves, timed here.
+    PreferenceStore probe;
+    probe.Open(file);
     const auto t0 = std::chrono::steady_clock::now();
-    {
-        PreferenceStore probe;
-        probe.Open(file);
-        for (int version : {2, 1}) {
-            probe.SetInt("version", version);
-            probe.SetString("big", version == 1 ? small : large);
-            probe.SetInt("Coins", 100 + version);
-            ASSERT_TRUE(probe.Save());
-        }
+    for (int version : {2, 1}) {
+        probe.SetInt("version", version);
+        probe.SetString("big", version == 1 ? small : large);
+        probe.SetInt("Coins", 100 + version);
+        ASSERT_TRUE(probe.Save());
     }
     const auto cycle =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
     std::mt19937 rng(20261222);
-    std::uniform_int_distribution<long> delayMicros(0, std::max<long>(2000, 3 * cycle.count()));
+    std::uniform_int_distribution<long> delayMicros(0, std::max<long>(1000, cycle.count() * 3 / 2));
     int seen[3] = {0, 0, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int kills = 0;
-    while (kills < 300 && std::chrono::steady_clock::now() < deadline) {
+    int midSave = 0;  // kills that caught the child between creating its temporary file and the rename
+    // About three seconds; on a slow machine up to six, until some kill has landed inside a save.
+    const auto start = std::chrono::steady_clock::now();
+    auto keepGoing = [&] {
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        if (elapsed > std::chrono::seconds(6)) return false;
+        return kills < 300 && (elapsed < std::chrono::seconds(3) || midSave == 0);
+    };
+    while (keepGoing()) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             SetLogSink(nullptr);
             PreferenceStore store;
             store.Open(file);
-            for (int i = 0;; ++i) {
+            if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+            for (int i = 1;; ++i) {  // the file holds version 1: start with 2
                 int version = 1 + (i % 2);
                 store.SetInt("version", version);
                 store.SetString("big", version == 1 ? small : large);
@@ -364,12 +404,17 @@ TEST_F(PrefsFile, KilledSaveNeverLeavesATornFile) {
                 if (!store.Save()) ::_exit(3);
             }
         }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child died before its first save";
+        ::close(ready[0]);
         ::usleep(static_cast<useconds_t>(delayMicros(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
         ++kills;
+        if (fs::exists(file + ".tmp-" + std::to_string(child))) ++midSave;
 
         json onDisk = json::parse(ReadText(file), nullptr, false);
         ASSERT_FALSE(onDisk.is_discarded()) << "torn file after kill " << kills;
@@ -379,8 +424,9 @@ TEST_F(PrefsFile, KilledSaveNeverLeavesATornFile) {
         ASSERT_EQ(onDisk, expectedFor(version)) << "after kill " << kills;
         ++seen[version];
     }
-    EXPECT_GE(kills, 20);
+    EXPECT_GE(kills, 10);
     EXPECT_GT(seen[2], 0) << "the child never completed a save: nothing was tested";
+    EXPECT_GT(midSave, 0) << "no kill landed inside a save: nothing was tested";
 
     LogCapture log;
     PreferenceStore reopened;
@@ -390,8 +436,10 @@ TEST_F(PrefsFile, KilledSaveNeverLeavesATornFile) {
     EXPECT_TRUE(Entries("prefs.json.corrupt-").empty());
     int version = reopened.GetInt("version");
     EXPECT_EQ(reopened.GetString("big").size(), version == 1 ? small.size() : large.size());
-    std::printf("kills %d (open + two saves %ld us), file held version 1 %d times, version 2 %d times\n",
-                kills, static_cast<long>(cycle.count()), seen[1], seen[2]);
+    std::printf(
+        "kills %d, %d inside a save (two saves %ld us), file held version 1 %d times, version 2 %d "
+        "times\n",
+        kills, midSave, static_cast<long>(cycle.count()), seen[1], seen[2]);
 }
 
 }  // namespace

@@ -150,6 +150,25 @@ void RemoveStaleTemps(const std::string& file) {
     }
 }
 
+// Arrays and objects deeper than this are not kept for writing back (dumping them recurses).
+constexpr int kMaxKeptDepth = 100;
+
+// Nesting depth of a value (0 for a scalar), counted without recursion.
+int NestingDepth(const json& value) {
+    int deepest = 0;
+    std::vector<std::pair<const json*, int>> stack{{&value, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (!node->is_structured()) continue;
+        ++depth;
+        if (depth > deepest) deepest = depth;
+        if (deepest > kMaxKeptDepth) break;
+        for (const json& child : *node) stack.push_back({&child, depth});
+    }
+    return deepest;
+}
+
 std::string UtcStamp() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -191,6 +210,7 @@ void PreferenceStore::Load() {
         MoveAside(std::string("not a JSON object at the top level (it holds ") + root.type_name() + ")");
         return;
     }
+    std::vector<std::string> tooDeep;
     for (auto it = root.begin(); it != root.end(); ++it) {
         const json& v = it.value();
         if (v.is_string()) {
@@ -206,12 +226,51 @@ void PreferenceStore::Load() {
                 continue;
             }
         }
+        if (NestingDepth(v) > kMaxKeptDepth) {
+            // Writing such a value back would recurse too deeply; keep the whole file as it was instead.
+            tooDeep.push_back(it.key());
+            continue;
+        }
         std::string raw = v.dump(-1, ' ', false, json::error_handler_t::replace);
         std::string shown = raw.size() > 80 ? raw.substr(0, 80) + "..." : raw;
         LogWarning("preferences: " + path + ": key \"" + it.key() + "\" holds " + shown +
                    ", which is neither an int nor a string; the game ignores it");
         foreignEntries.emplace(it.key(), std::move(raw));
     }
+    if (!tooDeep.empty()) {
+        std::string keys;
+        for (const std::string& key : tooDeep) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+        std::string kept = KeepCopy(text);
+        if (!kept.empty()) {
+            LogWarning("preferences: " + path + ": " + keys +
+                       " nested too deeply to keep; the game ignores them, the next save drops them, and the "
+                       "file as it was is kept as " +
+                       kept);
+        } else {
+            saveBlocked = true;
+            LogError("preferences: " + path + ": " + keys +
+                     " nested too deeply to keep, and no copy of the file could be made; saving is off so "
+                     "that the file stays as it is");
+        }
+    }
+}
+
+std::string PreferenceStore::KeepCopy(const std::string& text) const {
+    std::string base = path + ".corrupt-" + UtcStamp();
+    for (int n = 0; n < 1000; ++n) {
+        std::string kept = n == 0 ? base : base + "-" + std::to_string(n);
+        int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return "";
+        }
+        bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (ok) return kept;
+        ::unlink(kept.c_str());
+        return "";
+    }
+    return "";
 }
 
 void PreferenceStore::MoveAside(const std::string& reason) {

@@ -17,7 +17,8 @@
 //   Save refuses to overwrite it.
 // - An entry of another kind (float, bool, null, array, object, an integer outside int) is skipped
 //   with a warning: the game sees it as absent, but it is written back unchanged on Save until the
-//   game sets or deletes that key.
+//   game sets or deletes that key. One nested more than 100 deep is not kept: a copy of the file
+//   as it was is made (named as for a corrupt file) and the next save drops that entry.
 // Nothing throws; failures are logged and reported through return values.
 #include <map>
 #include <nlohmann/json_fwd.hpp>
@@ -56,6 +57,7 @@ class PreferenceStore {
     using Value = std::variant<int, std::string>;
     void Load();
     void MoveAside(const std::string& reason);
+    std::string KeepCopy(const std::string& text) const;
     void Store(const std::string& key, Value value);
 
     std::map<std::string, Value> values;
