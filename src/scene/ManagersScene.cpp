@@ -1,4 +1,25 @@
+// The managers: process-wide components that hold state and talk to services. They are built
+// first, so they wake and enable before the board and the customers.
+#include "flow/GameManager.h"
 #include "platform/Scene.h"
 #include "scene/SceneParts.h"
 
-void BuildManagers(Scene& scene, SceneObject& game) {}
+namespace {
+
+// Levels (0-based) whose finish unlocks challenge levels: every third level from level 2.
+const std::vector<int> kChallengeUnlockLevels = {2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 32, 35, 38};
+
+void BuildGameManager(Scene& scene, SceneObject& game) {
+    SceneObject* object = scene.CreateObject("GameManager", game.transform());
+    GameManager* manager = object->AddComponent<GameManager>();
+    manager->challengeLevelsToUnlock = kChallengeUnlockLevels;
+    // The stitch template (nodeGO), the board, the camera animator and the end containers are set
+    // by the parts that build them.
+}
+
+}  // namespace
+
+void BuildManagers(Scene& scene, SceneObject& game) {
+    // The game manager comes first: it must be enabled before the customer flow.
+    BuildGameManager(scene, game);
+}
