@@ -1,0 +1,18 @@
+#include "platform/UIState.h"
+
+#include "platform/Button.h"
+#include "platform/Image.h"
+#include "platform/SceneObject.h"
+#include "platform/Text.h"
+
+nlohmann::json DescribeUI(const SceneObject& object) {
+    nlohmann::json out = nlohmann::json::object();
+    out["active"] = object.activeInHierarchy();
+    if (const auto* text = object.GetComponent<Text>()) out["text"] = text->text;
+    if (const auto* image = object.GetComponent<Image>()) {
+        if (image->fillMethod != Image::FillMethod::None) out["fill"] = image->fillAmount;
+        out["enabled"] = image->enabled();
+    }
+    if (const auto* button = object.GetComponent<Button>()) out["interactable"] = button->interactable();
+    return out;
+}
