@@ -91,7 +91,8 @@ def build_items():
         k = seen.get(icon, 0)
         seen[icon] = k + 1
         kd = art.KINDS[icon]
-        grid = parse(kd["arts"][ART_OVERRIDE.get(i, 0)])
+        late = kd["late"] is not None and k >= kd["late"]
+        grid = parse(kd["arts"][ART_OVERRIDE.get(i, 1 if late else 0)])
         n = 1 if i in SINGLES else 2 if i in DOUBLES else 3
         used = n - 1 if i in UNUSED_COLOR else n
         if used == 2:
