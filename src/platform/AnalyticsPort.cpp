@@ -1,12 +1,16 @@
 #include "platform/AnalyticsPort.h"
 
+#include "platform/Clock.h"
 #include "platform/OutputEvents.h"
 
 const char* ToString(ProgressionStatus status) {
     switch (status) {
-        case ProgressionStatus::Start: return "Start";
-        case ProgressionStatus::Complete: return "Complete";
-        case ProgressionStatus::Fail: return "Fail";
+        case ProgressionStatus::Start:
+            return "Start";
+        case ProgressionStatus::Complete:
+            return "Complete";
+        case ProgressionStatus::Fail:
+            return "Fail";
     }
     return "Start";
 }
@@ -18,16 +22,33 @@ std::unique_ptr<AnalyticsPort>& Installed() {
 }
 }  // namespace
 
-AnalyticsPort& Analytics() { return *Installed(); }
+AnalyticsPort& Analytics() {
+    return *Installed();
+}
 
 void SetAnalytics(std::unique_ptr<AnalyticsPort> port) {
     Installed() = port ? std::move(port) : std::make_unique<LocalAnalytics>();
 }
 
-void LocalAnalytics::Initialize() { EmitOutput({{"analytics", "init"}}); }
+LocalAnalytics::LocalAnalytics(const std::string& dataDir)
+    : file(ServiceFilePath(dataDir, "analytics.jsonl")) {}
 
-void LocalAnalytics::Progression(ProgressionStatus status, const std::string& name) {
-    EmitOutput({{"analytics", "progression"}, {"status", ToString(status)}, {"name", name}});
+void LocalAnalytics::Report(const nlohmann::ordered_json& event) {
+    EmitOutput(event);
+    if (file.path().empty()) return;
+    nlohmann::ordered_json line = {{"time", FormatUtcTime(WallClockNow())}};
+    for (auto it = event.begin(); it != event.end(); ++it) line[it.key()] = it.value();
+    file.Append(line);
 }
 
-void LocalAnalytics::Design(const std::string& name) { EmitOutput({{"analytics", "design"}, {"name", name}}); }
+void LocalAnalytics::Initialize() {
+    Report({{"analytics", "init"}});
+}
+
+void LocalAnalytics::Progression(ProgressionStatus status, const std::string& name) {
+    Report({{"analytics", "progression"}, {"status", ToString(status)}, {"name", name}});
+}
+
+void LocalAnalytics::Design(const std::string& name) {
+    Report({{"analytics", "design"}, {"name", name}});
+}

@@ -2,6 +2,7 @@
 
 #include "platform/DataDir.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Services.h"
 
 namespace {
 std::string& CurrentDir() {
@@ -17,9 +18,12 @@ const std::string& AppDataDir() {
 bool UseDataDir(const std::string& dir, std::string* error) {
     CurrentDir().clear();
     // Without a directory the store is left as it is: in memory only until something opens it.
-    if (dir.empty()) return true;
-    if (!EnsureDirectory(dir, error)) return false;
+    if (dir.empty() || !EnsureDirectory(dir, error)) {
+        InstallLocalServices("");
+        return dir.empty();
+    }
     CurrentDir() = dir;
     Prefs().Open(PrefsFilePath(dir));
+    InstallLocalServices(dir);
     return true;
 }

@@ -7,8 +7,8 @@
 /// The directory in use, "" while the game runs without one (nothing is kept between runs).
 const std::string& AppDataDir();
 
-/// Makes dir the data directory: creates it if missing and opens the preference store in it. An
-/// empty dir means running without one. On failure returns false with the reason in *error (when
+/// Makes dir the data directory: creates it if missing, opens the preference store in it and installs
+/// the local service ports with their files there (Services.h). An empty dir means running without one. On failure returns false with the reason in *error (when
 /// not null); the game then runs without a data directory and the store is left unopened (values in
 /// memory only).
 bool UseDataDir(const std::string& dir, std::string* error);

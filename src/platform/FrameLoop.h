@@ -8,5 +8,6 @@ class Scene;
 constexpr float kFrameStep = 1.0f / 60.0f;
 
 /// Advances the game by dt seconds of game time: starts new components, updates, routines, delayed
-/// calls, tweens, then removes what was destroyed during the frame.
+/// calls, tweens, then removes what was destroyed during the frame; then the services deliver their
+/// notifications (UpdateServices).
 void Frame(Scene& scene, float dt);

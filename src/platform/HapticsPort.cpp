@@ -1,0 +1,23 @@
+#include "platform/HapticsPort.h"
+
+#include "platform/OutputEvents.h"
+
+namespace {
+std::unique_ptr<HapticsPort>& Installed() {
+    static std::unique_ptr<HapticsPort> port = std::make_unique<LocalHaptics>();
+    return port;
+}
+}  // namespace
+
+HapticsPort& Haptics() {
+    return *Installed();
+}
+
+void SetHaptics(std::unique_ptr<HapticsPort> port) {
+    Installed() = port ? std::move(port) : std::make_unique<LocalHaptics>();
+}
+
+void LocalHaptics::Pulse(int milliseconds) {
+    ++pulses;
+    EmitOutput({{"haptic", milliseconds}});
+}

@@ -1,0 +1,173 @@
+#include "platform/ServiceFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/DataDir.h"
+#include "platform/Log.h"
+
+namespace {
+
+std::string ParentDir(const std::string& file) {
+    size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return file.substr(0, slash);
+}
+
+std::string BaseName(const std::string& file) {
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t put = ::write(fd, data + done, size - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+int OpenForAppend(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT) {
+        std::string ignored;
+        if (EnsureDirectory(ParentDir(path), &ignored))
+            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        else
+            errno = ENOENT;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string ServiceFilePath(const std::string& dataDir, const std::string& name) {
+    if (dataDir.empty()) return "";
+    if (dataDir.back() == '/') return dataDir + name;
+    return dataDir + "/" + name;
+}
+
+bool JsonLinesFile::Append(const nlohmann::ordered_json& line) {
+    if (filePath.empty()) return true;
+    std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    text += '\n';
+    std::string failure;
+    int fd = OpenForAppend(filePath);
+    if (fd < 0) {
+        failure = std::string("cannot open it: ") + std::strerror(errno);
+    } else {
+        struct stat st;
+        off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+        if (!WriteAll(fd, text.data(), text.size())) {
+            failure = std::string("cannot write to it: ") + std::strerror(errno);
+            // Never leave half a line behind: cut the file back to where this line began.
+            if (before >= 0 && ::ftruncate(fd, before) != 0) failure += " (and a partial line remains)";
+        }
+        if (::close(fd) != 0 && failure.empty())
+            failure = std::string("cannot close it: ") + std::strerror(errno);
+    }
+    if (failure.empty()) return true;
+    if (!reported) {
+        reported = true;
+        LogWarning(filePath + ": " + failure + "; events are still reported but no longer kept in this file");
+    }
+    return false;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    std::string dirPath = ParentDir(path);
+    std::string reason;
+    if (!EnsureDirectory(dirPath, &reason)) return fail(reason);
+    std::string temp =
+        dirPath + "/" + BaseName(path) + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("creating " + temp + ": " + std::strerror(errno));
+    auto failTemp = [&](const std::string& step, int err) {
+        ::unlink(temp.c_str());
+        return fail(step + " " + temp + ": " + std::strerror(err));
+    };
+    if (!WriteAll(fd, text.data(), text.size())) {
+        int err = errno;
+        ::close(fd);
+        return failTemp("writing", err);
+    }
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        return failTemp("syncing", err);
+    }
+    if (::close(fd) != 0) return failTemp("closing", errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return failTemp("renaming", errno);
+    int dirFd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);  // best effort: the rename is already in place
+        ::close(dirFd);
+    }
+    return true;
+}
+
+int ReadServiceFile(const std::string& path, std::string* text) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return err;
+    }
+    text->clear();
+    char buffer[16384];
+    while (true) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return err;
+        }
+        if (got == 0) break;
+        text->append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return 0;
+}
+
+std::string MoveFileAside(const std::string& path, std::string* error) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    std::string base = path + ".corrupt-" + stamp;
+    std::string kept = base;
+    struct stat st;
+    for (int n = 1; ::lstat(kept.c_str(), &st) == 0; ++n) kept = base + "-" + std::to_string(n);
+    if (::rename(path.c_str(), kept.c_str()) == 0) return kept;
+    if (error) *error = std::strerror(errno);
+    return "";
+}

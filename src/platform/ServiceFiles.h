@@ -1,0 +1,43 @@
+#pragma once
+// Files the local service ports keep in the data directory:
+// - a JSON-lines log (analytics.jsonl, attribution.jsonl): one object per line, appended whole;
+// - a small JSON document replaced atomically (the pending reminders), like the preference store.
+// A failing file never stops the game: the first failure is logged, later ones are silent, and
+// the service goes on reporting on the output channel.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+/// <dataDir>/<name>, or "" when dataDir is "" (no file is kept).
+std::string ServiceFilePath(const std::string& dataDir, const std::string& name);
+
+class JsonLinesFile {
+  public:
+    JsonLinesFile() = default;
+    /// Appends to path; "" keeps nothing. The file and its directory are created on first use.
+    explicit JsonLinesFile(std::string path) : filePath(std::move(path)) {}
+
+    /// Appends the object as one line with a single write. A write that fails part-way is cut back,
+    /// so the file only ever holds whole lines. Returns false on failure (logged the first time).
+    bool Append(const nlohmann::ordered_json& line);
+
+    const std::string& path() const { return filePath; }
+    /// A failure has been logged (later failures are not).
+    bool failureReported() const { return reported; }
+
+  private:
+    std::string filePath;
+    bool reported = false;
+};
+
+/// Replaces path with text: a temporary file next to it, synced, renamed over it, and the directory
+/// synced; the directory is created if missing. A crash leaves the old or the new contents. Returns
+/// false with the reason in *error (when not null); the old file is then unchanged.
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);
+
+/// Reads a whole regular file. 0 on success, ENOENT/ENOTDIR when absent, another errno otherwise.
+int ReadServiceFile(const std::string& path, std::string* text);
+
+/// Moves a file that cannot be read as expected to <path>.corrupt-<UTC time>[-n], never overwriting.
+/// Returns the new name, or "" when it could not be moved (the reason in *error).
+std::string MoveFileAside(const std::string& path, std::string* error);
