@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ExtensionMethods.h"
 #include "platform/Button.h"
 #include "platform/GridLayout.h"
 #include "platform/Image.h"
@@ -431,5 +432,19 @@ TEST_F(UIToolkitTest, DescribeListsOnlyTheMembersThatApply) {
     label->sceneObject()->AddComponent<Text>()->text = "87% Match";
     label->sceneObject()->SetActive(false);
     EXPECT_EQ(DescribeUI(*label->sceneObject()).dump(), R"({"active":false,"text":"87% Match"})");
+}
+}  // namespace
+
+namespace {
+TEST_F(UIToolkitTest, RemoveAllChildrenOfAnElementIsDeferred) {
+    UIRect* bar = Element("bar");
+    Element("icon0", bar);
+    Element("icon1", bar);
+    ExtensionMethods::RemoveAllChildren(bar);
+    EXPECT_NE(scene.Find("icon1"), nullptr);  // still found until the end of the frame
+    scene.Step(1 / 60.0f);
+    EXPECT_EQ(bar->sceneObject()->childCount(), 0);
+    EXPECT_EQ(scene.Find("icon0"), nullptr);
+    ExtensionMethods::RemoveAllChildren(static_cast<UIRect*>(nullptr));
 }
 }  // namespace
