@@ -1,0 +1,539 @@
+#include "platform/gl/GLRenderer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Screen.h"
+#include "platform/gl/GLShader.h"
+
+namespace {
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    // The cofactor matrix is the inverse transpose up to the determinant: normals stay right under
+    // non-uniform scales, and the determinant's sign keeps mirrored objects' normals outward.
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    float det = dot(m[0], cofactor[0]);
+    vNormal = cofactor * aNormal * (det < 0.0 ? -1.0 : 1.0);
+    vWorld = world.xyz;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir;
+uniform float uSoftness;
+uniform float uEmission;
+uniform int uUnlit;
+out vec4 fragColor;
+void main() {
+    // Texture rows are stored from the top; uv (0, 0) is the bottom-left of the image.
+    vec4 base = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
+    if (uUnlit != 0) {
+        fragColor = base;
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 l = normalize(uLightDir);
+    float w = clamp(uSoftness, 0.0, 1.0);
+    // Wrap lighting: the light reaches past the terminator by w, so wool has no hard shadow line.
+    float diffuse = max((dot(n, l) + w) / (1.0 + w), 0.0);
+    vec3 v = normalize(uCameraPos - vWorld);
+    // A faint sheen at grazing angles, as fibres catch the light at a yarn's silhouette.
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * w * 0.45;
+    vec3 ambient = mix(vec3(0.40, 0.37, 0.40), vec3(0.50, 0.50, 0.54), 0.5 + 0.5 * n.y);
+    vec3 lit = base.rgb * (ambient + diffuse * vec3(0.60, 0.58, 0.54));
+    lit += rim * (0.5 * base.rgb + 0.5);
+    lit += base.rgb * uEmission;
+    fragColor = vec4(min(lit, vec3(1.0)), base.a);
+}
+)";
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aPositionSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vec3 p = aPositionSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * (aPositionSize.w * 0.5);
+    vCorner = aCorner;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uTextured;
+out vec4 fragColor;
+void main() {
+    if (uTextured != 0) {
+        vec2 uv = vCorner * 0.5 + 0.5;
+        fragColor = texture(uTexture, vec2(uv.x, 1.0 - uv.y)) * vColor;
+    } else {
+        // A soft round spark.
+        float d = length(vCorner);
+        float a = 1.0 - smoothstep(0.55, 1.0, d);
+        if (a <= 0.0) discard;
+        fragColor = vec4(vColor.rgb, vColor.a * a);
+    }
+}
+)";
+
+constexpr int kSweepInterval = 300;
+
+void SetBlend(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::Opaque:
+            glDisable(GL_BLEND);
+            break;
+        case BlendMode::Transparent:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::Additive:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            break;
+    }
+}
+
+}  // namespace
+
+GLRenderer::GLRenderer() = default;
+
+GLRenderer::~GLRenderer() {
+    if (!ready) return;
+    for (auto& [key, m] : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [key, t] : textures) glDeleteTextures(1, &t.id);
+    glDeleteTextures(1, &whiteTexture);
+    glDeleteBuffers(1, &instanceBuffer);
+    glDeleteBuffers(1, &particleBuffer);
+    glDeleteBuffers(1, &particleQuad);
+    glDeleteVertexArrays(1, &particleVao);
+    glDeleteProgram(meshProgram);
+    glDeleteProgram(particleProgram);
+}
+
+bool GLRenderer::Initialize() {
+    if (ready) return true;
+    meshProgram = BuildProgram("mesh", kMeshVertex, kMeshFragment);
+    particleProgram = BuildProgram("particles", kParticleVertex, kParticleFragment);
+    if (!meshProgram || !particleProgram) return false;
+    meshUniforms.viewProj = glGetUniformLocation(meshProgram, "uViewProj");
+    meshUniforms.cameraPos = glGetUniformLocation(meshProgram, "uCameraPos");
+    meshUniforms.lightDir = glGetUniformLocation(meshProgram, "uLightDir");
+    meshUniforms.texture = glGetUniformLocation(meshProgram, "uTexture");
+    meshUniforms.softness = glGetUniformLocation(meshProgram, "uSoftness");
+    meshUniforms.emission = glGetUniformLocation(meshProgram, "uEmission");
+    meshUniforms.unlit = glGetUniformLocation(meshProgram, "uUnlit");
+    particleUniforms.viewProj = glGetUniformLocation(particleProgram, "uViewProj");
+    particleUniforms.right = glGetUniformLocation(particleProgram, "uRight");
+    particleUniforms.up = glGetUniformLocation(particleProgram, "uUp");
+    particleUniforms.texture = glGetUniformLocation(particleProgram, "uTexture");
+    particleUniforms.textured = glGetUniformLocation(particleProgram, "uTextured");
+
+    glGenBuffers(1, &instanceBuffer);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // Particles: one quad, and per particle its position, size and colour.
+    const float corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glGenBuffers(1, &particleQuad);
+    glBindBuffer(GL_ARRAY_BUFFER, particleQuad);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &particleBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribDivisor(1, 1);
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+
+    ready = true;
+    return true;
+}
+
+void GLRenderer::SetFramebufferSize(int width, int height) {
+    framebufferWidth = std::max(width, 1);
+    framebufferHeight = std::max(height, 1);
+    portrait = PortraitView::Fit(framebufferWidth, framebufferHeight);
+}
+
+GLuint GLRenderer::TextureFor(const TexturePtr& texture) {
+    if (!texture || texture->width <= 0 || texture->height <= 0 ||
+        texture->pixels.size() < static_cast<size_t>(texture->width) * texture->height * 4)
+        return whiteTexture;
+    GpuTexture& gpu = textures[texture.get()];
+    const bool same = !gpu.source.owner_before(texture) && !texture.owner_before(gpu.source) && gpu.id != 0;
+    if (same && gpu.version == texture->version) return gpu.id;
+    if (!gpu.id) glGenTextures(1, &gpu.id);
+    glBindTexture(GL_TEXTURE_2D, gpu.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (same && gpu.width == texture->width && gpu.height == texture->height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texture->pixels.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texture->pixels.data());
+    }
+    const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (texture->nearestFilter) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    } else {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    gpu.source = texture;
+    gpu.version = texture->version;
+    gpu.width = texture->width;
+    gpu.height = texture->height;
+    ++frameStats.textureUploads;
+    return gpu.id;
+}
+
+GLRenderer::GpuMesh* GLRenderer::MeshFor(const MeshPtr& mesh) {
+    if (!mesh || mesh->vertices.empty() || mesh->indices.size() < 3) return nullptr;
+    GpuMesh& gpu = meshes[mesh.get()];
+    const bool same = !gpu.source.owner_before(mesh) && !mesh.owner_before(gpu.source) && gpu.vao != 0;
+    if (same && gpu.version == mesh->version) return gpu.indexCount > 0 ? &gpu : nullptr;
+    if (!gpu.vao) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ibo);
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, position)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        for (GLuint a = 3; a <= 7; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    } else {
+        glBindVertexArray(gpu.vao);
+    }
+    // Indices that point past the vertices would read outside the buffer: draw nothing instead.
+    const uint32_t vertexCount = static_cast<uint32_t>(mesh->vertices.size());
+    size_t valid = mesh->indices.size() / 3 * 3;
+    for (size_t i = 0; i < valid; ++i)
+        if (mesh->indices[i] >= vertexCount) {
+            LogWarning("mesh " + mesh->name + " has an index past its vertices; not drawn");
+            valid = 0;
+        }
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
+                 mesh->vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(valid * sizeof(uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    gpu.source = mesh;
+    gpu.version = mesh->version;
+    gpu.indexCount = static_cast<GLsizei>(valid);
+    ++frameStats.meshUploads;
+    return gpu.indexCount > 0 ? &gpu : nullptr;
+}
+
+void GLRenderer::Collect(SceneObject& object, const glm::mat4& parentWorld) {
+    if (!object.activeInHierarchy()) return;
+    const glm::mat4 world = parentWorld * object.transform()->localMatrix();
+    for (const auto& component : object.components()) {
+        Component* c = component.get();
+        if (!c->enabled()) continue;
+        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+            GpuMesh* gpu = MeshFor(r->mesh);
+            if (!gpu) continue;
+            const Material* material = r->drawnMaterial();
+            Item item;
+            item.mesh = gpu;
+            item.material = material;
+            item.look = material ? Look{material->mainTexture.get(), material->blend, material->softness,
+                                        material->emission,          material->unlit, material->doubleSided}
+                                 : Look{nullptr, BlendMode::Opaque, 0.5f, 0.0f, false, false};
+            item.world = world;
+            item.color = r->hasColor() ? r->color() : (material ? material->color : Color(1.0f));
+            const Vector3 center = Vector3(world * glm::vec4(r->mesh->bounds.center, 1.0f));
+            item.depth = glm::dot(center - cameraPosition, cameraForward);
+            item.sortingOrder = r->sortingOrder;
+            // A transparent renderer whose colour is fully opaque still blends: the material decides.
+            if (item.look.blend == BlendMode::Opaque)
+                opaque.push_back(item);
+            else
+                blended.push_back(item);
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+            const auto& live = ps->liveParticles();
+            if (live.empty()) continue;
+            const Material* material = ps->material.get();
+            const Color tint = material ? material->color : Color(1.0f);
+            ParticleBatch batch{material, particleData.size(), live.size(), 0.0f};
+            Vector3 sum(0.0f);
+            for (const ParticleSystem::Particle& p : live) {
+                const Color col = p.color * tint;
+                particleData.push_back(
+                    {{p.position.x, p.position.y, p.position.z, p.size}, {col.r, col.g, col.b, col.a}});
+                sum += p.position;
+            }
+            batch.depth = glm::dot(sum / static_cast<float>(live.size()) - cameraPosition, cameraForward);
+            particleBatches.push_back(batch);
+        }
+    }
+    for (int i = 0; i < object.childCount(); ++i) Collect(*object.GetChild(i), world);
+}
+
+void GLRenderer::DrawItems(const std::vector<Item>& items, size_t instanceBase) {
+    // Consecutive items with the same mesh and look become one instanced call.
+    size_t i = 0;
+    while (i < items.size()) {
+        size_t j = i + 1;
+        while (j < items.size() && items[j].mesh == items[i].mesh && items[j].look == items[i].look) ++j;
+        const Item& first = items[i];
+        const Look& look = first.look;
+        SetBlend(look.blend);
+        if (look.doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, first.material ? TextureFor(first.material->mainTexture) : whiteTexture);
+        glUniform1f(meshUniforms.softness, look.softness);
+        glUniform1f(meshUniforms.emission, look.emission);
+        glUniform1i(meshUniforms.unlit, look.unlit ? 1 : 0);
+
+        glBindVertexArray(first.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const size_t offset = (instanceBase + i) * sizeof(Instance);
+        for (GLuint a = 0; a < 4; ++a)
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<const void*>(offset + a * 4 * sizeof(float)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(offset + offsetof(Instance, color)));
+        const GLsizei count = static_cast<GLsizei>(j - i);
+        glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++frameStats.drawCalls;
+        frameStats.instances += count;
+        frameStats.triangles += first.mesh->indexCount / 3 * count;
+        i = j;
+    }
+}
+
+void GLRenderer::DrawParticles(const glm::mat4& viewProj, const glm::mat4& cameraWorld) {
+    if (particleBatches.empty()) return;
+    std::stable_sort(particleBatches.begin(), particleBatches.end(),
+                     [](const ParticleBatch& a, const ParticleBatch& b) { return a.depth > b.depth; });
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(particleUniforms.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    const Vector3 right(cameraWorld[0]), up(cameraWorld[1]);
+    glUniform3f(particleUniforms.right, right.x, right.y, right.z);
+    glUniform3f(particleUniforms.up, up.x, up.y, up.z);
+    glUniform1i(particleUniforms.texture, 0);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    const size_t bytes = particleData.size() * sizeof(ParticleInstance);
+    particleCapacity = std::max(particleCapacity, bytes);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleData.data());
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    for (const ParticleBatch& b : particleBatches) {
+        SetBlend(b.material && b.material->blend != BlendMode::Opaque ? b.material->blend
+                                                                      : BlendMode::Transparent);
+        const bool textured = b.material && b.material->mainTexture;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textured ? TextureFor(b.material->mainTexture) : whiteTexture);
+        glUniform1i(particleUniforms.textured, textured ? 1 : 0);
+        const size_t offset = b.first * sizeof(ParticleInstance);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              reinterpret_cast<const void*>(offset + offsetof(ParticleInstance, color)));
+        glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(b.count));
+        ++frameStats.drawCalls;
+        frameStats.triangles += 2 * static_cast<int>(b.count);
+        frameStats.particles += static_cast<int>(b.count);
+    }
+    glBindVertexArray(0);
+}
+
+void GLRenderer::SweepDeadResources() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GLRenderer::Render(Scene& scene) {
+    if (!ready) return;
+    frameStats = RenderStats();
+    opaque.clear();
+    blended.clear();
+    instances.clear();
+    particleBatches.clear();
+    particleData.clear();
+
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    glClearColor(barColor.r, barColor.g, barColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    glViewport(portrait.x, portrait.y, portrait.width, portrait.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(portrait.x, portrait.y, portrait.width, portrait.height);
+
+    const Camera* camera = scene.FindObjectOfType<Camera>();
+    const Color background = camera ? camera->backgroundColor : barColor;
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera) {
+        viewMatrix = camera->viewMatrix();
+        projection = camera->projectionMatrix(Screen::referenceWidth / Screen::referenceHeight);
+        const glm::mat4 cameraWorld = glm::inverse(viewMatrix);
+        cameraPosition = Vector3(cameraWorld[3]);
+        cameraForward = -glm::normalize(Vector3(cameraWorld[2]));
+        const glm::mat4 viewProj = projection * viewMatrix;
+
+        Collect(*scene.root(), glm::mat4(1.0f));
+
+        // Opaque: grouped by mesh and look, so that equal renderers share one call.
+        std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            const Look &x = a.look, &y = b.look;
+            if (x.texture != y.texture) return x.texture < y.texture;
+            if (x.softness != y.softness) return x.softness < y.softness;
+            if (x.emission != y.emission) return x.emission < y.emission;
+            if (x.unlit != y.unlit) return x.unlit < y.unlit;
+            return x.doubleSided < y.doubleSided;
+        });
+        // Blended: by sorting order, then far to near; equal neighbours still share a call.
+        std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
+            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+            return a.depth > b.depth;
+        });
+
+        instances.reserve(opaque.size() + blended.size());
+        for (const std::vector<Item>* list : {&opaque, &blended})
+            for (const Item& item : *list) {
+                Instance inst;
+                std::memcpy(inst.model, &item.world[0][0], sizeof(inst.model));
+                inst.color[0] = item.color.r;
+                inst.color[1] = item.color.g;
+                inst.color[2] = item.color.b;
+                inst.color[3] = item.color.a;
+                instances.push_back(inst);
+            }
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const size_t bytes = instances.size() * sizeof(Instance);
+        // A fresh store every frame, so the driver never waits for last frame's draws to read it.
+        instanceCapacity = std::max(instanceCapacity, bytes);
+        if (instanceCapacity)
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+        if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+
+        glUseProgram(meshProgram);
+        glUniformMatrix4fv(meshUniforms.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+        glUniform3f(meshUniforms.cameraPos, cameraPosition.x, cameraPosition.y, cameraPosition.z);
+        const Vector3 l = glm::normalize(lightDirection);
+        glUniform3f(meshUniforms.lightDir, l.x, l.y, l.z);
+        glUniform1i(meshUniforms.texture, 0);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CCW);
+        glCullFace(GL_BACK);
+
+        glDepthMask(GL_TRUE);
+        DrawItems(opaque, 0);
+        glDepthMask(GL_FALSE);
+        DrawItems(blended, opaque.size());
+        DrawParticles(viewProj, cameraWorld);
+        glBindVertexArray(0);
+    }
+
+    // The interface over everything, in the same portrait rectangle.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    if (overlayPass) overlayPass->Render(scene);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+
+    if (++frameCounter % kSweepInterval == 0) SweepDeadResources();
+    lastStats = frameStats;
+}

@@ -1,0 +1,163 @@
+#pragma once
+// OpenGL ES 3.0 renderer of the engine layer's scene (the same shaders serve WebGL2). It draws what
+// the scene holds and nothing else:
+//   - every active, enabled MeshRenderer with its mesh, drawn material (own or shared), own colour
+//     and main texture; opaque first, then transparent and additive ones by sortingOrder and from
+//     far to near;
+//   - lit with a soft wrap light (Material::softness) plus a faint rim, so yarn reads as soft;
+//     unlit and emissive materials as they say;
+//   - renderers sharing a mesh and a look (texture, blend, lighting settings) are drawn as one
+//     instanced call, whatever their colours: the 500 stitches cost one or two calls;
+//   - the live particles of every active ParticleSystem as camera-facing discs, one call per system;
+//   - from the scene's first active camera, in the portrait reference aspect with bars.
+// Meshes and textures are uploaded on first use and again when their version changes; GPU copies
+// of meshes and textures that no longer exist are freed a few frames later.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Frame.h"
+#include "platform/Material.h"
+#include "platform/Math.h"
+#include "platform/Mesh.h"
+#include "platform/PortraitView.h"
+#include "platform/Texture.h"
+#include "platform/gl/GLHeaders.h"
+
+class Scene;
+class SceneObject;
+
+/// What the last frame cost. Tests bound drawCalls; the benchmark reports them.
+struct RenderStats {
+    int drawCalls = 0;  // glDraw* calls issued
+    int instances = 0;  // meshes drawn, summed over the instanced calls
+    int triangles = 0;
+    int meshUploads = 0;  // mesh (re)uploads this frame
+    int textureUploads = 0;
+    int particles = 0;
+};
+
+class GLRenderer : public FrameRenderer {
+  public:
+    GLRenderer();
+    ~GLRenderer() override;
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    /// Compiles the shaders and makes the buffers in the current context. False (logged) when the
+    /// context cannot run them; Render then does nothing.
+    bool Initialize();
+    bool isReady() const { return ready; }
+
+    /// The size of the framebuffer drawn into (the window's, or an offscreen target's).
+    void SetFramebufferSize(int width, int height);
+    const PortraitView& view() const { return portrait; }
+
+    /// Draws one frame of the scene into the bound framebuffer.
+    void Render(Scene& scene) override;
+    const RenderStats& stats() const { return lastStats; }
+
+    /// Where the key light comes from (world space, towards the light).
+    Vector3 lightDirection{-0.35f, 0.85f, 0.55f};
+    /// Colour of the bars beside the portrait view.
+    Color barColor{0.12f, 0.10f, 0.11f, 1.0f};
+
+    /// The interface painter (UI images, texts, the ad overlay) drawn over the scene; may be null.
+    void SetOverlay(FrameRenderer* overlay) { overlayPass = overlay; }
+
+    // Shared with the interface painter ---------------------------------------------------------
+    /// The GL texture of a texture, uploaded or refreshed if needed (a white texel for null).
+    GLuint TextureFor(const TexturePtr& texture);
+    void CountDraw(int triangles) {
+        ++frameStats.drawCalls;
+        frameStats.triangles += triangles;
+    }
+
+  private:
+    struct GpuMesh {
+        std::weak_ptr<Mesh> source;
+        uint32_t version = 0;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<Texture> source;
+        uint32_t version = 0;
+        GLuint id = 0;
+        int width = 0, height = 0;
+    };
+    // The look that decides whether two renderers can share one draw call; colour is per instance.
+    struct Look {
+        const Texture* texture;
+        BlendMode blend;
+        float softness;
+        float emission;
+        bool unlit;
+        bool doubleSided;
+        bool operator==(const Look& o) const {
+            return texture == o.texture && blend == o.blend && softness == o.softness &&
+                   emission == o.emission && unlit == o.unlit && doubleSided == o.doubleSided;
+        }
+    };
+    struct Item {
+        GpuMesh* mesh;
+        const Material* material;  // null: a default white material
+        Look look;
+        glm::mat4 world;
+        Color color;
+        float depth;  // distance along the camera's view direction
+        int sortingOrder;
+    };
+    struct Instance {
+        float model[16];
+        float color[4];
+    };
+    struct ParticleInstance {
+        float positionSize[4];
+        float color[4];
+    };
+
+    void Collect(SceneObject& object, const glm::mat4& parentWorld);
+    GpuMesh* MeshFor(const MeshPtr& mesh);
+    void DrawItems(const std::vector<Item>& items, size_t instanceBase);
+    void DrawParticles(const glm::mat4& viewProj, const glm::mat4& cameraWorld);
+    void SweepDeadResources();
+
+    bool ready = false;
+    int framebufferWidth = 1, framebufferHeight = 1;
+    PortraitView portrait;
+
+    GLuint meshProgram = 0, particleProgram = 0;
+    struct {
+        GLint viewProj, cameraPos, lightDir, texture, softness, emission, unlit;
+    } meshUniforms{};
+    struct {
+        GLint viewProj, right, up, texture, textured;
+    } particleUniforms{};
+    GLuint instanceBuffer = 0;
+    size_t instanceCapacity = 0;
+    GLuint particleVao = 0, particleQuad = 0, particleBuffer = 0;
+    size_t particleCapacity = 0;
+    GLuint whiteTexture = 0;
+
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> textures;
+
+    // Per-frame lists, kept to reuse their memory.
+    std::vector<Item> opaque, blended;
+    std::vector<Instance> instances;
+    struct ParticleBatch {
+        const Material* material;
+        size_t first, count;
+        float depth;
+    };
+    std::vector<ParticleBatch> particleBatches;
+    std::vector<ParticleInstance> particleData;
+    glm::mat4 viewMatrix{1.0f}, projection{1.0f};
+    Vector3 cameraPosition{0.0f}, cameraForward{0.0f, 0.0f, -1.0f};
+
+    RenderStats frameStats, lastStats;
+    FrameRenderer* overlayPass = nullptr;
+    int frameCounter = 0;
+};

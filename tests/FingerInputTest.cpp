@@ -1,0 +1,153 @@
+// The finger: presses raycast the colliders from the camera and go to the nearest object; the
+// release goes to the object the press reached, wherever it happens.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Camera.h"
+#include "platform/Collider.h"
+#include "platform/FingerInput.h"
+#include "platform/Frame.h"
+#include "platform/PortraitView.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+
+namespace {
+
+class Touchable : public ComponentBase<Touchable> {
+  public:
+    std::vector<std::string>* journal = nullptr;
+    void OnFingerDown() override { journal->push_back(name() + " down"); }
+    void OnFingerUp() override { journal->push_back(name() + " up"); }
+};
+
+class FingerInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Time::Reset();
+        scene.MakeCurrent();
+        SceneObject* cam = scene.CreateObject("Main Camera");
+        cam->transform()->SetLocalPosition(Vector3(0, 0, 10));
+        cam->AddComponent<Camera>();
+    }
+    SceneObject* AddBox(const char* name, Vector3 position) {
+        SceneObject* o = scene.CreateObject(name);
+        o->transform()->SetLocalPosition(position);
+        o->AddComponent<BoxCollider>();
+        o->AddComponent<Touchable>()->journal = &journal;
+        return o;
+    }
+    Vector2 ScreenOf(Vector3 world) {
+        return Vector2(scene.FindObjectOfType<Camera>()->WorldToScreenPoint(world));
+    }
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        out.swap(journal);
+        return out;
+    }
+
+    Scene scene;
+    FingerInput finger;
+    std::vector<std::string> journal;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(FingerInputTest, APressGoesToTheNearestHitAndTheReleaseToTheSameObject) {
+    AddBox("Back", Vector3(0, 0, -2));
+    AddBox("Front", Vector3(0, 0, 0));
+    AddBox("Side", Vector3(2, 0, 0));
+
+    finger.Press(ScreenOf(Vector3(0.2f, 0.2f, 0)));
+    EXPECT_TRUE(Take().empty()) << "nothing happens before the frame";
+    Frame(scene, 1.0f / 60.0f, &finger, nullptr);
+    EXPECT_EQ(Take(), (Lines{"Front down"}));
+    EXPECT_TRUE(finger.isDown());
+    EXPECT_EQ(finger.heldObject(), scene.Find("Front"));
+
+    // A second press while the finger is down is the same finger: ignored.
+    finger.Press(ScreenOf(Vector3(2, 0, 0)));
+    // Lifted over another object: the release still goes where the press went.
+    finger.Release(ScreenOf(Vector3(2, 0, 0)));
+    Frame(scene, 1.0f / 60.0f, &finger, nullptr);
+    EXPECT_EQ(Take(), (Lines{"Front up"}));
+    EXPECT_FALSE(finger.isDown());
+
+    // A tap within one frame: down and up in order.
+    finger.Press(ScreenOf(Vector3(2, 0, 0)));
+    finger.Release(ScreenOf(Vector3(2, 0, 0)));
+    finger.Deliver(scene);
+    EXPECT_EQ(Take(), (Lines{"Side down", "Side up"}));
+}
+
+TEST_F(FingerInputTest, MissesHiddenObjectsDisabledCollidersTheBarsAndDestroyedTargets) {
+    SceneObject* hidden = AddBox("Hidden", Vector3(0, 0, 1));
+    hidden->SetActive(false);
+    SceneObject* off = AddBox("Off", Vector3(0, 0, 0.5f));
+    off->GetComponent<BoxCollider>()->SetEnabled(false);
+    SceneObject* box = AddBox("Box", Vector3(0, 0, 0));
+
+    EXPECT_EQ(FingerInput::Raycast(scene, ScreenOf(Vector3(0, 0, 0))), box);
+    float distance = 0;
+    EXPECT_EQ(FingerInput::Raycast(scene, ScreenOf(Vector3(0, 3, 0)), &distance), nullptr);
+    EXPECT_LT(distance, 0.0f);
+
+    // A press on nothing holds nothing; its release reaches nobody.
+    finger.Press(ScreenOf(Vector3(0, 3, 0)));
+    finger.Release(ScreenOf(Vector3(0, 0, 0)));
+    finger.Deliver(scene);
+    EXPECT_TRUE(Take().empty());
+
+    // Off the reference screen (on a bar beside it), even where a ray would hit.
+    finger.Press(Vector2(-20.0f, 960.0f));
+    finger.Release(Vector2(-20.0f, 960.0f));
+    finger.Deliver(scene);
+    EXPECT_TRUE(Take().empty());
+
+    // The held object goes before the finger is lifted: the release is dropped.
+    finger.Press(ScreenOf(Vector3(0, 0, 0)));
+    finger.Deliver(scene);
+    EXPECT_EQ(Take(), (Lines{"Box down"}));
+    scene.Destroy(box);
+    scene.FlushDestroyed();
+    finger.Release(ScreenOf(Vector3(0, 0, 0)));
+    finger.Deliver(scene);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(finger.isDown());
+}
+
+TEST(PortraitViewTest, FitsTheReferenceAspectAndMapsWindowPointsBack) {
+    struct Case {
+        int w, h;
+        PortraitView expected;
+    };
+    const Case cases[] = {
+        {540, 960, {0, 0, 540, 960}},     {1200, 960, {330, 0, 540, 960}}, {540, 1200, {0, 120, 540, 960}},
+        {1080, 1920, {0, 0, 1080, 1920}}, {0, 960, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const PortraitView v = PortraitView::Fit(c.w, c.h);
+        EXPECT_EQ(v.x, c.expected.x) << c.w << "x" << c.h;
+        EXPECT_EQ(v.y, c.expected.y) << c.w << "x" << c.h;
+        EXPECT_EQ(v.width, c.expected.width) << c.w << "x" << c.h;
+        EXPECT_EQ(v.height, c.expected.height) << c.w << "x" << c.h;
+    }
+    // Window points are from the top-left; screen points from the bottom-left of the reference.
+    const PortraitView wide = PortraitView::Fit(1200, 960);
+    const Vector2 topLeft = wide.WindowToScreen(Vector2(330.0f, 0.0f), 960);
+    EXPECT_NEAR(topLeft.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(topLeft.y, 1920.0f, 1e-3f);
+    // A high-density display: window units are half the framebuffer's pixels.
+    const PortraitView dense = PortraitView::Fit(1080, 1920);
+    const Vector2 mid = dense.WindowToScreen(Vector2(270.0f, 480.0f), 1920, 2.0f);
+    EXPECT_NEAR(mid.x, 540.0f, 1e-3f);
+    EXPECT_NEAR(mid.y, 960.0f, 1e-3f);
+    const Vector2 back = wide.ScreenToFramebuffer(Vector2(540.0f, 960.0f));
+    EXPECT_NEAR(back.x, 600.0f, 1e-3f);
+    EXPECT_NEAR(back.y, 480.0f, 1e-3f);
+    EXPECT_FALSE(PortraitView::OnScreen(Vector2(-1.0f, 5.0f)));
+    EXPECT_TRUE(PortraitView::OnScreen(Vector2(1080.0f, 1920.0f)));
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+# Tests that draw: the GL renderer and the desktop window, under a virtual X display. They run only
+# where the window backend was built and xvfb-run exists; elsewhere they are left out with a note.
+find_program(KNIT_XVFB_RUN xvfb-run)
+if(TARGET knit_gl AND TARGET knit_desktop AND KNIT_XVFB_RUN)
+  get_target_property(knit_desktop_defs knit_desktop INTERFACE_COMPILE_DEFINITIONS)
+endif()
+if(TARGET knit_gl AND KNIT_XVFB_RUN AND knit_desktop_defs MATCHES "KNIT_HAVE_WINDOW")
+  file(GLOB knit_window_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/window/*Test.cpp)
+  add_executable(window_tests ${knit_window_test_sources})
+  target_link_libraries(window_tests PRIVATE knit_desktop GTest::gtest GTest::gtest_main)
+  target_include_directories(window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # One virtual display for the whole binary; a test that finds no display skips itself.
+  add_test(NAME Window COMMAND ${KNIT_XVFB_RUN} -a -s "-screen 0 540x960x24" $<TARGET_FILE:window_tests>)
+  set_tests_properties(Window PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                                         TIMEOUT 240)
+else()
+  message(STATUS "window tests left out: they need GLES 3, GLFW, OpenAL and xvfb-run")
+endif()

@@ -1,0 +1,310 @@
+// The GL renderer, drawn offscreen in an invisible window (run under xvfb-run): what appears where,
+// portrait framing, instancing bounds, re-uploads, transparency and particles. Scenes are small and
+// built here; each test checks regions of the picture, never exact pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/desktop/GlfwContext.h"
+#include "platform/gl/GLCapture.h"
+#include "platform/gl/GLRenderer.h"
+#include "scene/Primitives.h"
+#include "window/StitchScene.h"
+
+namespace {
+
+using namespace teststage;
+
+class RendererTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        context = new GlfwContext();
+        if (!context->Open(64, 64, "renderer test", false)) {
+            delete context;
+            context = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete context;
+        context = nullptr;
+    }
+
+    void SetUp() override {
+        if (!context) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context";
+        Time::Reset();
+        scene = std::make_unique<Scene>();
+        scene->MakeCurrent();
+        renderer = std::make_unique<GLRenderer>();
+        ASSERT_TRUE(renderer->Initialize());
+        Resize(540, 960);
+    }
+    void TearDown() override {
+        renderer.reset();
+        target.reset();
+        scene.reset();
+    }
+
+    void Resize(int width, int height) {
+        target = std::make_unique<GLRenderTarget>();
+        ASSERT_TRUE(target->Create(width, height));
+        renderer->SetFramebufferSize(width, height);
+    }
+
+    Image Draw() {
+        target->Bind();
+        renderer->Render(*scene);
+        Image image = ReadFramebuffer(0, 0, target->width(), target->height());
+        GLRenderTarget::BindDefault();
+        if (const char* dir = std::getenv("KNIT_TEST_SHOTS")) {
+            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            WritePng(std::string(dir) + "/" + name + ".png", image);
+        }
+        return image;
+    }
+
+    // The picture's pixel where a world point appears.
+    glm::ivec2 PixelOf(const Vector3& world) const {
+        const Camera* camera = scene->FindObjectOfType<Camera>();
+        const Vector3 s = camera->WorldToScreenPoint(world);
+        const Vector2 f = renderer->view().ScreenToFramebuffer(Vector2(s));
+        return glm::ivec2(static_cast<int>(f.x), target->height() - 1 - static_cast<int>(f.y));
+    }
+    static Color ColorAt(const Image& image, glm::ivec2 p) {
+        const uint8_t* c = image.At(p.x, p.y);
+        return Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+    }
+    Color ColorOf(const Image& image, const Vector3& world) const { return ColorAt(image, PixelOf(world)); }
+
+    static GlfwContext* context;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<GLRenderer> renderer;
+    std::unique_ptr<GLRenderTarget> target;
+};
+
+GlfwContext* RendererTest::context = nullptr;
+
+// r, g, b dominant: that channel clearly above the two others.
+::testing::AssertionResult Dominant(const Color& c, int channel) {
+    const float own = c[channel], a = c[(channel + 1) % 3], b = c[(channel + 2) % 3];
+    if (own > 0.25f && own > a * 1.6f && own > b * 1.6f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "colour (" << c.r << ", " << c.g << ", " << c.b << ") is not mostly "
+           << "rgb"[channel];
+}
+
+TEST_F(RendererTest, ObjectsAppearWhereTheCameraSeesThemInTheirColours) {
+    AddCamera(*scene);
+    const MaterialPtr lit = MakeMaterial("Lit", Color(1.0f));
+    MeshRenderer* red =
+        AddRenderer(*scene, "Red", Primitives::Cube(Vector3(1.2f)), lit, Vector3(-1.5f, 2.0f, 0));
+    red->SetColor(Color(0.9f, 0.1f, 0.1f, 1.0f));
+    AddRenderer(*scene, "Green", Primitives::Sphere(0.8f, 16, 10),
+                MakeMaterial("Green", Color(0.1f, 0.8f, 0.2f, 1.0f)), Vector3(1.5f, 2.0f, 0));
+    // An own material of another colour replaces the shared one for this renderer only.
+    MeshRenderer* blue =
+        AddRenderer(*scene, "Blue", Primitives::Cube(Vector3(1.2f)), lit, Vector3(0, -2.0f, 0));
+    blue->material()->color = Color(0.1f, 0.2f, 0.9f, 1.0f);
+    // Hidden objects and disabled renderers draw nothing.
+    MeshRenderer* hidden =
+        AddRenderer(*scene, "Hidden", Primitives::Cube(Vector3(1.2f)), lit, Vector3(1.5f, -2, 0));
+    hidden->SetColor(Color(1, 1, 0, 1));
+    hidden->sceneObject()->SetActive(false);
+    MeshRenderer* off =
+        AddRenderer(*scene, "Off", Primitives::Cube(Vector3(1.2f)), lit, Vector3(-1.5f, -2, 0));
+    off->SetColor(Color(1, 1, 0, 1));
+    off->SetEnabled(false);
+
+    const Image image = Draw();
+    EXPECT_TRUE(Dominant(ColorOf(image, Vector3(-1.5f, 2.0f, 0.6f)), 0));
+    EXPECT_TRUE(Dominant(ColorOf(image, Vector3(1.5f, 2.0f, 0.8f)), 1));
+    EXPECT_TRUE(Dominant(ColorOf(image, Vector3(0, -2.0f, 0.6f)), 2));
+    EXPECT_EQ(ColorOf(image, Vector3(1.5f, -2.0f, 0.6f)), Color(0, 0, 0, 1));
+    EXPECT_EQ(ColorOf(image, Vector3(-1.5f, -2.0f, 0.6f)), Color(0, 0, 0, 1));
+    EXPECT_EQ(lit->color, Color(1.0f)) << "the shared material stays white";
+    // The lit cube is brighter on its top face (towards the light) than its bottom face: it is shaded.
+    MeshRenderer* shaded = red;
+    shaded->transform()->SetLocalEulerAngles(Vector3(35, 0, 0));
+    const Image tilted = Draw();
+    const Color top = ColorOf(tilted, Vector3(-1.5f, 2.55f, 0.3f)),
+                bottom = ColorOf(tilted, Vector3(-1.5f, 1.4f, 0.6f));
+    EXPECT_TRUE(Dominant(top, 0));
+    EXPECT_NE(top.r, bottom.r);
+}
+
+TEST_F(RendererTest, AWideWindowKeepsThePortraitFramingWithBars) {
+    Resize(1200, 960);
+    renderer->barColor = Color(0.0f, 0.0f, 1.0f, 1.0f);
+    Camera* camera = AddCamera(*scene);
+    camera->backgroundColor = Color(0.0f, 1.0f, 0.0f, 1.0f);
+    MeshRenderer* box = AddRenderer(*scene, "Box", Primitives::Cube(Vector3(1.0f)),
+                                    MakeMaterial("Red", Color(1, 0, 0, 1)), Vector3(0.0f));
+    box->sharedMaterial->unlit = true;
+
+    const Image image = Draw();
+    const PortraitView& v = renderer->view();
+    EXPECT_EQ(v.height, 960);
+    EXPECT_EQ(v.width, 540);
+    EXPECT_EQ(v.x, 330);
+    EXPECT_EQ(ColorAt(image, {10, 480}), Color(0, 0, 1, 1)) << "bar on the left";
+    EXPECT_EQ(ColorAt(image, {1190, 480}), Color(0, 0, 1, 1)) << "bar on the right";
+    EXPECT_EQ(ColorAt(image, {340, 10}), Color(0, 1, 0, 1)) << "the view starts after the bar";
+    EXPECT_EQ(ColorAt(image, {600, 480}), Color(1, 0, 0, 1))
+        << "the centre of the view is the window's centre";
+    // A point on the reference screen maps back to the same spot in the window.
+    const Vector2 centre = v.WindowToScreen(Vector2(600.0f, 480.0f), 960);
+    EXPECT_NEAR(centre.x, 540.0f, 2.0f);
+    EXPECT_NEAR(centre.y, 960.0f, 2.0f);
+    EXPECT_FALSE(PortraitView::OnScreen(v.WindowToScreen(Vector2(10.0f, 480.0f), 960)));
+
+    // A tall window gets bars above and below instead.
+    Resize(540, 1200);
+    const Image tall = Draw();
+    EXPECT_EQ(ColorAt(tall, {270, 5}), Color(0, 0, 1, 1));
+    EXPECT_EQ(ColorAt(tall, {270, 600}), Color(1, 0, 0, 1));
+}
+
+TEST_F(RendererTest, TheLargestItemAndThePoolDrawInAFewInstancedCalls) {
+    AddCamera(*scene, Vector3(0, 0, 6));
+    // The largest item: 229 stitches with a translucent target stitch behind each.
+    StitchGrid item = AddStitchGrid(*scene, 15, 16, true);
+    for (size_t i = 229; i < item.stitches.size(); ++i) {
+        item.stitches[i]->sceneObject()->SetActive(false);
+        item.targets[i]->sceneObject()->SetActive(false);
+    }
+    // The rest of the pool of 500, parked inactive as the pool keeps them.
+    StitchGrid pool = AddStitchGrid(*scene, 10, 27, false);
+    pool.holder->SetActive(false);
+
+    const Image image = Draw();
+    const RenderStats& stats = renderer->stats();
+    EXPECT_EQ(stats.instances, 2 * 229);
+    EXPECT_LE(stats.drawCalls, 3) << "stitches and target stitches: one instanced call each";
+    // Every stitch keeps its own colour: red and blue alternate across the item.
+    EXPECT_TRUE(Dominant(ColorOf(image, item.CellPosition(0, 0) + Vector3(0.04f, 0, 0.03f)), 2));
+    EXPECT_TRUE(Dominant(ColorOf(image, item.CellPosition(0, 1) + Vector3(0.04f, 0, 0.03f)), 0));
+    EXPECT_TRUE(Dominant(ColorOf(image, item.CellPosition(7, 8) + Vector3(0.04f, 0, 0.03f)), 0));
+
+    // The whole pool visible at once, with each stitch's own material: still a few calls.
+    pool.holder->SetActive(true);
+    for (MeshRenderer* s : pool.stitches) s->material()->color = Color(0.5f, 0.5f, 0.5f, 1.0f);
+    Draw();
+    EXPECT_EQ(renderer->stats().instances, 2 * 229 + 270);
+    EXPECT_LE(renderer->stats().drawCalls, 4);
+}
+
+TEST_F(RendererTest, ChangedMeshesAndTexturesAreUploadedAgainOnlyWhenTheirVersionMoves) {
+    AddCamera(*scene);
+    MeshPtr mesh = Primitives::Quad(Vector2(2.0f));
+    auto texture = std::make_shared<Texture>("Swatch", 4, 4, Color(1, 0, 0, 1));
+    MaterialPtr material = MakeMaterial("Swatch", Color(1.0f));
+    material->mainTexture = texture;
+    material->unlit = true;
+    AddRenderer(*scene, "Swatch", mesh, material, Vector3(0.0f));
+
+    Image image = Draw();
+    EXPECT_EQ(renderer->stats().meshUploads, 1);
+    EXPECT_EQ(renderer->stats().textureUploads, 1);
+    EXPECT_EQ(ColorOf(image, Vector3(0.0f)), Color(1, 0, 0, 1));
+
+    image = Draw();
+    EXPECT_EQ(renderer->stats().meshUploads, 0);
+    EXPECT_EQ(renderer->stats().textureUploads, 0);
+
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) texture->SetPixel(x, y, Color(0, 1, 0, 1));
+    texture->Touch();
+    for (Vertex& v : mesh->vertices) v.position.x += 1.5f;
+    mesh->Finish();
+    image = Draw();
+    EXPECT_EQ(renderer->stats().meshUploads, 1);
+    EXPECT_EQ(renderer->stats().textureUploads, 1);
+    EXPECT_EQ(ColorOf(image, Vector3(1.5f, 0.0f, 0.0f)), Color(0, 1, 0, 1));
+    EXPECT_EQ(ColorOf(image, Vector3(-0.8f, 0.0f, 0.0f)), Color(0, 0, 0, 1)) << "the quad moved right";
+
+    // A texture's rows run from the top: the top row shows at the top of the quad.
+    for (int x = 0; x < 4; ++x) texture->SetPixel(x, 0, Color(0, 0, 1, 1));
+    texture->nearestFilter = true;
+    texture->Touch();
+    image = Draw();
+    EXPECT_EQ(ColorOf(image, Vector3(1.5f, 0.9f, 0.0f)), Color(0, 0, 1, 1));
+    EXPECT_EQ(ColorOf(image, Vector3(1.5f, -0.9f, 0.0f)), Color(0, 1, 0, 1));
+}
+
+TEST_F(RendererTest, TransparentAndAdditiveSurfacesBlendOverWhatIsBehind) {
+    AddCamera(*scene);
+    MaterialPtr red = MakeMaterial("Red", Color(1, 0, 0, 1));
+    red->unlit = true;
+    AddRenderer(*scene, "Back", Primitives::Quad(Vector2(6.0f)), red, Vector3(0, 0, -1));
+    MaterialPtr glass = MakeMaterial("Glass", Color(0, 0, 1, 0.5f), BlendMode::Transparent);
+    glass->unlit = true;
+    AddRenderer(*scene, "Glass", Primitives::Quad(Vector2(1.0f)), glass, Vector3(-1, 0, 0));
+    MaterialPtr glow = MakeMaterial("Glow", Color(0, 1, 0, 1), BlendMode::Additive);
+    glow->unlit = true;
+    AddRenderer(*scene, "Glow", Primitives::Quad(Vector2(1.0f)), glow, Vector3(1, 0, 0));
+    // A transparent surface behind an opaque one stays hidden.
+    AddRenderer(*scene, "Hidden glass", Primitives::Quad(Vector2(1.0f)), glass, Vector3(0, 2, -2));
+
+    const Image image = Draw();
+    const Color mixed = ColorOf(image, Vector3(-1, 0, 0));
+    EXPECT_NEAR(mixed.r, 0.5f, 0.02f);
+    EXPECT_NEAR(mixed.b, 0.5f, 0.02f);
+    const Color added = ColorOf(image, Vector3(1, 0, 0));
+    EXPECT_NEAR(added.r, 1.0f, 0.01f);
+    EXPECT_NEAR(added.g, 1.0f, 0.01f);
+    EXPECT_EQ(ColorOf(image, Vector3(0, 2, -1)), Color(1, 0, 0, 1));
+}
+
+TEST_F(RendererTest, LiveParticlesShowAsSparksAroundTheirEmitter) {
+    AddCamera(*scene);
+    SceneObject* emitter = scene->CreateObject("Sparks");
+    auto* ps = emitter->AddComponent<ParticleSystem>();
+    ps->startColor = ps->endColor = Color(1.0f, 0.85f, 0.1f, 1.0f);
+    ps->burstCount = 40;
+    ps->emissionRate = 0.0f;
+    ps->speed = 0.0f;
+    ps->gravity = Vector3(0.0f);
+    ps->startSize = 0.6f;
+    ps->lifetime = 5.0f;
+    scene->Step(1.0f / 60.0f);
+    ps->Play();
+    scene->Step(1.0f / 60.0f);
+    ASSERT_EQ(ps->liveParticles().size(), 40u);
+
+    const Image image = Draw();
+    EXPECT_EQ(renderer->stats().particles, 40);
+    EXPECT_EQ(renderer->stats().drawCalls, 1);
+    const Color spark = ColorOf(image, Vector3(0.0f));
+    EXPECT_GT(spark.r, 0.9f);
+    EXPECT_GT(spark.g, 0.7f);
+    EXPECT_LT(spark.b, 0.3f);
+    EXPECT_EQ(ColorOf(image, Vector3(0, 2, 0)), Color(0, 0, 0, 1));
+}
+
+TEST_F(RendererTest, ASceneWithoutACameraShowsOnlyBarsAndBrokenMeshesAreSkipped) {
+    renderer->barColor = Color(0, 0, 1, 1);
+    Image image = Draw();
+    EXPECT_EQ(ColorAt(image, {270, 480}), Color(0, 0, 1, 1));
+
+    AddCamera(*scene);
+    auto broken = std::make_shared<Mesh>();
+    broken->AddVertex(Vector3(0), Vector3(0, 0, 1), Vector2(0));
+    broken->AddTriangle(0, 1, 2);  // indices past the vertices
+    broken->Finish();
+    AddRenderer(*scene, "Broken", broken, MakeMaterial("M", Color(1.0f)), Vector3(0.0f));
+    AddRenderer(*scene, "Empty", std::make_shared<Mesh>(), MakeMaterial("M", Color(1.0f)), Vector3(0.0f));
+    AddRenderer(*scene, "No mesh", nullptr, nullptr, Vector3(0.0f));
+    LogCapture log;
+    image = Draw();
+    EXPECT_EQ(renderer->stats().drawCalls, 0);
+    EXPECT_TRUE(log.Contains("index past its vertices"));
+}
+
+}  // namespace
