@@ -6,6 +6,8 @@
 #include <fstream>
 #include <set>
 
+#include <unistd.h>
+
 #include "content/ContentExport.h"
 #include "content/PatternManager.h"
 #include "platform/ImageWrite.h"

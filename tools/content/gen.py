@@ -276,11 +276,12 @@ HEADER_ITEMS = """\
 #   wish-list order, a new shelf along x starts when the next one would not fit, at least 0.08 apart.
 #   Free space is shared out evenly around the shelves and around the items of each shelf. y is 0
 #   when every item has a shelf of its own and 0.1 when items share shelves.
-# - Zoomed, the board (turned a quarter turn about y in the scene: board x runs along the scene's
-#   -z, board z along its +x) is scaled so the item fills a 1.5 x 1.0 window (rows x columns, in
-#   the board's parent space), clamped to 1.2..3.0, and moved so the item's last stitch (last row,
-#   last column) lands on (-0.432, 0.108, 1.546): every item sits in the same window on screen,
-#   lined up on that corner. Item 196 keeps its own height 0.078319.
+# - Zoomed, the board (whose own rotation in the scene is (0, 90, 0): board x runs along its
+#   parent's -z, board z along its parent's +x) is scaled so the item fills a 1.5 x 1.0 window
+#   (rows x columns, in the board's parent space), clamped to 1.2..3.0, and moved so the item's
+#   last stitch (last row, last column) lands on (-0.432, 0.108, 1.546): every item sits in the
+#   same window on screen, lined up on that corner. Item 196 keeps its own height 0.078319.
+
 """
 
 
