@@ -5,13 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/AdOverlay.h"
+#include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
 #include "platform/FingerInput.h"
-#include "platform/Frame.h"
+#include "platform/FrameLoop.h"
+#include "platform/Image.h"
 #include "platform/PortraitView.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/UICanvas.h"
+#include "platform/UIRect.h"
 
 namespace {
 
@@ -115,6 +121,53 @@ TEST_F(FingerInputTest, MissesHiddenObjectsDisabledCollidersTheBarsAndDestroyedT
     finger.Deliver(scene);
     EXPECT_TRUE(Take().empty());
     EXPECT_FALSE(finger.isDown());
+}
+
+TEST_F(FingerInputTest, TheInterfaceTakesPressesBeforeTheSceneAndAShownAdBeforeBoth) {
+    InstallLocalServices("");
+    AddBox("Box", Vector3(0, 0, 0));
+    const Vector2 onBox = ScreenOf(Vector3(0, 0, 0));
+    UICanvas* canvas = UICanvas::Create(scene, "Canvas", nullptr);
+    UIRect* e = UIRect::Create(scene, "button", canvas->sceneObject());
+    e->Place({0.0f, 0.0f}, {onBox.x - 50, onBox.y - 50}, {100, 100});
+    e->sceneObject()->AddComponent<Image>();
+    auto* button = e->sceneObject()->AddComponent<Button>();
+    button->onPress.AddListener([&] { journal.push_back("button press"); });
+    button->onClick.AddListener([&] { journal.push_back("button click"); });
+
+    finger.Press(onBox);
+    finger.Release(onBox);
+    finger.Deliver(scene);
+    EXPECT_EQ(Take(), (Lines{"button press", "button click"}));
+
+    // Without the button the same press reaches the box.
+    e->sceneObject()->SetActive(false);
+    finger.Press(onBox);
+    finger.Release(onBox);
+    finger.Deliver(scene);
+    EXPECT_EQ(Take(), (Lines{"Box down", "Box up"}));
+
+    // A full-screen ad swallows every press; its close control closes it once closing is allowed.
+    LocalAdNetwork* ads = AdOverlay::Network();
+    ASSERT_NE(ads, nullptr);
+    ads->SetInterstitialFill(true);
+    ads->ShowInterstitial();
+    ASSERT_TRUE(ads->screen().visible);
+    const Vector2 close = AdOverlay::CloseButton().center();
+    finger.Press(onBox);
+    finger.Release(onBox);
+    finger.Press(close);
+    finger.Release(close);
+    finger.Deliver(scene);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(ads->screen().visible) << "the close control shows only after a few seconds";
+    for (int i = 0; i < 600 && !ads->screen().canClose(); ++i) ads->Update(1.0f / 60.0f);
+    finger.Press(close);
+    finger.Release(close);
+    finger.Deliver(scene);
+    EXPECT_FALSE(ads->screen().visible);
+    EXPECT_TRUE(Take().empty());
+    InstallLocalServices("");
 }
 
 TEST(PortraitViewTest, FitsTheReferenceAspectAndMapsWindowPointsBack) {

@@ -1,9 +1,11 @@
 #include "platform/FingerInput.h"
 
+#include "platform/AdOverlay.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
 #include "platform/PortraitView.h"
 #include "platform/Scene.h"
+#include "platform/UIInput.h"
 
 namespace {
 
@@ -25,41 +27,82 @@ void Nearest(SceneObject& object, const Vector3& origin, const Vector3& directio
 
 }  // namespace
 
+FingerInput::FingerInput() = default;
+FingerInput::~FingerInput() = default;
+
 void FingerInput::Press(const Vector2& screenPoint) {
-    queue.push_back({true, screenPoint});
+    queue.push_back({Kind::Press, screenPoint});
+}
+
+void FingerInput::Move(const Vector2& screenPoint) {
+    queue.push_back({Kind::Move, screenPoint});
 }
 
 void FingerInput::Release(const Vector2& screenPoint) {
-    queue.push_back({false, screenPoint});
+    queue.push_back({Kind::Release, screenPoint});
 }
 
 SceneObject* FingerInput::Raycast(Scene& scene, const Vector2& screenPoint, float* distance) {
     const Camera* camera = scene.FindObjectOfType<Camera>();
+    if (distance) *distance = -1.0f;
     if (!camera) return nullptr;
     Vector3 origin, direction;
     camera->ScreenPointToRay(screenPoint, origin, direction);
     SceneObject* best = nullptr;
     float bestDistance = 1e30f;
     Nearest(*scene.root(), origin, direction, best, bestDistance);
-    if (distance) *distance = best ? bestDistance : -1.0f;
+    if (distance && best) *distance = bestDistance;
     return best;
 }
 
+void FingerInput::PressAt(Scene& scene, const Vector2& point) {
+    held = nullptr;
+    target = Target::None;
+    if (!PortraitView::OnScreen(point)) return;
+    if (LocalAdNetwork* ads = AdOverlay::Network(); ads && ads->screen().visible) {
+        target = Target::Ad;
+        if (AdOverlay::CloseButton().Contains(point)) ads->PressClose();
+        return;
+    }
+    if (uiInput->PointerDown(point)) {
+        target = Target::Interface;
+        return;
+    }
+    held = Raycast(scene, point);
+    if (held) {
+        target = Target::Scene;
+        scene.FingerDown(held);
+    }
+}
+
 void FingerInput::Deliver(Scene& scene) {
-    // Handlers may destroy objects, but never touch this queue: walk it by index all the same.
+    if (uiScene != &scene || !uiInput) {
+        uiInput = std::make_unique<UIInput>(scene);
+        uiScene = &scene;
+    }
+    // Handlers may destroy objects but never touch this queue; walk it by index all the same.
     for (size_t i = 0; i < queue.size(); ++i) {
         const Event e = queue[i];
-        if (e.press) {
-            if (down) continue;
-            down = true;
-            held = PortraitView::OnScreen(e.point) ? Raycast(scene, e.point) : nullptr;
-            if (held) scene.FingerDown(held);
-        } else {
-            if (!down) continue;
-            down = false;
-            SceneObject* target = held;
-            held = nullptr;
-            if (target && scene.IsAlive(target)) scene.FingerUp(target);
+        switch (e.kind) {
+            case Kind::Press:
+                if (down) break;
+                down = true;
+                PressAt(scene, e.point);
+                break;
+            case Kind::Move:
+                if (down && target == Target::Interface) uiInput->PointerMove(e.point);
+                break;
+            case Kind::Release: {
+                if (!down) break;
+                down = false;
+                const Target was = target;
+                SceneObject* object = held;
+                target = Target::None;
+                held = nullptr;
+                if (was == Target::Interface) uiInput->PointerUp(e.point);
+                if (was == Target::Scene && scene.IsAlive(object)) scene.FingerUp(object);
+                break;
+            }
         }
     }
     queue.clear();

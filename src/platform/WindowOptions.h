@@ -11,6 +11,13 @@
 struct WindowOptions {
     /// The data directory in use ("" when running without one); also AppDataDir().
     std::string dataDir;
+    /// The window's size at start, in screen units (it stays resizable).
+    int width = 540;
+    int height = 960;
+    /// With a screenshot path the window plays the script (sim commands; none: one second of the
+    /// game) at the fixed step, saves the last frame as a PNG there and closes.
+    std::string screenshotPath;
+    std::string scriptPath;
 };
 
 /// Runs the game in a window until it is closed. Returns the process exit status (0 on success,

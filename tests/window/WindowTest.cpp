@@ -6,7 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/desktop/Window.h"
+#include "platform/AppData.h"
+#include "platform/WindowOptions.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -31,6 +32,7 @@ TEST(WindowTest, AScreenshotRunWritesTheWindowAsAPng) {
     const std::string dir = TempDir();
     WindowOptions options;
     options.dataDir = dir + "/data";
+    ASSERT_TRUE(UseDataDir(options.dataDir, nullptr));
     options.screenshotPath = dir + "/shot.png";
     const int status = RunWindow(options);
     if (status != 0 && !std::ifstream(options.screenshotPath)) GTEST_SKIP() << "no window could be opened";
@@ -46,6 +48,7 @@ TEST(WindowTest, AScreenshotRunWritesTheWindowAsAPng) {
 TEST(WindowTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
     WindowOptions options;
     options.dataDir = TempDir() + "/data";
+    ASSERT_TRUE(UseDataDir(options.dataDir, nullptr));
     options.screenshotPath = "/nonexistent-dir/shot.png";
     EXPECT_EQ(RunWindow(options), 1);
 }

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/DataDir.h"
+#include "flow/GameManager.h"
+#include "platform/Button.h"
 #include "platform/FingerInput.h"
-#include "platform/Frame.h"
+#include "platform/FrameLoop.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
-#include "platform/Random.h"
 #include "platform/Scene.h"
+#include "platform/WindowOptions.h"
 #include "platform/desktop/AudioDevice.h"
 #include "platform/desktop/GlfwContext.h"
-#include "platform/desktop/Window.h"
 #include "platform/desktop/WindowIcon.h"
 #include "platform/gl/GLCapture.h"
 #include "platform/gl/GLRenderer.h"
@@ -31,6 +31,7 @@ struct DesktopGame {
     FingerInput finger;
     Scene scene;
     bool focused = true;
+    bool pausedBeforeBlur = false;
 };
 
 DesktopGame* GameOf(GLFWwindow* window) {
@@ -57,8 +58,36 @@ void OnMouseButton(GLFWwindow* window, int button, int action, int /*mods*/) {
         game->finger.Release(p);
 }
 
+// Losing the focus pauses the game as the settings panel does, and lifts a held finger (its
+// release would go to the other window). Regaining it restores the pause flag as it was, so a
+// settings panel or shop that was open keeps the game paused.
 void OnFocus(GLFWwindow* window, int focused) {
-    GameOf(window)->focused = focused == GLFW_TRUE;
+    DesktopGame* game = GameOf(window);
+    GameManager* manager = game->scene.FindObjectOfType<GameManager>(true);
+    if (!focused && game->focused) {
+        game->focused = false;
+        if (game->finger.isDown()) game->finger.Release(CursorOnScreen(window, game->renderer));
+        if (manager) {
+            game->pausedBeforeBlur = manager->isPaused;
+            manager->isPaused = true;
+        }
+    } else if (focused && !game->focused) {
+        game->focused = true;
+        if (manager) manager->isPaused = game->pausedBeforeBlur;
+    }
+}
+
+void OnCursor(GLFWwindow* window, double /*x*/, double /*y*/) {
+    DesktopGame* game = GameOf(window);
+    if (game->finger.isDown()) game->finger.Move(CursorOnScreen(window, game->renderer));
+}
+
+// Escape does what a tap on the settings button does.
+void OnKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
+    if (key != GLFW_KEY_ESCAPE || action != GLFW_PRESS) return;
+    DesktopGame* game = GameOf(window);
+    SceneObject* settings = game->scene.Find("settingsButton");
+    if (Button* button = settings ? settings->GetComponent<Button>() : nullptr) button->Click();
 }
 
 void SetIcon(GLFWwindow* window) {
@@ -66,20 +95,6 @@ void SetIcon(GLFWwindow* window) {
     GLFWimage images[2] = {{small.width, small.height, small.pixels.data()},
                            {large.width, large.height, large.pixels.data()}};
     glfwSetWindowIcon(window, 2, images);
-}
-
-void OpenPreferences(const WindowOptions& options) {
-    const std::string dir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-    if (dir.empty()) {
-        LogWarning("no data directory: progress is not saved");
-        return;
-    }
-    std::string error;
-    if (!EnsureDirectory(dir, &error)) {
-        LogWarning("cannot create the data directory " + dir + ": " + error + "; progress is not saved");
-        return;
-    }
-    Prefs().Open(PrefsFilePath(dir));
 }
 
 void RenderFrame(DesktopGame& game, float dt) {
@@ -92,9 +107,6 @@ void RenderFrame(DesktopGame& game, float dt) {
 }  // namespace
 
 int RunWindow(const WindowOptions& options) {
-    Random::InitState(options.seed);
-    OpenPreferences(options);
-
     DesktopGame game;
     if (!game.context.Open(std::max(options.width, 1), std::max(options.height, 1), "Knit Shop", true))
         return 1;
@@ -102,6 +114,8 @@ int RunWindow(const WindowOptions& options) {
     glfwSetWindowUserPointer(window, &game);
     glfwSetMouseButtonCallback(window, &OnMouseButton);
     glfwSetWindowFocusCallback(window, &OnFocus);
+    glfwSetCursorPosCallback(window, &OnCursor);
+    glfwSetKeyCallback(window, &OnKey);
     glfwSetWindowSizeLimits(window, 90, 160, GLFW_DONT_CARE, GLFW_DONT_CARE);
     SetIcon(window);
     glfwSwapInterval(1);
@@ -115,7 +129,7 @@ int RunWindow(const WindowOptions& options) {
         // One second of the game at the fixed step, then the last frame to a file.
         for (int i = 0; i < 60; ++i) {
             glfwPollEvents();
-            RenderFrame(game, kFixedFrameStep);
+            RenderFrame(game, kFrameStep);
             if (i + 1 < 60) glfwSwapBuffers(window);
         }
         int fw = 1, fh = 1;
@@ -132,6 +146,8 @@ int RunWindow(const WindowOptions& options) {
             glfwSwapBuffers(window);
         }
     }
+    // The app saves again after RunWindow returns; saving here too keeps a closed window's progress
+    // whoever started it.
     Prefs().SaveIfDirty();
     return status;
 }

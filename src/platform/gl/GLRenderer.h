@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Frame.h"
+#include "platform/FrameLoop.h"
 #include "platform/Material.h"
 #include "platform/Math.h"
 #include "platform/Mesh.h"
