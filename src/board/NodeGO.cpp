@@ -1,5 +1,6 @@
 #include "board/NodeGO.h"
 
+#include "meta/ShopManager.h"
 #include "platform/MeshRenderer.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
@@ -26,6 +27,9 @@ void NodeGO::Init(const Vector3& position, const Color& color, int x, int y, int
 }
 
 void NodeGO::ApplySelectedSkinMesh(MeshRenderer& renderer) {
-    // TODO(shop): renderer.mesh = ShopManager::Instance()->patternSkinsMesh[selectedPattern], once
-    // ShopManager exists. Until then a stitch keeps the mesh of its template.
+    // A selection outside the skin list (no skins built) keeps the template's mesh.
+    const ShopManager* shop = ShopManager::Instance();
+    const int selected = shop->selectedPattern;
+    if (selected >= 0 && selected < static_cast<int>(shop->patternSkinsMesh.size()))
+        renderer.mesh = shop->patternSkinsMesh[static_cast<size_t>(selected)];
 }

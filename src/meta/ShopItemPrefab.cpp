@@ -1,0 +1,52 @@
+#include "meta/ShopItemPrefab.h"
+
+#include <string>
+
+#include "meta/ShopManager.h"
+#include "platform/Image.h"
+#include "platform/SceneObject.h"
+
+void ShopItemPrefab::Init(int catIndex, int _index) {
+    categoryIndex = catIndex;
+    index = _index;
+    Refresh();
+}
+
+TexturePtr ShopItemPrefab::Icon(int category, int item) const {
+    const std::vector<TexturePtr>* list = category == 0   ? &needleSprites
+                                          : category == 1 ? &patternSprites
+                                          : category == 2 ? &bgSprites
+                                                          : nullptr;
+    if (!list || item < 0 || item >= static_cast<int>(list->size())) return nullptr;
+    return (*list)[static_cast<size_t>(item)];
+}
+
+void ShopItemPrefab::Refresh() {
+    if (categoryIndex < 0 || categoryIndex >= ShopManager::kCategoryCount) return;
+    ShopManager* shop = ShopManager::Instance();
+    if (!shop->IsUnlocked(categoryIndex, index)) {
+        if (bgImage) bgImage->sprite = lockedSprite;
+        if (itemImage) itemImage->SetEnabled(false);
+        return;
+    }
+    if (bgImage) bgImage->sprite = index == shop->Selected(categoryIndex) ? selectedSprite : unlockedSprite;
+    if (itemImage) {
+        itemImage->SetEnabled(true);
+        itemImage->sprite = Icon(categoryIndex, index);
+    }
+}
+
+void ShopItemPrefab::SelectItem() {
+    ShopManager* shop = ShopManager::Instance();
+    if (shop->IsUnlocked(categoryIndex, index)) {
+        shop->Selected(categoryIndex) = index;
+        ShopManager::RaiseSelectionChanged(categoryIndex);
+    }
+    shop->SaveInventory();
+    shop->ResetItems();
+}
+
+void ShopItemPrefab::RemapReferences(const CloneMap& map) {
+    bgImage = map.Remap(bgImage);
+    itemImage = map.Remap(itemImage);
+}

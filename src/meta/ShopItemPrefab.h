@@ -1,0 +1,32 @@
+#pragma once
+// One cell of the shop grid: shows one item of one category as locked, unlocked or selected, and
+// selects it when tapped (SelectItem is bound to the cell's button).
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Texture.h"
+
+class Image;
+
+class ShopItemPrefab : public ComponentBase<ShopItemPrefab> {
+  public:
+    Image* bgImage = nullptr;
+    Image* itemImage = nullptr;
+    TexturePtr lockedSprite;
+    TexturePtr unlockedSprite;
+    TexturePtr selectedSprite;
+    std::vector<TexturePtr> needleSprites;
+    std::vector<TexturePtr> patternSprites;
+    std::vector<TexturePtr> bgSprites;
+    int categoryIndex = 0;
+    int index = 0;
+
+    void Init(int catIndex, int _index);
+    void Refresh();
+    void SelectItem();
+
+    /// The icon of an item of a category (null when the list has none for it).
+    TexturePtr Icon(int category, int item) const;
+
+    void RemapReferences(const CloneMap& map) override;
+};
