@@ -3,6 +3,8 @@
 #include "flow/GameManager.h"
 #include "platform/Scene.h"
 #include "scene/SceneParts.h"
+#include "services/AdsManager.h"
+#include "services/LocalNotificationManager.h"
 
 namespace {
 
@@ -17,9 +19,21 @@ void BuildGameManager(Scene& scene, SceneObject& game) {
     // by the parts that build them.
 }
 
+void BuildAdsManager(Scene& scene, SceneObject& game) {
+    scene.CreateObject("AdsManager", game.transform())->AddComponent<AdsManager>();
+}
+
+// Schedules the return reminder as the scene comes alive.
+void BuildReminder(Scene& scene, SceneObject& game) {
+    scene.CreateObject("LocalNotificationManager", game.transform())
+        ->AddComponent<Quillmoor::LocalNotificationManager>();
+}
+
 }  // namespace
 
 void BuildManagers(Scene& scene, SceneObject& game) {
     // The game manager comes first: it must be enabled before the customer flow.
     BuildGameManager(scene, game);
+    BuildAdsManager(scene, game);
+    BuildReminder(scene, game);
 }

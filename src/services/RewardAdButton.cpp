@@ -1,0 +1,31 @@
+#include "services/RewardAdButton.h"
+
+#include "core/BusSystem.h"
+#include "platform/AdNetworkPort.h"
+#include "platform/Button.h"
+#include "platform/SceneObject.h"
+#include "services/AdsManager.h"
+
+RewardAdButton::~RewardAdButton() {
+    AdNetwork().UnsubscribeAll(this);
+}
+
+void RewardAdButton::OnEnable() {
+    thisButton = sceneObject()->GetComponent<Button>();
+    if (thisButton) thisButton->SetInteractable(AdsManager::Instance()->RewardedVideoReady());
+    BusSystem::OnRewardedAvailable.Subscribe(this, &RewardAdButton::UpdateAvailability);
+    AdNetwork().OnRewardedVideoAdClosed.Subscribe(this, &RewardAdButton::HandleRewardedClose);
+}
+
+void RewardAdButton::OnDisable() {
+    BusSystem::OnRewardedAvailable.Unsubscribe(this, &RewardAdButton::UpdateAvailability);
+    AdNetwork().OnRewardedVideoAdClosed.Unsubscribe(this, &RewardAdButton::HandleRewardedClose);
+}
+
+void RewardAdButton::UpdateAvailability() {
+    if (thisButton) thisButton->SetInteractable(true);
+}
+
+void RewardAdButton::HandleRewardedClose() {
+    if (thisButton) thisButton->SetInteractable(false);
+}
