@@ -290,7 +290,7 @@ TEST_F(ObjectPoolTest, RemoveAllChildrenDestroysThemAtTheEndOfTheFrame) {
     EXPECT_EQ(scene.Find("A"), nullptr);
     EXPECT_EQ(scene.Find("Inner"), nullptr);
     EXPECT_EQ(scene.Find("Holder"), holder);
-    ExtensionMethods::RemoveAllChildren(nullptr);
+    ExtensionMethods::RemoveAllChildren(static_cast<Transform*>(nullptr));
 }
 
 }  // namespace

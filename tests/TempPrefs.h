@@ -18,8 +18,9 @@ class TempPrefs {
         Prefs().Open(File());
     }
     ~TempPrefs() {
-        // Leave the store on a path that no longer exists, holding nothing.
+        // Leave the store empty and clean, so that the next test's Open drops nothing.
         Prefs().DeleteAll();
+        Prefs().Save();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

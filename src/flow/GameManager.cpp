@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/PatternManager.h"
 #include "core/BusSystem.h"
 #include "core/IntList.h"
 #include "platform/AnalyticsPort.h"
@@ -19,21 +20,21 @@ namespace {
 
 // The level content this manager indexes: how many levels, bonus and challenge patterns there are,
 // and each level's wish list.
-// Until the content tables are in the build there is no level to play: these read them once they land.
 int LevelCount() {
-    return 0;
+    return static_cast<int>(PatternManager::clientWishList.size());
 }
 int BonusLevelCount() {
-    return 0;
+    return static_cast<int>(PatternManager::bonusLevelsPatternList.size());
 }
 int ChallengeLevelCount() {
-    return 0;
+    return static_cast<int>(PatternManager::challengeLevelsPatternList.size());
 }
-int WishListLength(int) {
-    return 0;
+int WishListLength(int level) {
+    if (level < 0 || level >= LevelCount()) return 0;
+    return static_cast<int>(PatternManager::clientWishList[static_cast<size_t>(level)].size());
 }
-int FirstWishedItem(int) {
-    return 0;
+int FirstWishedItem(int level) {
+    return WishListLength(level) > 0 ? PatternManager::clientWishList[static_cast<size_t>(level)][0] : 0;
 }
 
 // Far more than there will ever be challenge levels, and small enough that a damaged value costs
