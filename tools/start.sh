@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Starts the built game. Until the window build lands this plays a short scripted visit headless
-# and prints the game state.
+# Starts the built game: the window when the build has one, else a short scripted visit played
+# headless that prints the game state.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if grep -qx window build/release/knitshop-features.txt 2>/dev/null; then
+  exec build/release/knitshop "$@"
+fi
+echo "This build has no window; playing tools/demo.sim headless." >&2
 exec build/release/knitshop sim --script tools/demo.sim "$@"

@@ -13,7 +13,8 @@ class FrameRenderer {
 };
 
 /// The fixed step of the headless runner, and the step the window uses when it paces at 60 Hz.
-constexpr float kFrameStep = 1.0f / 60.0f;
+constexpr int kFramesPerSecond = 60;
+constexpr float kFrameStep = 1.0f / kFramesPerSecond;
 
 /// Advances the game by dt seconds of game time: starts new components, updates, routines, delayed
 /// calls, tweens, then removes what was destroyed during the frame; then the services deliver their

@@ -1,0 +1,126 @@
+#include "platform/app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <ctime>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/AppData.h"
+#include "platform/DataDir.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/headless/SimRunner.h"
+#if KNIT_HAS_WINDOW
+#include "platform/WindowOptions.h"
+#endif
+
+namespace {
+
+constexpr int kBadCommandLine = 2;
+
+int RunWindowBuild(std::ostream& err) {
+#if KNIT_HAS_WINDOW
+    std::string problem;
+    std::string dir = DefaultDataDir();
+    if (!UseDataDir(dir, &problem) || dir.empty())
+        LogWarning("no data directory" + (problem.empty() ? std::string() : " (" + problem + ")") +
+                   "; progress is not kept after this session");
+    Random::InitState(static_cast<uint64_t>(std::time(nullptr)));
+    WindowOptions options;
+    options.dataDir = AppDataDir();
+    int status = RunWindow(options);
+    // What the game saves when it is closed.
+    if (!AppDataDir().empty() && !Prefs().SaveIfDirty() && status == 0) status = 1;
+    return status;
+#else
+    err << "knitshop: this build has no window (the desktop backend was not built).\n"
+           "Run the game headless with: knitshop sim --script tools/demo.sim\n";
+    return 1;
+#endif
+}
+
+int RunContent(bool json, const std::optional<std::string>& sheet, std::ostream& out, std::ostream& err) {
+    err << "knitshop content: the content export is not part of this build yet\n";
+    return 1;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+    CLI::App app{"Knit Shop: a casual 3D knitting game. Without a command it opens the game window.",
+                 "knitshop"};
+    app.set_version_flag("--version", std::string("knitshop ") + KNIT_VERSION);
+    app.require_subcommand(0, 1);
+
+    SimOptions sim;
+    std::string dataDir, scriptPath;
+    int autoplayLevels = 0;
+    CLI::App* simCommand = app.add_subcommand("sim", "Run the game headless, driven by script commands");
+    // A seed is a plain decimal number: CLI11 would take "-1" as the largest unsigned value.
+    const CLI::Validator decimalSeed(
+        [](std::string& text) {
+            if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+                return std::string("the seed must be a whole number from 0 to 9999999999999999999");
+            return std::string();
+        },
+        "");
+    simCommand->add_option("--seed", sim.seed, "Seed of every random draw (default 1)")
+        ->type_name("N")
+        ->check(decimalSeed);
+    CLI::Option* dataDirOption =
+        simCommand
+            ->add_option("--data-dir", dataDir,
+                         "Directory of the saved state (default: the user's data directory)")
+            ->type_name("DIR");
+    simCommand->add_flag("--trace", sim.trace, "Print every bus event as it is raised");
+    CLI::Option* scriptOption =
+        simCommand
+            ->add_option("--script", scriptPath, "Read the commands from FILE instead of standard input")
+            ->type_name("FILE");
+    CLI::Option* autoplayOption = simCommand
+                                      ->add_option("--autoplay", autoplayLevels,
+                                                   "Let the play bot play LEVELS levels instead of a script")
+                                      ->type_name("LEVELS")
+                                      ->check(CLI::Range(1, 1000000));
+    simCommand
+        ->add_option("--mistakes", sim.mistakes, "The bot's chance of a wrong ball per stitch run (0 to 1)")
+        ->type_name("P")
+        ->check(CLI::Range(0.0, 1.0))
+        ->needs(autoplayOption);
+    autoplayOption->excludes(scriptOption);
+
+    bool contentJson = false;
+    std::string sheetPath;
+    CLI::App* contentCommand = app.add_subcommand("content", "Export the level content");
+    CLI::Option* jsonOption =
+        contentCommand->add_flag("--json", contentJson, "Print the content tables as JSON");
+    CLI::Option* sheetOption =
+        contentCommand->add_option("--sheet", sheetPath, "Write a contact sheet of the patterns to FILE.png")
+            ->type_name("FILE.png");
+    jsonOption->excludes(sheetOption);
+    contentCommand->require_option(1);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e, out, err);
+        // The usage of the command that was being read.
+        const CLI::App* usage = *simCommand ? simCommand : *contentCommand ? contentCommand : &app;
+        err << "knitshop: " << e.what() << "\n\n" << usage->help();
+        return kBadCommandLine;
+    }
+
+    if (*simCommand) {
+        if (*dataDirOption) sim.dataDir = dataDir;
+        if (*scriptOption) sim.scriptPath = scriptPath;
+        if (*autoplayOption) sim.autoplayLevels = autoplayLevels;
+        return RunSim(sim, in, out, err);
+    }
+    if (*contentCommand)
+        return RunContent(contentJson, *sheetOption ? std::optional<std::string>(sheetPath) : std::nullopt,
+                          out, err);
+    return RunWindowBuild(err);
+}

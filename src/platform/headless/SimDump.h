@@ -1,0 +1,35 @@
+#pragma once
+// The answer to the runner's `dump` command: the game's state as one JSON object, one section per
+// subsystem. Each section is built by its own function from the components it reads; a component
+// that is not in the scene gives an empty section (coins: no entry), never a failure.
+#include <nlohmann/json.hpp>
+
+class Scene;
+class SceneObject;
+
+using DumpJson = nlohmann::ordered_json;
+
+/// {"game":…,"coins":…,"shop":…,"board":…,"prefs":…,"ui":…,"customer":…,"notifications":…}
+DumpJson BuildDump(Scene& scene);
+
+namespace SimDump {
+/// Every field of GameManager by its name.
+DumpJson Game(Scene& scene);
+/// The wallet; null when there is no shop manager.
+DumpJson Coins(Scene& scene);
+/// Skin selections and the three inventory flag lists.
+DumpJson Shop(Scene& scene);
+/// The current item: target and placed grids, currentNode, totalNodes, cursor and the yarn balls.
+DumpJson Board(Scene& scene);
+/// The preference store as it would be read back now.
+DumpJson Preferences();
+/// The touchable names and the scene references of the interface managers.
+DumpJson Ui(Scene& scene);
+/// The current customer model: index, state and expression.
+DumpJson Customer(Scene& scene);
+/// The pending return reminders.
+DumpJson Notifications(Scene& scene);
+
+/// An interface object as {"active":…} plus text, fill, interactable and enabled where they apply.
+DumpJson DescribeUiObject(const SceneObject& object);
+}  // namespace SimDump

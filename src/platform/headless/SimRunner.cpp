@@ -1,0 +1,314 @@
+#include "platform/headless/SimRunner.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/BusSystem.h"
+#include "platform/AdNetworkControl.h"
+#include "platform/AppData.h"
+#include "platform/DataDir.h"
+#include "platform/FrameLoop.h"
+#include "platform/Log.h"
+#include "platform/OutputEvents.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/headless/SimCommand.h"
+#include "platform/headless/SimDump.h"
+#include "platform/headless/SimInput.h"
+#include "scene/GameScene.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+// Text that cannot be printed as UTF-8 is replaced rather than failing the line.
+template <class J>
+std::string Serialize(const J& value) {
+    return value.dump(-1, ' ', false, J::error_handler_t::replace);
+}
+
+std::string FramePrefix() {
+    return "{\"frame\":" + std::to_string(Time::frameCount);
+}
+
+class SimSession {
+  public:
+    SimSession(const SimOptions& options, std::ostream& out, std::ostream& err)
+        : options(options), out(out), err(err) {}
+    ~SimSession();
+
+    int Run(std::istream& commands);
+
+  private:
+    // Result of carrying out one command: go on, or stop with an exit status.
+    struct Outcome {
+        bool stop = false;
+        int status = kSimOk;
+    };
+
+    bool Start();
+    Outcome Execute(const SimCommand& command, int lineNumber);
+    Outcome Quit();
+    Outcome Fail(int status, int lineNumber, const std::string& message);
+    void RunFrames(int64_t count);
+    void WriteLine(const std::string& line) { out << line << '\n'; }
+
+    static void TraceEvent(const char* eventName, const Json* arg);
+
+    const SimOptions& options;
+    std::ostream& out;
+    std::ostream& err;
+    std::unique_ptr<Scene> scene;
+    LogSink previousLog;
+    OutputSink previousOutput;
+    bool sinksInstalled = false;
+    bool saved = false;
+
+    static SimSession* tracing;
+};
+
+SimSession* SimSession::tracing = nullptr;
+
+void SimSession::TraceEvent(const char* eventName, const Json* arg) {
+    if (!tracing) return;
+    std::string line = FramePrefix() + ",\"event\":" + Serialize(Json(eventName));
+    if (arg) line += ",\"arg\":" + Serialize(*arg);
+    line += "}";
+    tracing->WriteLine(line);
+}
+
+bool SimSession::Start() {
+    Time::Reset();
+    Random::InitState(options.seed);
+
+    previousLog = SetLogSink([this](LogLevel level, std::string_view text) {
+        OrderedJson line;
+        line["frame"] = Time::frameCount;
+        line[level == LogLevel::Info ? "log" : "error"] = std::string(text);
+        WriteLine(Serialize(line));
+    });
+    previousOutput = SetOutputSink([this](const OutputLine& event) {
+        OrderedJson line;
+        line["frame"] = Time::frameCount;
+        for (auto it = event.begin(); it != event.end(); ++it)
+            if (it.key() != "frame") line[it.key()] = it.value();
+        WriteLine(Serialize(line));
+    });
+    sinksInstalled = true;
+    if (options.trace) {
+        tracing = this;
+        BusSystem::traceHook = &SimSession::TraceEvent;
+    }
+
+    std::string dir = options.dataDir ? *options.dataDir : DefaultDataDir();
+    std::string problem;
+    if (options.dataDir && dir.empty()) {
+        err << "knitshop sim: --data-dir needs a directory\n";
+        return false;
+    }
+    if (!UseDataDir(dir, &problem)) {
+        if (options.dataDir) {
+            err << "knitshop sim: --data-dir " << dir << ": " << problem << "\n";
+            return false;
+        }
+        LogWarning("no data directory (" + problem + "); nothing is kept after this run");
+    } else if (dir.empty()) {
+        LogWarning(
+            "no data directory (neither XDG_DATA_HOME nor HOME is set); nothing is kept after this run");
+    }
+
+    scene = std::make_unique<Scene>();
+    BuildGameScene(*scene);
+    return true;
+}
+
+SimSession::~SimSession() {
+    // The scene goes first, while its last words can still be printed.
+    scene.reset();
+    if (tracing == this) {
+        BusSystem::traceHook = nullptr;
+        tracing = nullptr;
+    }
+    if (sinksInstalled) {
+        SetOutputSink(std::move(previousOutput));
+        SetLogSink(std::move(previousLog));
+    }
+    // A run that ended on an error keeps nothing the script did not save: unsaved values are
+    // dropped by reading the file back, quietly, so that a later run in this process starts clean.
+    if (!saved && Prefs().IsDirty() && !Prefs().FilePath().empty()) {
+        LogSink loud = SetLogSink([](LogLevel, std::string_view) {});
+        Prefs().Open(Prefs().FilePath());
+        SetLogSink(std::move(loud));
+    }
+    out.flush();
+}
+
+void SimSession::RunFrames(int64_t count) {
+    for (int64_t i = 0; i < count; ++i) Frame(*scene, kFrameStep);
+}
+
+SimSession::Outcome SimSession::Fail(int status, int lineNumber, const std::string& message) {
+    out.flush();
+    err << "knitshop sim: line " << lineNumber << ": " << message << "\n";
+    return {true, status};
+}
+
+SimSession::Outcome SimSession::Quit() {
+    // What the game saves when it is closed.
+    if (!AppDataDir().empty() && !Prefs().SaveIfDirty()) {
+        out.flush();
+        err << "knitshop sim: the preferences could not be saved to " << Prefs().FilePath() << "\n";
+        return {true, kSimInternal};
+    }
+    saved = true;
+    return {true, kSimOk};
+}
+
+SimSession::Outcome SimSession::Execute(const SimCommand& command, int lineNumber) {
+    using Kind = SimCommand::Kind;
+    switch (command.kind) {
+        case Kind::Wait:
+        case Kind::Frames:
+            RunFrames(command.frames);
+            return {};
+        case Kind::Press:
+        case Kind::Release:
+        case Kind::Click: {
+            const char* verb = command.kind == Kind::Press     ? "press"
+                               : command.kind == Kind::Release ? "release"
+                                                               : "click";
+            SceneObject* object = scene->Find(command.name);
+            if (!object)
+                return Fail(kSimBadInput, lineNumber,
+                            std::string(verb) + ": no object named \"" + command.name + "\"");
+            if (command.kind == Kind::Press)
+                SimInput::Press(*scene, *object);
+            else if (command.kind == Kind::Release)
+                SimInput::Release(*scene, *object);
+            else
+                SimInput::Click(*scene, *object);
+            return {};
+        }
+        case Kind::Dump: {
+            OrderedJson line;
+            line["frame"] = Time::frameCount;
+            line["dump"] = BuildDump(*scene);
+            WriteLine(Serialize(line));
+            return {};
+        }
+        case Kind::Ads:
+        case Kind::Ad: {
+            AdNetworkControl* network = InstalledAdNetworkControl();
+            if (!network)
+                return Fail(kSimInternal, lineNumber,
+                            "this build has no offline ad network to take ad commands");
+            if (command.kind == Kind::Ads) {
+                if (command.adKind == SimCommand::AdKind::Rewarded)
+                    network->SetRewardedAvailable(command.on);
+                else
+                    network->SetInterstitialReady(command.on);
+                return {};
+            }
+            bool shown = command.adAction == SimCommand::AdAction::Watch ? network->WatchShownAd()
+                                                                         : network->CloseShownAd();
+            if (!shown) return Fail(kSimBadInput, lineNumber, "no ad is on screen");
+            return {};
+        }
+        case Kind::Until: {
+            const SceneObject* object = scene->Find(command.name);
+            if (!object)
+                return Fail(kSimBadInput, lineNumber, "until: no object named \"" + command.name + "\"");
+            // An object destroyed while waiting is no longer active in the scene.
+            auto reached = [&] {
+                const SceneObject* now = scene->Find(command.name);
+                bool active = now && now->activeInHierarchy();
+                return active == command.on;
+            };
+            for (int64_t i = 0; !reached(); ++i) {
+                if (i == command.frames) {
+                    char seconds[32];
+                    std::snprintf(seconds, sizeof seconds, "%g", command.seconds);
+                    return Fail(kSimUntilTimeout, lineNumber,
+                                "until: \"" + command.name + "\" did not become " +
+                                    (command.on ? "active" : "inactive") + " within " + seconds + " s");
+                }
+                Frame(*scene, kFrameStep);
+            }
+            return {};
+        }
+        case Kind::Quit:
+            return Quit();
+    }
+    return {};
+}
+
+int SimSession::Run(std::istream& commands) {
+    if (!Start()) return kSimBadInput;
+    out.flush();
+    std::string text;
+    int lineNumber = 0;
+    while (std::getline(commands, text)) {
+        ++lineNumber;
+        SimLine line = ParseSimLine(text);
+        if (line.status == SimLine::Status::Skip) continue;
+        if (line.status == SimLine::Status::Error) return Fail(kSimBadInput, lineNumber, line.error).status;
+        Outcome outcome = Execute(line.command, lineNumber);
+        out.flush();
+        if (outcome.stop) return outcome.status;
+    }
+    if (commands.bad()) {
+        out.flush();
+        err << "knitshop sim: reading the commands failed after line " << lineNumber << "\n";
+        return kSimInternal;
+    }
+    // The end of the script quits as `quit` does.
+    Outcome outcome = Quit();
+    out.flush();
+    return outcome.status;
+}
+
+}  // namespace
+
+int RunSim(const SimOptions& options, std::istream& commands, std::ostream& out, std::ostream& err) {
+    if (options.autoplayLevels) {
+        err << "knitshop sim: --autoplay is not available yet: this build has no play bot\n";
+        return kSimInternal;
+    }
+    std::ifstream script;
+    std::istream* input = &commands;
+    if (options.scriptPath) {
+        struct stat st;
+        if (::stat(options.scriptPath->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            err << "knitshop sim: the script " << *options.scriptPath << " is a directory\n";
+            return kSimBadInput;
+        }
+        script.open(*options.scriptPath);
+        if (!script) {
+            err << "knitshop sim: cannot open the script " << *options.scriptPath << ": "
+                << std::strerror(errno) << "\n";
+            return kSimBadInput;
+        }
+        input = &script;
+    }
+    try {
+        SimSession session(options, out, err);
+        return session.Run(*input);
+    } catch (const std::exception& e) {
+        err << "knitshop sim: internal error: " << e.what() << "\n";
+        return kSimInternal;
+    }
+}

@@ -1,0 +1,270 @@
+// The built knitshop executable run as a process: its command line, exit statuses, the end-to-end
+// script in tests/data/sim and driving the runner interactively through pipes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+struct Exit {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class KnitshopProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "knit_proc_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        // The default data directory of every child is inside the test's own directory.
+        home = root + "/home";
+        fs::create_directories(home);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    // In the child: a clean environment for the data directory, then exec knitshop.
+    void ExecChild(const std::vector<std::string>& args) {
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("XDG_DATA_HOME");
+        std::vector<char*> argv;
+        std::string exe = KNITSHOP_EXE;
+        argv.push_back(exe.data());
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(exe.c_str(), argv.data());
+        ::_exit(127);
+    }
+
+    // Runs knitshop with args, standard input from `input`, and waits for it.
+    Exit Run(const std::vector<std::string>& args, const std::string& input = "") {
+        const std::string inPath = root + "/stdin", outPath = root + "/stdout", errPath = root + "/stderr";
+        std::ofstream(inPath, std::ios::binary) << input;
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int in = ::open(inPath.c_str(), O_RDONLY);
+            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ExecChild(args);
+        }
+        Exit result;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = ReadText(outPath);
+        result.err = ReadText(errPath);
+        return result;
+    }
+
+    std::string root;
+    std::string home;
+};
+
+TEST_F(KnitshopProcess, HelpVersionAndBadFlags) {
+    Exit help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: knitshop"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("sim"), std::string::npos);
+    EXPECT_NE(help.out.find("content"), std::string::npos);
+
+    Exit simHelp = Run({"sim", "--help"});
+    EXPECT_EQ(simHelp.status, 0);
+    for (const char* option : {"--seed", "--data-dir", "--trace", "--script", "--autoplay", "--mistakes"})
+        EXPECT_NE(simHelp.out.find(option), std::string::npos) << option;
+
+    Exit version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("knitshop ") + KNIT_VERSION + "\n");
+
+    // A bad command line prints what was wrong and the usage, and exits with 2 without running.
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"},
+        {"play"},
+        {"sim", "--bogus"},
+        {"sim", "--seed"},
+        {"sim", "--seed", "x"},
+        {"sim", "--seed", "-1"},
+        {"sim", "--seed", "99999999999999999999"},
+        {"sim", "--mistakes", "0.5"},
+        {"sim", "--autoplay", "0"},
+        {"sim", "--autoplay", "2", "--mistakes", "1.5"},
+        {"sim", "--autoplay", "2", "--script", "tools/demo.sim"},
+        {"sim", "extra"},
+        {"content"},
+        {"content", "--json", "--sheet", "x.png"},
+    };
+    for (const auto& args : bad) {
+        Exit result = Run(args, "dump\n");
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_EQ(result.status, 2) << joined << result.err;
+        EXPECT_NE(result.err.find("Usage:"), std::string::npos) << joined << result.err;
+        EXPECT_TRUE(result.out.empty()) << joined << result.out;
+    }
+}
+
+TEST_F(KnitshopProcess, EndToEndScript) {
+    const std::string dataDir = root + "/fresh";
+    Exit result = Run({"sim", "--seed", "7", "--data-dir", dataDir, "--script", KNIT_SIM_DATA "/visit.sim"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<json> dumps;
+    for (const std::string& line : Lines(result.out)) {
+        json parsed = json::parse(line, nullptr, false);
+        ASSERT_TRUE(parsed.is_object()) << line;
+        EXPECT_EQ(parsed.begin().key(), "frame") << line;
+        if (parsed.contains("dump")) dumps.push_back(parsed);
+    }
+    ASSERT_EQ(dumps.size(), 2u) << result.out;
+    EXPECT_EQ(dumps[0]["frame"], 120);
+    EXPECT_EQ(dumps[1]["frame"], 150);
+    for (const char* section : {"game", "shop", "board", "prefs", "ui", "customer", "notifications"})
+        EXPECT_TRUE(dumps[1]["dump"].contains(section)) << section;
+    EXPECT_TRUE(fs::is_directory(dataDir));
+
+    // The same seed and script replay byte for byte, here with every bus event traced.
+    const std::vector<std::string> traced = {"sim",       "--trace",  "--data-dir",
+                                             root + "/a", "--script", KNIT_SIM_DATA "/visit.sim"};
+    Exit first = Run(traced);
+    std::vector<std::string> again = traced;
+    again[3] = root + "/b";
+    Exit second = Run(again);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+}
+
+TEST_F(KnitshopProcess, ExitStatusesOfScripts) {
+    struct Case {
+        const char* script;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"dump\nquit\n", 0, ""},
+        {"frames 1\nhop\n", 2, "line 2: unknown command \"hop\""},
+        {"press nothing here\n", 2, "line 1: press: no object named \"nothing here\""},
+        {"until Game inactive 0.1\n", 3, "line 1: until: \"Game\" did not become inactive within 0.1 s"},
+    };
+    for (const Case& c : cases) {
+        Exit result = Run({"sim", "--data-dir", root + "/d"}, c.script);
+        EXPECT_EQ(result.status, c.status) << c.script << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.script << result.err;
+    }
+    Exit autoplay = Run({"sim", "--data-dir", root + "/d", "--autoplay", "2"});
+    EXPECT_EQ(autoplay.status, 1);
+    EXPECT_NE(autoplay.err.find("--autoplay"), std::string::npos) << autoplay.err;
+}
+
+TEST_F(KnitshopProcess, DefaultDataDirectoryIsTheUsersOne) {
+    Exit result = Run({"sim"}, "dump\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_directory(home + "/.local/share/knitshop"));
+}
+
+// A program reads each answer before it sends the next command.
+TEST_F(KnitshopProcess, DrivenInteractivelyThroughPipes) {
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    const std::string dataDir = root + "/pipes";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(toChild[0], 0);
+        ::dup2(fromChild[1], 1);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        ExecChild({"sim", "--data-dir", dataDir});
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    std::string buffered;
+    // The next line of output, waiting at most 20 s; "" on timeout or end of output.
+    auto readLine = [&]() -> std::string {
+        for (;;) {
+            size_t newline = buffered.find('\n');
+            if (newline != std::string::npos) {
+                std::string line = buffered.substr(0, newline);
+                buffered.erase(0, newline + 1);
+                return line;
+            }
+            pollfd fd{fromChild[0], POLLIN, 0};
+            if (::poll(&fd, 1, 20000) <= 0) return "";
+            char chunk[4096];
+            ssize_t n = ::read(fromChild[0], chunk, sizeof chunk);
+            if (n <= 0) return "";
+            buffered.append(chunk, static_cast<size_t>(n));
+        }
+    };
+    auto send = [&](const std::string& text) {
+        ASSERT_EQ(::write(toChild[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+    // Skips lines that are not dumps (log lines, service events).
+    auto readDump = [&]() -> json {
+        for (;;) {
+            std::string line = readLine();
+            if (line.empty()) return json();
+            json parsed = json::parse(line, nullptr, false);
+            if (parsed.is_object() && parsed.contains("dump")) return parsed;
+        }
+    };
+
+    send("frames 10\ndump\n");
+    json first = readDump();
+    ASSERT_TRUE(first.is_object()) << "no answer to the first dump";
+    EXPECT_EQ(first["frame"], 10);
+    // The runner is waiting for the next command: it has not quit on its own.
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0);
+    send("wait 1\ndump\n");
+    json second = readDump();
+    ASSERT_TRUE(second.is_object()) << "no answer to the second dump";
+    EXPECT_EQ(second["frame"], 70);
+    send("quit\n");
+    ::close(toChild[1]);
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ::close(fromChild[0]);
+}
+
+}  // namespace
