@@ -108,6 +108,8 @@ TEST_F(SimRunnerTest, BadLinesExitWithTwoAndNameTheLine) {
         {"dump\nrelease No Such Thing\n", "line 2: release: no object named \"No Such Thing\""},
         {"click LevelButton 99\n", "line 1: click: no object named \"LevelButton 99\""},
         {"until NoSuchThing active 1\n", "line 1: until: no object named \"NoSuchThing\""},
+        {"ads rewarded off\nads interstitial on\nframes 5\nad watch\n", "line 4: no ad is on screen"},
+        {"ad close\n", "line 1: no ad is on screen"},
         // Blank and comment lines count for the line number but are not commands.
         {"\n# a note\n   \ndump\n\njump\n", "line 6: unknown command \"jump\""},
         // A script without a final line break still has its last line read.
@@ -201,7 +203,8 @@ TEST_F(SimRunnerTest, WarningsBecomeErrorLinesAndTheCorruptFileIsKept) {
 }
 
 TEST_F(SimRunnerTest, AFailedRunLeavesTheSavedFileAlone) {
-    const std::string saved = "{\n  \"Coins\": 5\n}";
+    // Not a first run, so the game itself has nothing to save at start.
+    const std::string saved = "{\n  \"Coins\": 5,\n  \"FirstTime\": \"No\"\n}";
     WriteText(dataDir + "/prefs.json", saved);
     for (const char* script :
          {"wait 2\nbogus\n", "wait 1\nuntil Game inactive 1\n", "frames 5\npress Nothing\n"}) {

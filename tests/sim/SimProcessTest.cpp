@@ -140,6 +140,29 @@ TEST_F(KnitshopProcess, HelpVersionAndBadFlags) {
     }
 }
 
+TEST_F(KnitshopProcess, ContentExports) {
+    Exit content = Run({"content", "--json"});
+    ASSERT_EQ(content.status, 0) << content.err;
+    json tables = json::parse(content.out, nullptr, false);
+    ASSERT_TRUE(tables.is_object()) << content.out.substr(0, 200);
+    for (const char* key :
+         {"patternList", "coinFlyLevelList", "clientWishList", "patternColors", "colorList", "itemNameList",
+          "endItemPosition", "gameZoomPatternPosition", "gameZoomPatternScale", "endItemScale",
+          "endItemRotation", "bonusLevelsPatternList", "challengeLevelsPatternList", "challengePatternColors",
+          "bonusLevelColor", "tableColorList", "tableColorLevelIndex"})
+        EXPECT_TRUE(tables.contains(key)) << key;
+
+    const std::string sheet = root + "/sheet.png";
+    Exit written = Run({"content", "--sheet", sheet});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(ReadText(sheet).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+
+    // A sheet that cannot be written is a failure, not a success.
+    Exit blocked = Run({"content", "--sheet", root + "/no/such/dir/sheet.png"});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.err.find("sheet"), std::string::npos) << blocked.err;
+}
+
 TEST_F(KnitshopProcess, EndToEndScript) {
     const std::string dataDir = root + "/fresh";
     Exit result = Run({"sim", "--seed", "7", "--data-dir", dataDir, "--script", KNIT_SIM_DATA "/visit.sim"});

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "content/ContentExport.h"
 #include "platform/AppData.h"
 #include "platform/DataDir.h"
 #include "platform/Log.h"
@@ -43,8 +44,17 @@ int RunWindowBuild(std::ostream& err) {
 }
 
 int RunContent(bool json, const std::optional<std::string>& sheet, std::ostream& out, std::ostream& err) {
-    err << "knitshop content: the content export is not part of this build yet\n";
-    return 1;
+    if (json) {
+        out << ContentToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        out.flush();
+        return out ? 0 : 1;
+    }
+    std::string problem;
+    if (!WriteContactSheet(*sheet, &problem)) {
+        err << "knitshop content: cannot write the contact sheet " << *sheet << ": " << problem << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace

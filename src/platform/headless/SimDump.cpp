@@ -3,8 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "flow/GameManager.h"
+#if __has_include("board/Pattern.h")
+#include "board/Pattern.h"
+#endif
+#include "platform/Animator.h"
+#include "platform/NotificationPort.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
+#include "platform/UIState.h"
 
 namespace {
 
@@ -34,12 +42,65 @@ const std::vector<std::string>& TouchableNames() {
     return names;
 }
 
+// A scene reference as the name of the object it points at, null when unset or gone.
+DumpJson Reference(Scene& scene, const SceneObject* object) {
+    if (!object || !scene.IsAlive(object)) return nullptr;
+    return object->name;
+}
+
+DumpJson Reference(Scene& scene, const Component* component) {
+    if (!component || !scene.IsAlive(component)) return nullptr;
+    return Reference(scene, component->sceneObject());
+}
+
+DumpJson Vector(Vector2 v) {
+    return DumpJson::array({v.x, v.y});
+}
+
 }  // namespace
 
 namespace SimDump {
 
 DumpJson Game(Scene& scene) {
-    return DumpJson::object();
+    // The scene's own manager only: the dump must not create one as Instance() would.
+    GameManager* game = scene.FindObjectOfType<GameManager>(true);
+    if (!game) return DumpJson::object();
+    DumpJson out = DumpJson::object();
+#if __has_include("board/Pattern.h")
+    out["currentPattern"] = Reference(scene, static_cast<const Component*>(game->currentPattern));
+#else
+    out["currentPattern"] = nullptr;
+#endif
+    out["endGameLoseContainer"] = Reference(scene, game->endGameLoseContainer);
+    out["endGameWinContainer"] = Reference(scene, game->endGameWinContainer);
+    out["isPlaying"] = game->isPlaying;
+    out["isPaused"] = game->isPaused;
+    out["cameraAnimator"] = Reference(scene, static_cast<const Component*>(game->cameraAnimator));
+    out["currentLevel"] = game->currentLevel;
+    out["currentBonusLevel"] = game->currentBonusLevel;
+    out["currentClientItem"] = game->currentClientItem;
+    out["currentSelectedColor"] = game->currentSelectedColor;
+    out["isFirstTime"] = game->isFirstTime;
+    out["currentAnalyticsLevel"] = game->currentAnalyticsLevel;
+    out["currentLevelResult"] = game->currentLevelResult;
+    out["currentClientPercentage"] = game->currentClientPercentage;
+    out["challengeLevels"] = game->challengeLevels;
+    out["challengeLevelsToUnlock"] = game->challengeLevelsToUnlock;
+    out["autoPowerupPosition"] = Vector(game->autoPowerupPosition);
+    out["isChallengeLevel"] = game->isChallengeLevel;
+    out["challengeLevelSelected"] = game->challengeLevelSelected;
+    out["isBonusLevel"] = game->isBonusLevel;
+    out["isAutoLevel"] = game->isAutoLevel;
+    out["nodeGO"] = Reference(scene, game->nodeGO);
+    // The pool itself is not state a script reads: whether it was built.
+    out["nodeGOPrefabObjectPool"] = game->nodeGOPrefabObjectPool != nullptr;
+    out["canVibrate"] = game->canVibrate;
+    out["isGoldRush"] = game->isGoldRush;
+    out["giftBoxInterval"] = game->giftBoxInterval;
+    out["goldRushStreakTrigger"] = game->goldRushStreakTrigger;
+    out["goldRushDuration"] = game->goldRushDuration;
+    out["correctNodesStreak"] = game->correctNodesStreak;
+    return out;
 }
 
 DumpJson Coins(Scene& scene) {
@@ -71,6 +132,8 @@ DumpJson Ui(Scene& scene) {
     DumpJson out = DumpJson::object();
     for (const std::string& name : TouchableNames())
         if (const SceneObject* object = scene.Find(name)) out[name] = DescribeUiObject(*object);
+    // The interface managers' scene references, by their field names, follow here as those
+    // managers exist (UIManager, ShopManager, ChallengeManager, SettingsManager).
     return out;
 }
 
@@ -79,13 +142,14 @@ DumpJson Customer(Scene& scene) {
 }
 
 DumpJson Notifications(Scene& scene) {
-    return DumpJson::array();
+    LocalNotifications* notifications = InstalledLocalServices().notifications;
+    if (!notifications) return DumpJson::array();
+    return notifications->PendingJson();
 }
 
 DumpJson DescribeUiObject(const SceneObject& object) {
-    DumpJson out = DumpJson::object();
-    out["active"] = object.activeInHierarchy();
-    return out;
+    // The toolkit's description has its keys sorted; the dump keeps them in that order.
+    return DumpJson(DescribeUI(object));
 }
 
 }  // namespace SimDump

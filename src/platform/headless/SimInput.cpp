@@ -1,21 +1,41 @@
 #include "platform/headless/SimInput.h"
 
+#include "platform/Button.h"
 #include "platform/Scene.h"
 
 namespace SimInput {
 
+namespace {
+// The button a finger on this object reaches (its own Button), or null for a 3D object.
+Button* ButtonOf(SceneObject& object) {
+    return object.GetComponent<Button>();
+}
+}  // namespace
+
 void Press(Scene& scene, SceneObject& object) {
+    if (Button* button = ButtonOf(object)) {
+        button->Press();
+        return;
+    }
     scene.FingerDown(&object);
 }
 
 void Release(Scene& scene, SceneObject& object) {
+    if (Button* button = ButtonOf(object)) {
+        button->Release();
+        return;
+    }
     scene.FingerUp(&object);
 }
 
 void Click(Scene& scene, SceneObject& object) {
-    Press(scene, object);
-    // The press may have destroyed or hidden it; the scene checks before delivering the release.
-    Release(scene, object);
+    if (Button* button = ButtonOf(object)) {
+        button->Click();
+        return;
+    }
+    // The scene checks again before delivering the lift, so a press that hid the object ends there.
+    scene.FingerDown(&object);
+    scene.FingerUp(&object);
 }
 
 }  // namespace SimInput

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <istream>
@@ -15,8 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/BusSystem.h"
-#include "platform/AdNetworkControl.h"
+#include "platform/AdNetworkPort.h"
 #include "platform/AppData.h"
+#include "platform/Clock.h"
 #include "platform/DataDir.h"
 #include "platform/FrameLoop.h"
 #include "platform/Log.h"
@@ -24,6 +27,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/Time.h"
 #include "platform/headless/SimCommand.h"
 #include "platform/headless/SimDump.h"
@@ -39,6 +43,24 @@ using OrderedJson = nlohmann::ordered_json;
 template <class J>
 std::string Serialize(const J& value) {
     return value.dump(-1, ' ', false, J::error_handler_t::replace);
+}
+
+// The runner's calendar: a run starts at 10:00 local time on 22 December 2026 and the wall clock
+// moves with game time, so that a replay prints the same reminder times whenever it runs.
+WallTime SimStartTime() {
+    std::tm start{};
+    start.tm_year = 2026 - 1900;
+    start.tm_mon = 11;
+    start.tm_mday = 22;
+    start.tm_hour = 10;
+    start.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&start));
+}
+
+WallTime SimWallClock() {
+    static const WallTime start = SimStartTime();
+    return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                       std::chrono::duration<double>(Time::timeAsDouble));
 }
 
 std::string FramePrefix() {
@@ -74,6 +96,8 @@ class SimSession {
     std::ostream& err;
     std::unique_ptr<Scene> scene;
     LogSink previousLog;
+    WallClockSource previousClock;
+    bool clockInstalled = false;
     OutputSink previousOutput;
     bool sinksInstalled = false;
     bool saved = false;
@@ -94,6 +118,8 @@ void SimSession::TraceEvent(const char* eventName, const Json* arg) {
 bool SimSession::Start() {
     Time::Reset();
     Random::InitState(options.seed);
+    previousClock = SetWallClock(&SimWallClock);
+    clockInstalled = true;
 
     previousLog = SetLogSink([this](LogLevel level, std::string_view text) {
         OrderedJson line;
@@ -143,6 +169,7 @@ SimSession::~SimSession() {
         BusSystem::traceHook = nullptr;
         tracing = nullptr;
     }
+    if (clockInstalled) SetWallClock(std::move(previousClock));
     if (sinksInstalled) {
         SetOutputSink(std::move(previousOutput));
         SetLogSink(std::move(previousLog));
@@ -212,19 +239,19 @@ SimSession::Outcome SimSession::Execute(const SimCommand& command, int lineNumbe
         }
         case Kind::Ads:
         case Kind::Ad: {
-            AdNetworkControl* network = InstalledAdNetworkControl();
+            LocalAdNetwork* network = InstalledLocalServices().ads;
             if (!network)
                 return Fail(kSimInternal, lineNumber,
-                            "this build has no offline ad network to take ad commands");
+                            "the installed ad network is not the offline one; it takes no ad commands");
             if (command.kind == Kind::Ads) {
                 if (command.adKind == SimCommand::AdKind::Rewarded)
-                    network->SetRewardedAvailable(command.on);
+                    network->SetRewardedFill(command.on);
                 else
-                    network->SetInterstitialReady(command.on);
+                    network->SetInterstitialFill(command.on);
                 return {};
             }
-            bool shown = command.adAction == SimCommand::AdAction::Watch ? network->WatchShownAd()
-                                                                         : network->CloseShownAd();
+            bool shown =
+                command.adAction == SimCommand::AdAction::Watch ? network->Watch() : network->Close();
             if (!shown) return Fail(kSimBadInput, lineNumber, "no ad is on screen");
             return {};
         }
