@@ -2,8 +2,9 @@
 """Writes the level content text files in src/content/data/ from the drawings in art.py.
 
 Run from anywhere: python3 tools/content/gen.py [--preview DIR]. The build reads only the text
-files; this script is the authoring tool that produced them (designers may also edit the text
-files by hand)."""
+files; this script is the authoring tool that produced them. Running it rewrites all five files,
+so hand edits made to them since are lost: once the designers edit the text files directly, change
+those and retire this script (or port their edits back into art.py first)."""
 import os
 import struct
 import sys
@@ -268,8 +269,9 @@ HEADER_ITEMS = """\
 #   pattern            then one line per stitch row: '.' = no stitch, '1'..'3' = colour number;
 #   end                closes the pattern
 #
-# How the presentation values are made (levels 0 and 1 hold the designers' hand-placed rows, items
-# 5 and 6 are fitted around them):
+# tools/content/gen.py wrote this file (re-running it overwrites hand edits). When an item's pattern
+# changes size by hand, move its presentation values by the same rule. How they are made (levels 0
+# and 1 hold the designers' hand-placed rows, items 5 and 6 are fitted around them):
 # - Stitches sit 0.10 apart along the holder's x (rows) and 0.08 along its z (columns) at scale 1.
 # - Laid out, the items of a level share one scale, the largest of 0.7, 0.6, 0.5, 0.4, 0.3 at which
 #   they fit the table area x 0..1.85, z -0.2..1.3 of the board: items go side by side along z in
