@@ -1,4 +1,212 @@
+// The knitting board: the "Board" object with its item board component, the stitch template the
+// stitch pool copies, the stitch materials and the three yarn balls.
+//
+// Layout (scene units, table top at y = 0; the game view looks down the table towards +z, so +x
+// is right and +z is up on the portrait screen):
+// - The board is turned a quarter turn about y, so that an item's rows run down the screen and its
+//   columns to the right. The content's zoom values then bring every item into the same window,
+//   x -1.43..-0.43, z 1.55..3.05, whose last stitch sits at about (-0.43, 0.108, 1.55).
+// - At rest (laid out for the customer's inspection) the board's item area is centred on that
+//   same window, so the camera's game view shows the items both zoomed and laid out.
+// - The balls sit in a row object centred below the window, near the bottom of the screen; the
+//   row is scaled so that three balls fit the width of the view around a one-unit-wide item.
+#include "scene/BoardScene.h"
+
+#include <cmath>
+#include <memory>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "board/NodeGO.h"
+#include "board/Pattern.h"
+#include "flow/GameManager.h"
+#include "platform/Animator.h"
+#include "platform/Collider.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
 #include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Transform.h"
+#include "scene/Primitives.h"
 #include "scene/SceneParts.h"
 
-void BuildBoard(Scene& scene, SceneObject& game) {}
+#if __has_include("board/BallBehaviour.h")
+#include "board/BallBehaviour.h"
+#define KNIT_HAS_BALLS 1
+#endif
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+glm::mat4 Placement(const Vector3& position, float yawDegrees, const Vector3& scale) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), position);
+    m = glm::rotate(m, glm::radians(yawDegrees), Vector3(0.0f, 1.0f, 0.0f));
+    return glm::scale(m, scale);
+}
+
+// Scales a mesh about its centre so that its box has exactly `size`.
+MeshPtr FitTo(const Mesh& raw, const Vector3& size, const char* name) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = name;
+    const Vector3 rawSize = raw.bounds.size;
+    const glm::mat4 fit =
+        glm::scale(glm::mat4(1.0f), size / rawSize) * glm::translate(glm::mat4(1.0f), -raw.bounds.center);
+    Primitives::Append(*mesh, raw, fit);
+    mesh->Finish();
+    return mesh;
+}
+
+// Scale pulses of the stitch clips: up from `from` to `peak` at `peakAt` (0..1 of the clip),
+// then settling back to 1.
+AnimationClip PulseClip(const char* name, float length, float from, float peak, float peakAt) {
+    AnimationClip clip;
+    clip.name = name;
+    clip.length = length;
+    clip.sample = [length, from, peak, peakAt](SceneObject& target, float t) {
+        const float u = std::fmin(std::fmax(t / length, 0.0f), 1.0f);
+        float s;
+        if (u < peakAt) {
+            const float k = u / peakAt;
+            s = from + (peak - from) * std::sin(k * kPi * 0.5f);
+        } else {
+            const float k = (u - peakAt) / (1.0f - peakAt);
+            s = peak + (1.0f - peak) * (1.0f - std::cos(k * kPi)) * 0.5f;
+        }
+        target.transform()->SetLocalScale(Vector3(s));
+    };
+    return clip;
+}
+
+AnimatorControllerPtr StitchController() {
+    auto controller = std::make_shared<AnimatorController>();
+    controller->name = "Stitch";
+    AnimationClip idle;
+    idle.name = "Idle";
+    idle.length = 0.0f;
+    controller->states.push_back(idle);
+    controller->states.push_back(PulseClip("StitchPopIn", 0.25f, 0.4f, 1.18f, 0.55f));
+    controller->states.push_back(PulseClip("CoinPop", 0.35f, 1.0f, 1.45f, 0.35f));
+    controller->states.push_back(PulseClip("StitchPreview", 0.3f, 1.0f, 1.12f, 0.5f));
+    for (const char* state : {"StitchPopIn", "CoinPop", "StitchPreview"}) {
+        AnimatorTransition back;
+        back.from = state;
+        back.atEnd = true;
+        back.to = "Idle";
+        controller->transitions.push_back(back);
+    }
+    controller->defaultState = "Idle";
+    return controller;
+}
+
+struct BoardMaterials {
+    MaterialPtr normal, bonus, autoMark, ball;
+};
+
+BoardMaterials MakeMaterials() {
+    BoardMaterials m;
+    // Unknitted stitches show their target colour at half alpha, so the yarn blends.
+    m.normal = MakeMaterial("StitchYarn", Color(1.0f), BlendMode::Transparent);
+    m.normal->softness = 0.8f;
+    m.bonus = MakeMaterial("StitchGold", Color32(255, 200, 40), BlendMode::Transparent);
+    m.bonus->softness = 0.4f;
+    m.bonus->emission = 0.3f;
+    // The auto power-up stitch is drawn in this material's own colour and glows.
+    m.autoMark = MakeMaterial("StitchAutoGlow", Color32(90, 255, 230));
+    m.autoMark->softness = 0.6f;
+    m.autoMark->emission = 0.85f;
+    m.ball = MakeMaterial("YarnBall", Color(1.0f));
+    m.ball->softness = 0.85f;
+    return m;
+}
+
+SceneObject* BuildStitchTemplate(Scene& scene, SceneObject& game, const BoardMaterials& materials) {
+    // Outside the board, whose children go with every level; inactive, as a template.
+    SceneObject* stitch = scene.CreateObject("nodeGO", game.transform());
+    stitch->SetActive(false);
+    stitch->transform()->SetLocalEulerAngles(Vector3(BoardLayout::kStitchTemplateTilt, 0.0f, 0.0f));
+    stitch->AddComponent<NodeGO>();
+    auto* renderer = stitch->AddComponent<MeshRenderer>();
+    renderer->mesh = BuildStitchMesh();
+    renderer->sharedMaterial = materials.normal;
+    stitch->AddComponent<Animator>()->controller = StitchController();
+    return stitch;
+}
+
+void BuildBalls(Scene& scene, SceneObject& game, const BoardMaterials& materials, Pattern& pattern) {
+    SceneObject* row = scene.CreateObject("BallRow", game.transform());
+    row->transform()->SetLocalPosition(BoardLayout::kBallRowPosition);
+    row->transform()->SetLocalScale(Vector3(BoardLayout::kBallRowScale));
+    const MeshPtr mesh = BuildYarnBallMesh();
+    // Until an item dyes them, the balls stand at the three-colour places.
+    const Vector3 places[3] = {{-1.566f, 0.0f, -1.555f}, {0.0f, 0.0f, -1.753f}, {1.43f, 0.0f, -1.71f}};
+    for (int k = 0; k < 3; ++k) {
+        SceneObject* ball = scene.CreateObject("Ball" + std::to_string(k), row->transform());
+        ball->transform()->SetLocalPosition(places[k]);
+        auto* renderer = ball->AddComponent<MeshRenderer>();
+        renderer->mesh = mesh;
+        renderer->sharedMaterial = materials.ball;
+        auto* collider = ball->AddComponent<BoxCollider>();
+        // A little larger than the ball, for a fingertip.
+        collider->size = Vector3(BoardLayout::kBallRadius * 2.6f);
+#ifdef KNIT_HAS_BALLS
+        auto* behaviour = ball->AddComponent<BallBehaviour>();
+        behaviour->myIndex = k + 1;
+        pattern.balls.push_back(behaviour);
+#else
+        (void)pattern;
+#endif
+    }
+}
+
+}  // namespace
+
+MeshPtr BuildStitchMesh() {
+    // One leg: a flattened ring stretched along its length, tipped outwards from the V's axis.
+    const MeshPtr ring = Primitives::Torus(0.5f, 0.2f, 8, 4);
+    Mesh raw;
+    const float legAngle = 24.0f;
+    const Vector3 legScale(0.5f, 0.45f, 1.0f);
+    Primitives::Append(raw, *ring, Placement(Vector3(-0.3f, 0.0f, 0.0f), -legAngle, legScale));
+    Primitives::Append(raw, *ring, Placement(Vector3(0.3f, 0.0f, 0.0f), legAngle, legScale));
+    raw.Finish();
+    return FitTo(raw, BoardLayout::kStitchSize, "StitchV");
+}
+
+MeshPtr BuildYarnBallMesh() {
+    const float r = BoardLayout::kBallRadius;
+    Mesh raw;
+    Primitives::Append(raw, *Primitives::Sphere(r * 0.97f, 12, 8));
+    // Bands of yarn wound round the ball at different angles.
+    const MeshPtr band = Primitives::Torus(r * 0.96f, r * 0.07f, 16, 4);
+    const float tilts[4][2] = {{90.0f, 0.0f}, {90.0f, 60.0f}, {90.0f, 120.0f}, {25.0f, 30.0f}};
+    for (const auto& tilt : tilts) {
+        glm::mat4 m = glm::rotate(glm::mat4(1.0f), glm::radians(tilt[1]), Vector3(0.0f, 1.0f, 0.0f));
+        m = glm::rotate(m, glm::radians(tilt[0]), Vector3(1.0f, 0.0f, 0.0f));
+        Primitives::Append(raw, *band, m);
+    }
+    raw.Finish();
+    auto mesh = std::make_shared<Mesh>(std::move(raw));
+    mesh->name = "YarnBall";
+    return mesh;
+}
+
+void BuildBoard(Scene& scene, SceneObject& game) {
+    const BoardMaterials materials = MakeMaterials();
+    GameManager* manager = GameManager::Instance();
+
+    SceneObject* stitchTemplate = BuildStitchTemplate(scene, game, materials);
+
+    SceneObject* board = scene.CreateObject("Board", game.transform());
+    board->transform()->SetLocalPosition(BoardLayout::kBoardRest);
+    board->transform()->SetLocalEulerAngles(BoardLayout::kBoardEuler);
+    auto* pattern = board->AddComponent<Pattern>();
+    pattern->normalMaterial = materials.normal;
+    pattern->bonusMaterial = materials.bonus;
+    pattern->autoMaterial = materials.autoMark;
+
+    BuildBalls(scene, game, materials, *pattern);
+
+    manager->nodeGO = stitchTemplate;
+    manager->currentPattern = pattern;
+}

@@ -1,0 +1,622 @@
+#include "board/Pattern.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+
+#include "board/NodeGO.h"
+#include "content/PatternManager.h"
+#include "core/BusSystem.h"
+#include "core/ExtensionMethods.h"
+#include "flow/GameManager.h"
+#include "platform/AnalyticsPort.h"
+#include "platform/Animator.h"
+#include "platform/Log.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Transform.h"
+#include "platform/Tween.h"
+
+// The yarn balls and the money bag come with their own components; until a build has them the
+// board leaves them alone.
+#if __has_include("board/BallBehaviour.h")
+#include "board/BallBehaviour.h"
+#define KNIT_HAS_BALLS 1
+#endif
+#if __has_include("ui/MoneyFly.h")
+#include "ui/MoneyFly.h"
+#define KNIT_HAS_MONEY_FLY 1
+#endif
+#if __has_include("meta/ShopManager.h")
+#include "meta/ShopManager.h"
+#define KNIT_HAS_SHOP 1
+#endif
+
+namespace {
+
+constexpr float kZoomSeconds = 0.5f;
+constexpr float kFirstZoomDelay = 2.0f;
+constexpr float kItemSwitchDelay = 1.0f;
+constexpr float kStickUpdateDelay = 0.5f;
+constexpr float kInspectSkipDelay = 0.51f;
+constexpr float kSingleItemFit = 14.0f;
+const Color kMissingColor(0.0f, 1.0f, 1.0f, 1.0f);
+const Vector2 kNoAutoPowerup(-1.0f, -1.0f);
+
+// Ball places (board's ball row, local positions) by the number of colours of the item.
+const Vector3 kOneBall(0.0f, 0.0f, -1.753f);
+const Vector3 kTwoBalls[2] = {{-0.917f, 0.0f, -1.628f}, {1.012f, 0.0f, -1.753f}};
+const Vector3 kThreeBalls[3] = {{-1.566f, 0.0f, -1.555f}, {0.0f, 0.0f, -1.753f}, {1.43f, 0.0f, -1.71f}};
+
+GameManager& Game() {
+    return *GameManager::Instance();
+}
+
+bool InChallenge() {
+    return Game().isChallengeLevel;
+}
+
+// A bonus level that is not a challenge: a pending bonus level does not change a challenge level.
+bool InBonus() {
+    const GameManager& game = Game();
+    return game.isBonusLevel && !game.isChallengeLevel;
+}
+
+int CurrentItemIndex() {
+    const GameManager& game = Game();
+    return PatternManager::clientWishList[static_cast<size_t>(game.currentLevel)]
+                                         [static_cast<size_t>(game.currentClientItem)];
+}
+
+int Rows(const IntGrid& pattern) {
+    return static_cast<int>(pattern.size());
+}
+int Columns(const IntGrid& pattern) {
+    return pattern.empty() ? 0 : static_cast<int>(pattern[0].size());
+}
+
+MeshRenderer* RendererOf(SceneObject* stitch) {
+    return stitch ? stitch->GetComponent<MeshRenderer>() : nullptr;
+}
+
+void SetLook(SceneObject* stitch, const MaterialPtr& material, const Color& color) {
+    if (MeshRenderer* renderer = RendererOf(stitch)) {
+        renderer->SetSharedMaterial(material);
+        renderer->SetColor(color);
+    }
+}
+
+void PlayState(SceneObject* stitch, std::string_view state) {
+    if (!stitch) return;
+    if (Animator* animator = stitch->GetComponent<Animator>()) animator->Play(state);
+}
+
+const IntGrid kNoPattern;
+
+}  // namespace
+
+// Lifecycle -------------------------------------------------------------------------------------
+
+void Pattern::OnEnable() {
+    initialPosition = transform()->localPosition();
+    BusSystem::OnLevelActionEnd.Subscribe(this, &Pattern::CheckResult);
+    BusSystem::OnLevelStart.Subscribe(this, &Pattern::HandleNewClient);
+    BusSystem::OnBonusLevelStart.Subscribe(this, &Pattern::HandleNewClient);
+    BusSystem::OnLevelRestart.Subscribe(this, &Pattern::HandleGameRestart);
+    BusSystem::OnNextItem.Subscribe(this, &Pattern::HandleNewItem);
+    BusSystem::OnClientInspectionStart.Subscribe(this, &Pattern::HandleClientInspect);
+    BusSystem::OnPatternMaterialUpdated.Subscribe(this, &Pattern::UpdateNodeMaterial);
+}
+
+void Pattern::OnDisable() {
+    BusSystem::OnLevelActionEnd.Unsubscribe(this, &Pattern::CheckResult);
+    BusSystem::OnLevelStart.Unsubscribe(this, &Pattern::HandleNewClient);
+    BusSystem::OnBonusLevelStart.Unsubscribe(this, &Pattern::HandleNewClient);
+    BusSystem::OnLevelRestart.Unsubscribe(this, &Pattern::HandleGameRestart);
+    BusSystem::OnNextItem.Unsubscribe(this, &Pattern::HandleNewItem);
+    BusSystem::OnClientInspectionStart.Unsubscribe(this, &Pattern::HandleClientInspect);
+    BusSystem::OnPatternMaterialUpdated.Unsubscribe(this, &Pattern::UpdateNodeMaterial);
+}
+
+// Helpers ---------------------------------------------------------------------------------------
+
+int Pattern::LookSlot() const {
+    return InChallenge() ? 0 : Game().currentClientItem;
+}
+
+SceneObject* Pattern::StitchAt(int slot, int x, int y) const {
+    if (slot < 0 || slot >= static_cast<int>(objectMatrix.size())) return nullptr;
+    const auto& grid = objectMatrix[static_cast<size_t>(slot)];
+    if (x < 0 || x >= static_cast<int>(grid.size())) return nullptr;
+    const auto& row = grid[static_cast<size_t>(x)];
+    if (y < 0 || y >= static_cast<int>(row.size())) return nullptr;
+    return row[static_cast<size_t>(y)];
+}
+
+Color Pattern::TranslucentTarget(int slot, int x, int y) const {
+    Color c = kMissingColor;
+    if (patternMatrix && slot >= 0 && slot < static_cast<int>(colorArray.size())) {
+        const auto& colors = colorArray[static_cast<size_t>(slot)];
+        const int value = (*patternMatrix)[static_cast<size_t>(x)][static_cast<size_t>(y)];
+        if (value >= 0 && value < static_cast<int>(colors.size())) c = colors[static_cast<size_t>(value)];
+    }
+    c.a = alphaValue;
+    return c;
+}
+
+void Pattern::ComputeSpacing() {
+    SceneObject* stitchTemplate = Game().nodeGO;
+    MeshRenderer* renderer = stitchTemplate ? stitchTemplate->GetComponent<MeshRenderer>() : nullptr;
+    if (!renderer) {
+        LogError("The stitch template has no renderer; stitches are spaced by their gaps alone");
+        objDistance = offsetVector[0];
+        return;
+    }
+    const Vector3 size = renderer->bounds().size;
+    objDistance = Vector2(size.y + offsetVector[0].x, size.z + offsetVector[0].y);
+}
+
+void Pattern::UsePattern(const IntGrid& pattern) {
+    patternMatrix = &pattern;
+    gridSize = Vector2(static_cast<float>(Rows(pattern)), static_cast<float>(Columns(pattern)));
+}
+
+void Pattern::ShowTargetLook(int slot, const MaterialPtr& material) {
+    if (slot < 0 || slot >= static_cast<int>(objectMatrix.size())) return;
+    const auto& grid = objectMatrix[static_cast<size_t>(slot)];
+    for (int x = 0; x < static_cast<int>(grid.size()); ++x) {
+        const auto& row = grid[static_cast<size_t>(x)];
+        for (int y = 0; y < static_cast<int>(row.size()); ++y)
+            if (SceneObject* stitch = row[static_cast<size_t>(y)])
+                SetLook(stitch, material, TranslucentTarget(slot, x, y));
+    }
+}
+
+// Per-item operations -----------------------------------------------------------------------------
+
+void Pattern::SpawnAll(int index) {
+    assert(patternMatrix && thisT && "SpawnAll needs the item's pattern and holder");
+    ComputeSpacing();
+    GameManager& game = Game();
+
+    std::vector<Color> colors{PatternManager::colorList[0]};
+    if (game.isChallengeLevel) {
+        for (int palette :
+             PatternManager::challengePatternColors[static_cast<size_t>(game.challengeLevelSelected)])
+            colors.push_back(PatternManager::colorList[static_cast<size_t>(palette)]);
+    } else if (game.isBonusLevel) {
+        colors.push_back(PatternManager::bonusLevelColor);
+    } else {
+        const int item = PatternManager::clientWishList[static_cast<size_t>(game.currentLevel)]
+                                                       [static_cast<size_t>(index)];
+        for (int palette : PatternManager::patternColors[static_cast<size_t>(item)])
+            colors.push_back(PatternManager::colorList[static_cast<size_t>(palette)]);
+    }
+    colorArray.push_back(std::move(colors));
+    const std::vector<Color>& itemColors = colorArray.back();
+
+    const int rows = static_cast<int>(gridSize.x);
+    const int columns = static_cast<int>(gridSize.y);
+    std::vector<std::vector<SceneObject*>> grid(static_cast<size_t>(rows),
+                                                std::vector<SceneObject*>(static_cast<size_t>(columns)));
+    const bool showTarget = game.isBonusLevel || game.isChallengeLevel;
+    ObjectPool<NodeGO>* pool = game.nodeGOPrefabObjectPool.get();
+    if (!pool) LogError("There is no stitch pool; the item is built without stitches");
+
+    for (int x = 0; x < rows && pool; ++x) {
+        for (int y = 0; y < columns; ++y) {
+            const int value = (*patternMatrix)[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            if (value == 0) continue;
+            NodeGO* node = pool->Instantiate(thisT);
+            Color color = grayColor;
+            if (showTarget) {
+                color = value < static_cast<int>(itemColors.size()) ? itemColors[static_cast<size_t>(value)]
+                                                                    : kMissingColor;
+                color.a = alphaValue;
+            }
+            node->Init(Vector3(x * objDistance.x, 0.0f, y * objDistance.y), color, x, y, index,
+                       normalMaterial);
+            grid[static_cast<size_t>(x)][static_cast<size_t>(y)] = node->sceneObject();
+            ++totalNodes[static_cast<size_t>(index)];
+        }
+    }
+    objectMatrix.push_back(std::move(grid));
+}
+
+Color Pattern::GetColor(int index) const {
+    const int slot = Game().currentClientItem;
+    if (slot < 0 || slot >= static_cast<int>(colorArray.size())) return kMissingColor;
+    const auto& colors = colorArray[static_cast<size_t>(slot)];
+    if (index < 0 || index >= static_cast<int>(colors.size())) return kMissingColor;
+    return colors[static_cast<size_t>(index)];
+}
+
+void Pattern::SetKnit(int x, int y, int colorIndex) {
+    const int slot = LookSlot();
+    SceneObject* stitch = StitchAt(slot, x, y);
+    assert(stitch && "SetKnit needs a stitch in the cell");
+    if (!stitch) return;
+    const bool bonus = InBonus();
+    Color color = kMissingColor;
+    if (slot < static_cast<int>(colorArray.size())) {
+        const auto& colors = colorArray[static_cast<size_t>(slot)];
+        if (colorIndex >= 0 && colorIndex < static_cast<int>(colors.size()))
+            color = colors[static_cast<size_t>(colorIndex)];
+    }
+    SetLook(stitch, bonus ? bonusMaterial : normalMaterial, color);
+    PlayState(stitch, bonus ? "CoinPop" : "StitchPopIn");
+}
+
+void Pattern::ResetKnit(int x, int y) {
+    const int slot = LookSlot();
+    SceneObject* stitch = StitchAt(slot, x, y);
+    assert(stitch && "ResetKnit needs a stitch in the cell");
+    if (!stitch) return;
+    // A challenge level keeps its plain material even while a bonus level is pending.
+    SetLook(stitch, InBonus() ? bonusMaterial : normalMaterial, TranslucentTarget(slot, x, y));
+}
+
+void Pattern::SetNextKnitPop(int x, int y) {
+    PlayState(StitchAt(Game().currentClientItem, x, y), "StitchPreview");
+}
+
+Vector3 Pattern::GetKnitPositionAt(int x, int y) const {
+    SceneObject* stitch = StitchAt(Game().currentClientItem, x, y);
+    return stitch ? stitch->transform()->position() : Vector3(0.0f);
+}
+
+int Pattern::GetTotalNodes() const {
+    const int slot = Game().currentClientItem;
+    if (slot < 0 || slot >= static_cast<int>(totalNodes.size())) return 0;
+    return totalNodes[static_cast<size_t>(slot)];
+}
+
+int Pattern::GetTotalLevelTiles() const {
+    if (!patternMatrix) return 0;
+    int count = 0;
+    for (int x = 0; x < static_cast<int>(gridSize.x); ++x)
+        for (int y = 0; y < static_cast<int>(gridSize.y); ++y)
+            if ((*patternMatrix)[static_cast<size_t>(x)][static_cast<size_t>(y)] != 0) ++count;
+    return count;
+}
+
+const IntGrid& Pattern::GetMatrixPattern() const {
+    return patternMatrix ? *patternMatrix : kNoPattern;
+}
+
+void Pattern::CheckResult(const IntGrid& obj) {
+    StopAutoExpiry();
+    if (!patternMatrix) return;
+    int stitchCells = 0;
+    int matches = 0;
+    for (int x = 0; x < static_cast<int>(gridSize.x); ++x) {
+        for (int y = 0; y < static_cast<int>(gridSize.y); ++y) {
+            const int target = (*patternMatrix)[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            if (target == 0) continue;
+            ++stitchCells;
+            const bool inGrid =
+                x < static_cast<int>(obj.size()) && y < static_cast<int>(obj[static_cast<size_t>(x)].size());
+            if (inGrid && obj[static_cast<size_t>(x)][static_cast<size_t>(y)] == target) ++matches;
+        }
+    }
+    assert(stitchCells > 0 && "every item has at least one stitch");
+    const float result =
+        stitchCells > 0 ? static_cast<float>(matches) / static_cast<float>(stitchCells) : 0.0f;
+    BusSystem::CallLevelEndResult(result);
+    GameManager& game = Game();
+    game.currentLevelResult = result;
+    // The customer's average counts one result per item: an attempt that fails is knitted again,
+    // and only the attempt that passes is added.
+    if (result >= kPassMark) game.currentClientPercentage += result;
+}
+
+void Pattern::UpdateNodeMaterial() {
+#ifdef KNIT_HAS_SHOP
+    ShopManager* shop = ShopManager::Instance();
+    if (!shop || shop->selectedPattern < 0 ||
+        shop->selectedPattern >= static_cast<int>(shop->patternSkinsMesh.size()))
+        return;
+    const MeshPtr& skin = shop->patternSkinsMesh[static_cast<size_t>(shop->selectedPattern)];
+    for (const auto& grid : objectMatrix)
+        for (const auto& row : grid)
+            for (SceneObject* stitch : row)
+                if (MeshRenderer* renderer = RendererOf(stitch)) renderer->mesh = skin;
+#endif
+}
+
+// Item sequence -----------------------------------------------------------------------------------
+
+void Pattern::HandleNewClient(int clientIndex) {
+    GameManager& game = Game();
+    game.isGoldRush = false;
+    ExtensionMethods::RemoveAllChildren(transform());
+    transform()->SetLocalPosition(initialPosition);
+    transform()->SetLocalScale(Vector3(1.0f));
+    oldPatterns.clear();
+
+    if (game.isChallengeLevel) {
+        CreateAllPatterns(true);
+        HandleGameStart(game.challengeLevelSelected);
+    } else if (game.isBonusLevel) {
+        CreateAllPatterns(false);
+        HandleGameStart(game.currentBonusLevel);
+    } else {
+        CreateAllPatterns(false);
+        HandleGameStart(PatternManager::clientWishList[static_cast<size_t>(clientIndex)][0]);
+        StartRoutine(HandleZoomInit());
+    }
+}
+
+void Pattern::CreateAllPatterns(bool isDaily) {
+    GameManager& game = Game();
+    totalNodes.clear();
+    colorArray.clear();
+    objectMatrix.clear();
+
+    if (isDaily || game.isBonusLevel) {
+        const bool bonusSource = game.isBonusLevel && !isDaily;
+        const int sourceIndex = bonusSource ? game.currentBonusLevel : game.challengeLevelSelected;
+        const IntGrid& source =
+            bonusSource ? PatternManager::bonusLevelsPatternList[static_cast<size_t>(sourceIndex)]
+                        : PatternManager::challengeLevelsPatternList[static_cast<size_t>(sourceIndex)];
+        SceneObject* holder = scene()->CreateObject("Pattern_" + std::to_string(sourceIndex), transform());
+        thisT = holder->transform();
+        UsePattern(source);
+        FitSingleItem(thisT);
+        SpawnAll(0);
+    } else {
+        const std::vector<int>& wishes =
+            PatternManager::clientWishList[static_cast<size_t>(game.currentLevel)];
+        for (int slot = 0; slot < static_cast<int>(wishes.size()); ++slot) {
+            const int item = wishes[static_cast<size_t>(slot)];
+            SceneObject* holder = scene()->CreateObject("Pattern_" + std::to_string(item), transform());
+            thisT = holder->transform();
+            UsePattern(PatternManager::patternList[static_cast<size_t>(item)]);
+            totalNodes.push_back(0);
+            SpawnAll(slot);
+            oldPatterns.push_back(thisT);
+            LayOutHolder(slot);
+        }
+        const int current = game.currentClientItem;
+        UsePattern(PatternManager::patternList[static_cast<size_t>(wishes[static_cast<size_t>(current)])]);
+        thisT = oldPatterns[static_cast<size_t>(current)];
+    }
+    game.isPlaying = true;
+    BusSystem::CallTableSettled();
+}
+
+void Pattern::FitSingleItem(Transform* holder) {
+    // The spacing depends on the stitch template only, so it is the same before the first spawn.
+    ComputeSpacing();
+    const float rows = gridSize.x;
+    const float columns = gridSize.y;
+    holder->SetLocalScale(Vector3(1.0f) * (kSingleItemFit / std::max(rows, columns)));
+    if (rows > columns)
+        holder->SetLocalPosition(Vector3(0.0f, 0.0f, 1.0f) *
+                                 ((rows - columns) * objDistance.x * 0.5f * holder->localScale().x));
+    else
+        holder->SetLocalPosition(Vector3(0.0f));
+    holder->SetLocalEulerAngles(Vector3(0.0f));
+    totalNodes.push_back(0);
+}
+
+void Pattern::LayOutHolder(int slot) {
+    const int item =
+        PatternManager::clientWishList[static_cast<size_t>(Game().currentLevel)][static_cast<size_t>(slot)];
+    Transform* holder = oldPatterns[static_cast<size_t>(slot)];
+    holder->SetLocalScale(Vector3(1.0f) * PatternManager::endItemScale[static_cast<size_t>(item)]);
+    holder->SetLocalPosition(PatternManager::endItemPosition[static_cast<size_t>(item)]);
+    holder->SetLocalEulerAngles(PatternManager::endItemRotation[static_cast<size_t>(item)]);
+}
+
+void Pattern::HandleGameStart(int level) {
+    GameManager& game = Game();
+    const bool challenge = game.isChallengeLevel;
+    const bool bonus = !challenge && game.isBonusLevel;
+
+    const auto& bagLevels = PatternManager::coinFlyLevelList;
+    if (std::find(bagLevels.begin(), bagLevels.end(), level) != bagLevels.end()) ShowMoneyBag();
+
+    if (challenge) {
+        game.currentAnalyticsLevel = level + 10000;
+    } else if (bonus) {
+        game.currentAnalyticsLevel = level + 1000;
+    } else {
+        game.currentAnalyticsLevel = level;
+        Analytics().Progression(ProgressionStatus::Start, "Item_" + std::to_string(level));
+    }
+
+    if (!challenge && !bonus) {
+        UsePattern(PatternManager::patternList[static_cast<size_t>(CurrentItemIndex())]);
+        thisT = oldPatterns[static_cast<size_t>(game.currentClientItem)];
+        game.isPlaying = true;
+        ShowTargetLook(game.currentClientItem, normalMaterial);
+        SetAutoPowerup();
+    } else {
+        game.autoPowerupPosition = kNoAutoPowerup;
+    }
+
+    SetupBalls(level);
+}
+
+void Pattern::ShowMoneyBag() {
+#ifdef KNIT_HAS_MONEY_FLY
+    if (!coinFly) return;
+    coinFly->sceneObject()->SetActive(true);
+    coinFly->ResetFly();
+#endif
+}
+
+void Pattern::SetupBalls(int level) {
+    GameManager& game = Game();
+    const bool challenge = game.isChallengeLevel;
+    const bool bonus = !challenge && game.isBonusLevel;
+    [[maybe_unused]] int colorCount = 1;
+    if (challenge)
+        colorCount =
+            static_cast<int>(PatternManager::challengePatternColors[static_cast<size_t>(level)].size());
+    else if (!bonus)
+        colorCount = static_cast<int>(PatternManager::patternColors[static_cast<size_t>(level)].size());
+#ifdef KNIT_HAS_BALLS
+    const int slot = challenge || bonus ? 0 : game.currentClientItem;
+    const std::vector<Color>& colors = colorArray[static_cast<size_t>(slot)];
+    for (int k = 0; k < static_cast<int>(balls.size()) && k < 3; ++k) {
+        BallBehaviour* ball = balls[static_cast<size_t>(k)];
+        if (!ball) continue;
+        const bool shown = k + 1 <= colorCount;
+        ball->sceneObject()->SetActive(shown);
+        if (shown)
+            ball->HandleMaterialColor(k + 1 < static_cast<int>(colors.size()) ? colors[k + 1]
+                                                                              : kMissingColor);
+    }
+    auto place = [this](int k, const Vector3& position) {
+        if (k < static_cast<int>(balls.size()) && balls[static_cast<size_t>(k)])
+            balls[static_cast<size_t>(k)]->transform()->SetLocalPosition(position);
+    };
+    if (colorCount == 1) {
+        place(0, kOneBall);
+    } else if (colorCount == 2) {
+        for (int k = 0; k < 2; ++k) place(k, kTwoBalls[k]);
+    } else if (colorCount == 3) {
+        for (int k = 0; k < 3; ++k) place(k, kThreeBalls[k]);
+    }
+#endif
+    BusSystem::CallLevelPatternInit();
+#ifdef KNIT_HAS_BALLS
+    if (colorCount == 1 && !balls.empty() && balls[0]) balls[0]->ForceSelectThis();
+#endif
+}
+
+Routine Pattern::HandleZoomInit() {
+    co_await WaitSeconds(kFirstZoomDelay);
+    ZoomInItem();
+    co_await WaitSeconds(kStickUpdateDelay);
+    BusSystem::CallUpdateStickPosition();
+}
+
+void Pattern::ZoomInItem() {
+    const int item = CurrentItemIndex();
+    TweenManager& tweens = scene()->tweens();
+    tweens.Scale(transform(), PatternManager::gameZoomPatternScale[static_cast<size_t>(item)], kZoomSeconds)
+        .SetEase(Ease::InBack);
+    tweens
+        .LocalMove(transform(), PatternManager::gameZoomPatternPosition[static_cast<size_t>(item)],
+                   kZoomSeconds)
+        .SetEase(Ease::InBack);
+}
+
+void Pattern::ZoomOutItem() {
+    TweenManager& tweens = scene()->tweens();
+    tweens.Scale(transform(), 1.0f, kZoomSeconds).SetEase(Ease::InBack);
+    tweens.LocalMove(transform(), initialPosition, kZoomSeconds).SetEase(Ease::InBack);
+}
+
+void Pattern::HandleNewItem() {
+    StartRoutine(MovePrevItem(true));
+    Game().isGoldRush = false;
+}
+
+Routine Pattern::MovePrevItem(bool newItem) {
+    co_await WaitSeconds(kItemSwitchDelay);
+    if (!newItem) {
+        ZoomOutItem();
+        co_return;
+    }
+    HandleGameStart(CurrentItemIndex());
+    ZoomInItem();
+    co_await WaitSeconds(kStickUpdateDelay);
+    BusSystem::CallUpdateStickPosition();
+}
+
+void Pattern::HandleClientInspect() {
+#ifdef KNIT_HAS_BALLS
+    for (BallBehaviour* ball : balls)
+        if (ball) ball->sceneObject()->SetActive(false);
+#endif
+    StartRoutine(MovePrevItem(false));
+    StartRoutine(ClientInspectCor());
+}
+
+Routine Pattern::ClientInspectCor() {
+    co_await WaitSeconds(kInspectSkipDelay);
+    BusSystem::CallClientCanSkip();
+    for (int slot = 0; slot < static_cast<int>(oldPatterns.size()); ++slot) LayOutHolder(slot);
+}
+
+void Pattern::HandleGameRestart() {
+    StopAutoExpiry();
+    GameManager& game = Game();
+    const int slot = LookSlot();
+    ShowTargetLook(slot, InBonus() ? bonusMaterial : normalMaterial);
+    if (game.isChallengeLevel || game.isBonusLevel) {
+        game.autoPowerupPosition = kNoAutoPowerup;
+    } else {
+        SetAutoPowerup();
+        Analytics().Progression(ProgressionStatus::Start,
+                                "Item_" + std::to_string(game.currentAnalyticsLevel));
+    }
+}
+
+// Auto power-up ------------------------------------------------------------------------------------
+
+void Pattern::SetAutoPowerup() {
+    GameManager& game = Game();
+    game.autoPowerupPosition = kNoAutoPowerup;
+    if (GetTotalLevelTiles() <= minNodesForAuto) return;
+
+    const int rows = static_cast<int>(gridSize.x);
+    const int columns = static_cast<int>(gridSize.y);
+    const float low = gridSize.x / 3.0f;
+    const float high = 2.0f * gridSize.x / 3.0f;
+    // The content keeps a stitch in the middle third of every item that gets a mark; without one
+    // the draw below would never end.
+    bool bandHasStitch = false;
+    for (int x = static_cast<int>(low); x <= static_cast<int>(high) && x < rows; ++x)
+        for (int y = 0; y < columns; ++y)
+            if ((*patternMatrix)[static_cast<size_t>(x)][static_cast<size_t>(y)] != 0) bandHasStitch = true;
+    assert(bandHasStitch && "an item with a mark needs a stitch in its middle rows");
+    if (!bandHasStitch) {
+        LogError("Item has no stitch in its middle rows; it gets no auto power-up");
+        return;
+    }
+
+    int row = 0;
+    int column = 0;
+    do {
+        row = static_cast<int>(Random::Range(low, high));
+        column = Random::Range(0, columns);
+    } while ((*patternMatrix)[static_cast<size_t>(row)][static_cast<size_t>(column)] == 0);
+
+    game.autoPowerupPosition = Vector2(static_cast<float>(row), static_cast<float>(column));
+    SceneObject* stitch = StitchAt(game.currentClientItem, row, column);
+    if (MeshRenderer* renderer = RendererOf(stitch)) {
+        normalColor = renderer->color();
+        // The mark shows the auto material with its own colour.
+        renderer->SetSharedMaterial(autoMaterial);
+        renderer->ClearColor();
+    }
+    StopAutoCoroutine();
+    autoCoroutine = StartRoutine(HandleAutoExpire());
+}
+
+void Pattern::StopAutoCoroutine() {
+    if (!autoCoroutine) return;
+    BusSystem::CallAutoBonusStop();
+    StopAutoExpiry();
+}
+
+void Pattern::StopAutoExpiry() {
+    // The handle is kept: it still names the last expiry routine once that one is over.
+    if (autoCoroutine) scene()->routines().Stop(autoCoroutine);
+}
+
+Routine Pattern::HandleAutoExpire() {
+    co_await WaitSeconds(timeBeforeAutoExpire);
+    GameManager& game = Game();
+    const Vector2 mark = game.autoPowerupPosition;
+    SetLook(StitchAt(game.currentClientItem, static_cast<int>(mark.x), static_cast<int>(mark.y)),
+            normalMaterial, normalColor);
+    game.autoPowerupPosition = kNoAutoPowerup;
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The knit board: every item of the level on the table, each a holder object ("Pattern_" + number)
+// under the board with one pooled stitch object per stitch of its target pattern. It keeps the
+// per-item colour lists, stitch grids and stitch counts, recolours single stitches for the stitch
+// engine, scores a finished item, walks the level from item to item (zooming the board onto the
+// item being knitted and laying every item out for the customer's inspection) and marks the auto
+// power-up stitch.
+//
+// Other components reach it through GameManager's currentPattern. It is driven by bus events only:
+//   OnLevelActionEnd -> CheckResult, OnLevelStart / OnBonusLevelStart -> HandleNewClient,
+//   OnLevelRestart -> HandleGameRestart, OnNextItem -> HandleNewItem,
+//   OnClientInspectionStart -> HandleClientInspect, OnPatternMaterialUpdated -> UpdateNodeMaterial.
+//
+// Stitch looks are a shared material plus the renderer's own colour (MeshRenderer::SetColor): a
+// recoloured stitch never copies its material.
+#include <vector>
+
+#include "core/IntGrid.h"
+#include "platform/Component.h"
+#include "platform/Material.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+
+class BallBehaviour;
+class MoneyFly;
+class SceneObject;
+class Transform;
+
+class Pattern : public ComponentBase<Pattern> {
+  public:
+    /// An item scoring at least this much is passed; below it the item is knitted again.
+    static constexpr float kPassMark = 0.6f;
+
+    // Items ---------------------------------------------------------------------------------------
+    /// Per item slot: the item colour list (entry 0 = palette white, then colour numbers 1..n).
+    std::vector<std::vector<Color>> colorArray;
+    /// Target pattern of the current item: the content's own grid, never copied.
+    const IntGrid* patternMatrix = nullptr;
+    /// Per item slot: the stitch object of every cell (nullptr where the pattern holds 0).
+    std::vector<std::vector<std::vector<SceneObject*>>> objectMatrix;
+    /// (rows, columns) of patternMatrix.
+    Vector2 gridSize{0.0f};
+    /// Holder of the current item; spawned stitches become its children.
+    Transform* thisT = nullptr;
+    /// Stitch spacing: x between rows, y between columns.
+    Vector2 objDistance{0.0f};
+    /// Per item slot: number of stitches.
+    std::vector<int> totalNodes;
+    MaterialPtr bonusMaterial;
+    MaterialPtr normalMaterial;
+    MaterialPtr autoMaterial;
+    /// Stitches of items that wait their turn.
+    Color grayColor{0.5f, 0.5f, 0.5f, 1.0f};
+    /// Alpha of a stitch that shows its target colour but is not knitted yet.
+    float alphaValue = 0.5f;
+    /// Gap added to the stitch size to get the spacing (only entry 0 is used).
+    std::vector<Vector2> offsetVector{Vector2(0.04f, -0.05f)};
+
+    // Item sequence -------------------------------------------------------------------------------
+    /// The yarn balls; ball k shows colour number k + 1.
+    std::vector<BallBehaviour*> balls;
+    /// Holders of the current normal level, by item slot.
+    std::vector<Transform*> oldPatterns;
+    /// The board's local position when enabled; the zoom returns here.
+    Vector3 initialPosition{0.0f};
+    /// The flying money bag (may be absent).
+    MoneyFly* coinFly = nullptr;
+
+    // Auto power-up -------------------------------------------------------------------------------
+    /// An item gets a mark only if it has more stitches than this.
+    int minNodesForAuto = 20;
+    /// Lifetime of a mark, seconds of game time.
+    float timeBeforeAutoExpire = 15.0f;
+    /// The last expiry routine started; kept after it ends or is stopped.
+    RoutineHandle autoCoroutine;
+    /// Colour of the marked stitch before it was marked.
+    Color normalColor{1.0f};
+
+    // Lifecycle -----------------------------------------------------------------------------------
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Per-item operations (current item slot unless stated) -----------------------------------------
+    /// Builds the stitches of item slot `index` from patternMatrix under thisT.
+    void SpawnAll(int index);
+    /// Entry `index` of the current item colour list; cyan beyond it.
+    Color GetColor(int index) const;
+    /// Shows the stitch at (x, y) knitted in colour number colorIndex, with its pop animation.
+    void SetKnit(int x, int y, int colorIndex);
+    /// Returns the stitch at (x, y) to its unknitted, translucent target look.
+    void ResetKnit(int x, int y);
+    /// Plays the preview animation of the stitch at (x, y), if there is one.
+    void SetNextKnitPop(int x, int y);
+    /// World position of the stitch at (x, y); the zero vector where there is none.
+    Vector3 GetKnitPositionAt(int x, int y) const;
+    int GetTotalNodes() const;
+    /// Cells of patternMatrix that hold a stitch.
+    int GetTotalLevelTiles() const;
+    /// The current target grid (an empty grid before any item exists).
+    const IntGrid& GetMatrixPattern() const;
+    Vector2 GetMatrixData() const { return gridSize; }
+    /// Scores the player's grid against the current pattern (handler of OnLevelActionEnd).
+    void CheckResult(const IntGrid& obj);
+    /// Gives every stitch the selected stitch skin (handler of OnPatternMaterialUpdated).
+    void UpdateNodeMaterial();
+
+    // Item sequence ---------------------------------------------------------------------------------
+    void HandleNewClient(int clientIndex);
+    void CreateAllPatterns(bool isDaily);
+    void HandleGameStart(int level);
+    Routine HandleZoomInit();
+    void HandleNewItem();
+    Routine MovePrevItem(bool newItem);
+    void ZoomInItem();
+    void ZoomOutItem();
+    void HandleClientInspect();
+    Routine ClientInspectCor();
+    void HandleGameRestart();
+
+    // Auto power-up ---------------------------------------------------------------------------------
+    void SetAutoPowerup();
+    void StopAutoCoroutine();
+    Routine HandleAutoExpire();
+
+  private:
+    /// Slot whose colours and stitches the per-item looks use: 0 in a challenge level.
+    int LookSlot() const;
+    /// The stitch of slot `slot` at (x, y), or nullptr when the cell holds none.
+    SceneObject* StitchAt(int slot, int x, int y) const;
+    /// Target colour of cell (x, y) of patternMatrix in slot's colour list, with alpha alphaValue.
+    Color TranslucentTarget(int slot, int x, int y) const;
+    /// Sets spacing from the stitch template's world bounds.
+    void ComputeSpacing();
+    /// Points patternMatrix and gridSize at a pattern.
+    void UsePattern(const IntGrid& pattern);
+    /// Bonus and challenge items: one holder, scaled to fit the table.
+    void FitSingleItem(Transform* holder);
+    /// Gives holder i of oldPatterns its laid-out placement.
+    void LayOutHolder(int slot);
+    /// Every stitch of `slot` takes `material` and its translucent target colour.
+    void ShowTargetLook(int slot, const MaterialPtr& material);
+    /// Stops the expiry routine without announcing anything (scoring and restart).
+    void StopAutoExpiry();
+    void ShowMoneyBag();
+    void SetupBalls(int level);
+};

@@ -1,0 +1,689 @@
+// The knit board in the game's own scene parts (managers, stage, board), driven through the bus as
+// the HUD and the stitch engine drive it: building the items of a level, scoring, the item
+// sequence with its zooms and timings, restarts, bonus and challenge fits and the auto power-up.
+#include "board/Pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TempPrefs.h"
+#include "board/NodeGO.h"
+#include "content/PatternManager.h"
+#include "core/BusSystem.h"
+#include "flow/GameManager.h"
+#include "platform/Animator.h"
+#include "platform/MeshRenderer.h"
+#include "platform/OutputEvents.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "scene/BoardScene.h"
+#include "scene/SceneParts.h"
+
+#if __has_include("board/BallBehaviour.h")
+#include "board/BallBehaviour.h"
+#define KNIT_TEST_BALLS 1
+#endif
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+const Color kCyan(0.0f, 1.0f, 1.0f, 1.0f);
+
+// Counts raises of one payload-free event.
+struct Counter {
+    int count = 0;
+    std::vector<float> times;
+    void Hit() {
+        ++count;
+        times.push_back(Time::time);
+    }
+};
+
+struct ResultListener {
+    std::vector<float> results;
+    void Hit(float r) { results.push_back(r); }
+};
+
+Color WithAlpha(Color c, float a) {
+    c.a = a;
+    return c;
+}
+
+class PatternTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        BusSystem::ClearAll();
+        Time::Reset();
+        Random::InitState(1);
+        Build();
+    }
+    void TearDown() override {
+        scene.reset();
+        BusSystem::ClearAll();
+    }
+
+    // The parts of the game scene the board lives in, built and woken as the game builds them.
+    void Build() {
+        scene = std::make_unique<Scene>();
+        scene->MakeCurrent();
+        Component::SetReleaseHook(&BusSystem::UnsubscribeAll);
+        SceneObject* game = scene->CreateObject("Game");
+        game->SetActive(false);
+        BuildManagers(*scene, *game);
+        BuildStage(*scene, *game);
+        BuildBoard(*scene, *game);
+        game->SetActive(true);
+        manager = GameManager::Instance();
+        pattern = manager->currentPattern;
+        ASSERT_NE(pattern, nullptr);
+        board = pattern->sceneObject();
+        Step(1);
+    }
+
+    void Step(int frames) {
+        for (int i = 0; i < frames; ++i) scene->Step(kFrame);
+    }
+    void Run(float seconds) { Step(static_cast<int>(seconds * 60.0f + 0.5f)); }
+
+    // What the game manager does when a customer is finished: every stitch back to the pool.
+    void FinishCustomer() { manager->nodeGOPrefabObjectPool->DisposeAll(); }
+
+    void StartLevel(int level) {
+        manager->currentLevel = level;
+        manager->currentClientItem = 0;
+        BusSystem::CallLevelStart(level);
+    }
+    void StartBonus(int bonusIndex) {
+        manager->isBonusLevel = true;
+        manager->currentBonusLevel = bonusIndex;
+        BusSystem::CallBonusLevelStart(bonusIndex);
+    }
+    void StartChallenge(int challengeIndex) {
+        manager->isChallengeLevel = true;
+        manager->challengeLevelSelected = challengeIndex;
+        BusSystem::CallLevelStart(challengeIndex);
+    }
+
+    SceneObject* Stitch(int slot, int x, int y) const {
+        return pattern
+            ->objectMatrix[static_cast<size_t>(slot)][static_cast<size_t>(x)][static_cast<size_t>(y)];
+    }
+    static MeshRenderer* RendererOf(SceneObject* stitch) { return stitch->GetComponent<MeshRenderer>(); }
+
+    // Every stitch of slot `slot`, with its cell.
+    template <class F>
+    void ForEachStitch(int slot, F visit) const {
+        const auto& grid = pattern->objectMatrix[static_cast<size_t>(slot)];
+        for (size_t x = 0; x < grid.size(); ++x)
+            for (size_t y = 0; y < grid[x].size(); ++y)
+                if (grid[x][y]) visit(static_cast<int>(x), static_cast<int>(y), grid[x][y]);
+    }
+
+    // The player's grid for the current item: the target with `wrong` applied per cell.
+    template <class F>
+    IntGrid Knitted(F colourAt) const {
+        const IntGrid& target = pattern->GetMatrixPattern();
+        IntGrid grid = target;
+        for (size_t x = 0; x < grid.size(); ++x)
+            for (size_t y = 0; y < grid[x].size(); ++y)
+                grid[x][y] = colourAt(static_cast<int>(x), static_cast<int>(y), target[x][y]);
+        return grid;
+    }
+
+    static int Stitches(const IntGrid& p) {
+        int n = 0;
+        for (const auto& row : p)
+            for (int v : row) n += v != 0;
+        return n;
+    }
+
+    std::vector<std::string> ItemStarts() const {
+        std::vector<std::string> names;
+        for (const auto& line : output.With("analytics"))
+            if (line.value("status", "") == "Start" && line.value("name", "").rfind("Item_", 0) == 0)
+                names.push_back(line.value("name", ""));
+        return names;
+    }
+
+    TempPrefs prefs;
+    OutputCapture output;
+    std::unique_ptr<Scene> scene;
+    GameManager* manager = nullptr;
+    Pattern* pattern = nullptr;
+    SceneObject* board = nullptr;
+};
+
+// Building the items -------------------------------------------------------------------------------
+
+TEST_F(PatternTest, SceneWiresTheBoardTheStitchTemplateAndMaterials) {
+    EXPECT_EQ(board->name, "Board");
+    EXPECT_EQ(manager->nodeGO, scene->Find("nodeGO"));
+    EXPECT_FALSE(manager->nodeGO->activeSelf()) << "the template is never shown";
+    EXPECT_NE(manager->nodeGO->GetComponent<NodeGO>(), nullptr);
+    ASSERT_NE(pattern->normalMaterial, nullptr);
+    ASSERT_NE(pattern->bonusMaterial, nullptr);
+    ASSERT_NE(pattern->autoMaterial, nullptr);
+    EXPECT_EQ(pattern->initialPosition, BoardLayout::kBoardRest) << "recorded when enabled";
+
+    // The template's world box gives the stitch spacing of the content: 0.10 between rows, 0.08
+    // between columns.
+    const Vector3 size = manager->nodeGO->GetComponent<MeshRenderer>()->bounds().size;
+    EXPECT_NEAR(size.y, 0.06f, 0.003f);
+    EXPECT_NEAR(size.z, 0.13f, 0.003f);
+
+    Animator* animator = manager->nodeGO->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    for (const char* state : {"StitchPopIn", "CoinPop", "StitchPreview"})
+        EXPECT_NE(animator->controller->FindState(state), nullptr) << state;
+}
+
+TEST_F(PatternTest, Item0IsBuiltGreyWithItsColourListAndSpacing) {
+    manager->currentLevel = 0;
+    pattern->CreateAllPatterns(false);
+
+    ASSERT_EQ(pattern->totalNodes.size(), 3u);
+    EXPECT_EQ(pattern->totalNodes[0], 42);
+    ASSERT_EQ(pattern->colorArray.size(), 3u);
+    const std::vector<Color> expected{PatternManager::colorList[0], PatternManager::colorList[7]};
+    EXPECT_EQ(pattern->colorArray[0], expected);
+    EXPECT_NEAR(pattern->objDistance.x, 0.10f, 0.003f);
+    EXPECT_NEAR(pattern->objDistance.y, 0.08f, 0.003f);
+
+    Transform* holder = pattern->oldPatterns[0];
+    EXPECT_EQ(holder->sceneObject()->name, "Pattern_0");
+    int stitches = 0;
+    ForEachStitch(0, [&](int x, int y, SceneObject* stitch) {
+        ++stitches;
+        EXPECT_EQ(stitch->transform()->parent(), holder);
+        EXPECT_TRUE(stitch->activeInHierarchy());
+        const NodeGO* node = stitch->GetComponent<NodeGO>();
+        EXPECT_EQ(node->x, x);
+        EXPECT_EQ(node->y, y);
+        EXPECT_EQ(node->index, 0);
+        EXPECT_EQ(stitch->transform()->localPosition(),
+                  Vector3(x * pattern->objDistance.x, 0.0f, y * pattern->objDistance.y));
+        EXPECT_EQ(RendererOf(stitch)->color(), pattern->grayColor);
+        EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->normalMaterial);
+        EXPECT_EQ(RendererOf(stitch)->drawnMaterial(), pattern->normalMaterial.get()) << "no copy";
+    });
+    EXPECT_EQ(stitches, 42);
+    EXPECT_EQ(pattern->objectMatrix[0][0][0], nullptr) << "row 0 starts with four empty cells";
+    EXPECT_EQ(holder->childCount(), 42);
+
+    // GetColor reads the current slot (0): colour 1 is palette 7, anything beyond is cyan.
+    EXPECT_EQ(pattern->GetColor(1), PatternManager::colorList[7]);
+    EXPECT_EQ(pattern->GetColor(2), kCyan);
+    EXPECT_EQ(pattern->GetColor(-1), kCyan);
+    EXPECT_EQ(pattern->GetTotalNodes(), 42);
+    EXPECT_EQ(pattern->GetTotalLevelTiles(), 42);
+}
+
+TEST_F(PatternTest, LevelStartMakesItem0CurrentAndLeavesTheOthersGrey) {
+    Counter settled, init;
+    BusSystem::OnTableSettled.Subscribe(&settled, &Counter::Hit);
+    BusSystem::OnLevelPatternInit.Subscribe(&init, &Counter::Hit);
+    manager->isGoldRush = true;
+    StartLevel(0);
+
+    EXPECT_EQ(settled.count, 1);
+    EXPECT_EQ(init.count, 1);
+    EXPECT_FALSE(manager->isGoldRush);
+    EXPECT_TRUE(manager->isPlaying);
+    EXPECT_EQ(manager->currentAnalyticsLevel, 0);
+    EXPECT_EQ(ItemStarts(), std::vector<std::string>{"Item_0"});
+
+    // Three holders, named by item index, at their laid-out places.
+    ASSERT_EQ(board->transform()->childCount(), 3);
+    for (int slot = 0; slot < 3; ++slot) {
+        Transform* holder = board->transform()->GetChild(slot);
+        EXPECT_EQ(holder->sceneObject()->name, "Pattern_" + std::to_string(slot));
+        EXPECT_EQ(pattern->oldPatterns[static_cast<size_t>(slot)], holder);
+        EXPECT_EQ(holder->localPosition(), PatternManager::endItemPosition[static_cast<size_t>(slot)]);
+        EXPECT_EQ(holder->localScale(), Vector3(0.7f));
+    }
+    EXPECT_EQ(pattern->thisT, pattern->oldPatterns[0]);
+    EXPECT_EQ(&pattern->GetMatrixPattern(), &PatternManager::patternList[0])
+        << "the content's grid, not a copy";
+    EXPECT_EQ(pattern->GetMatrixData(), Vector2(4.0f, 14.0f));
+    EXPECT_EQ(pattern->totalNodes, (std::vector<int>{42, Stitches(PatternManager::patternList[1]),
+                                                     Stitches(PatternManager::patternList[2])}));
+
+    // The current item shows its translucent target colours; the waiting ones stay grey.
+    const Color yellow = WithAlpha(PatternManager::colorList[7], pattern->alphaValue);
+    const Vector2 mark = manager->autoPowerupPosition;
+    ForEachStitch(0, [&](int x, int y, SceneObject* stitch) {
+        if (x == static_cast<int>(mark.x) && y == static_cast<int>(mark.y)) return;
+        EXPECT_EQ(RendererOf(stitch)->color(), yellow);
+        EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->normalMaterial);
+    });
+    for (int slot = 1; slot < 3; ++slot)
+        ForEachStitch(slot, [&](int, int, SceneObject* stitch) {
+            EXPECT_EQ(RendererOf(stitch)->color(), pattern->grayColor);
+        });
+}
+
+TEST_F(PatternTest, KnitUnpickAndPreviewChangeOnlyTheLookOfOneStitch) {
+    StartLevel(0);
+    Run(3.0f);  // past the first zoom
+    manager->autoPowerupPosition = Vector2(-1.0f);
+    SceneObject* stitch = Stitch(0, 3, 0);
+    Animator* animator = stitch->GetComponent<Animator>();
+
+    pattern->SetKnit(3, 0, 1);
+    EXPECT_EQ(RendererOf(stitch)->color(), PatternManager::colorList[7]) << "full alpha";
+    EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->normalMaterial);
+    EXPECT_EQ(animator->lastPlayed(), "StitchPopIn");
+    EXPECT_EQ(pattern->GetKnitPositionAt(3, 0), stitch->transform()->position());
+    EXPECT_EQ(pattern->GetKnitPositionAt(0, 0), Vector3(0.0f)) << "no stitch in that cell";
+    EXPECT_EQ(pattern->GetKnitPositionAt(99, 99), Vector3(0.0f));
+
+    // A wrong colour number beyond the list shows cyan rather than reading past it.
+    pattern->SetKnit(3, 1, 3);
+    EXPECT_EQ(RendererOf(Stitch(0, 3, 1))->color(), kCyan);
+
+    // Unpicking restores the translucent target colour, never the grey waiting colour.
+    pattern->ResetKnit(3, 0);
+    EXPECT_EQ(RendererOf(stitch)->color(), WithAlpha(PatternManager::colorList[7], 0.5f));
+    EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->normalMaterial);
+    EXPECT_EQ(animator->playCount(), 1) << "unpicking plays nothing";
+
+    pattern->SetNextKnitPop(3, 2);
+    EXPECT_EQ(Stitch(0, 3, 2)->GetComponent<Animator>()->lastPlayed(), "StitchPreview");
+    pattern->SetNextKnitPop(0, 0);  // an empty cell: nothing happens
+    pattern->SetNextKnitPop(-1, 40);
+
+    // The pop settles back to the stitch's own scale.
+    Run(0.5f);
+    EXPECT_EQ(stitch->transform()->localScale(), Vector3(1.0f));
+}
+
+// Scoring --------------------------------------------------------------------------------------------
+
+TEST_F(PatternTest, ScoresTheFractionOfMatchingStitchesInSinglePrecision) {
+    ResultListener listener;
+    BusSystem::OnLevelEndResult.Subscribe(&listener, &ResultListener::Hit);
+    StartLevel(0);
+    const IntGrid& item0 = pattern->GetMatrixPattern();
+
+    struct Case {
+        const char* what;
+        IntGrid grid;
+        float expected;
+    };
+    int seen = 0;
+    const std::vector<Case> cases = {
+        {"the pattern itself", item0, 1.0f},
+        {"nothing right", Knitted([](int, int, int) { return 0; }), 0.0f},
+        {"all in the wrong colour", Knitted([](int, int, int t) { return t == 0 ? 0 : 2; }), 0.0f},
+        // The first 21 stitches in walk order right, the other 21 wrong: exactly one half.
+        {"half right", Knitted([&](int, int, int t) { return t != 0 && ++seen <= 21 ? t : (t ? 2 : 0); }),
+         0.5f},
+        // Colours on cells without a stitch are never looked at.
+        {"extra colour on empty cells", Knitted([](int, int, int t) { return t == 0 ? 3 : t; }), 1.0f},
+    };
+    for (const Case& c : cases) {
+        listener.results.clear();
+        BusSystem::CallLevelActionEnd(c.grid);
+        ASSERT_EQ(listener.results.size(), 1u) << c.what;
+        EXPECT_EQ(listener.results[0], c.expected) << c.what;
+        EXPECT_EQ(manager->currentLevelResult, c.expected) << c.what;
+    }
+
+    // Item 1: the two middle rows knitted all in colour 1, which misses their colour-2 stitches.
+    manager->currentClientItem = 1;
+    pattern->HandleGameStart(1);
+    const IntGrid& item1 = pattern->GetMatrixPattern();
+    int stitches = 0, missed = 0;
+    for (size_t x = 0; x < item1.size(); ++x)
+        for (int v : item1[x]) {
+            stitches += v != 0;
+            missed += (x == 1 || x == 2) && v == 2;
+        }
+    listener.results.clear();
+    BusSystem::CallLevelActionEnd(Knitted([](int x, int, int t) { return (x == 1 || x == 2) && t ? 1 : t; }));
+    ASSERT_EQ(listener.results.size(), 1u);
+    EXPECT_EQ(listener.results[0], static_cast<float>(stitches - missed) / static_cast<float>(stitches));
+    EXPECT_LT(listener.results[0], 1.0f);
+}
+
+TEST_F(PatternTest, OnlyPassingAttemptsCountTowardsTheCustomersAverage) {
+    // Item 18 has exactly 100 stitches, so 60 and 59 right give 0.6 and 0.59.
+    const int item = 18;
+    ASSERT_EQ(Stitches(PatternManager::patternList[item]), 100);
+    int level = 0;
+    while (std::find(PatternManager::clientWishList[static_cast<size_t>(level)].begin(),
+                     PatternManager::clientWishList[static_cast<size_t>(level)].end(),
+                     item) == PatternManager::clientWishList[static_cast<size_t>(level)].end())
+        ++level;
+    const auto& wishes = PatternManager::clientWishList[static_cast<size_t>(level)];
+    StartLevel(level);
+    manager->currentClientItem =
+        static_cast<int>(std::find(wishes.begin(), wishes.end(), item) - wishes.begin());
+    pattern->HandleGameStart(item);
+    ASSERT_EQ(Stitches(pattern->GetMatrixPattern()), 100);
+
+    auto rightFirst = [&](int right) {
+        int n = 0;
+        return Knitted([&n, right](int, int, int t) {
+            if (t == 0) return 0;
+            return ++n <= right ? t : (t == 1 ? 2 : 1);
+        });
+    };
+    manager->currentClientPercentage = 0.0f;
+    BusSystem::CallLevelActionEnd(rightFirst(59));
+    EXPECT_EQ(manager->currentLevelResult, 0.59f);
+    EXPECT_LT(manager->currentLevelResult, Pattern::kPassMark) << "the stitch engine asks for a restart";
+    EXPECT_EQ(manager->currentClientPercentage, 0.0f) << "a failed attempt is knitted again";
+
+    BusSystem::CallLevelActionEnd(rightFirst(60));
+    EXPECT_EQ(manager->currentLevelResult, 0.6f);
+    EXPECT_GE(manager->currentLevelResult, Pattern::kPassMark) << "exactly the mark passes";
+    EXPECT_EQ(manager->currentClientPercentage, 0.6f);
+
+    BusSystem::CallLevelActionEnd(rightFirst(100));
+    EXPECT_EQ(manager->currentClientPercentage, 1.6f);
+}
+
+// The item sequence ------------------------------------------------------------------------------------
+
+TEST_F(PatternTest, Level0ZoomsOntoItem0TwoSecondsAfterTheStart) {
+    Counter stick;
+    BusSystem::OnUpdateStickPosition.Subscribe(&stick, &Counter::Hit);
+    const float start = Time::time;
+    StartLevel(0);
+    Transform* t = board->transform();
+    EXPECT_EQ(t->localPosition(), BoardLayout::kBoardRest);
+    EXPECT_EQ(t->localScale(), Vector3(1.0f));
+
+    Run(1.95f);
+    EXPECT_EQ(t->localScale(), Vector3(1.0f)) << "no zoom before two seconds";
+    Run(0.1f);
+    EXPECT_NE(t->localScale(), Vector3(1.0f)) << "the zoom is under way";
+    EXPECT_EQ(stick.count, 0);
+    Run(0.6f);
+    EXPECT_EQ(t->localScale(), Vector3(1.4f));
+    EXPECT_EQ(t->localPosition(), Vector3(-2.21f, 0.108f, 2.22f));
+    ASSERT_EQ(stick.count, 1);
+    EXPECT_GE(stick.times[0] - start, 2.5f - 1e-4f);
+    EXPECT_LT(stick.times[0] - start, 2.5f + 2 * kFrame);
+
+    // The zoomed item sits in the game view's window (board turned a quarter turn).
+    const Vector3 lastStitch = pattern->GetKnitPositionAt(3, 13);
+    EXPECT_NEAR(lastStitch.x, -0.43f, 0.15f);
+    EXPECT_NEAR(lastStitch.z, 1.55f, 0.15f);
+}
+
+TEST_F(PatternTest, NextItemSwitchesAfterASecondAndZoomsOntoIt) {
+    Counter stick, init;
+    StartLevel(0);
+    Run(3.0f);
+    BusSystem::OnUpdateStickPosition.Subscribe(&stick, &Counter::Hit);
+    BusSystem::OnLevelPatternInit.Subscribe(&init, &Counter::Hit);
+    pattern->SetKnit(3, 0, 1);  // item 0 finished (one stitch stands for all)
+    BusSystem::CallLevelActionEnd(PatternManager::patternList[0]);
+
+    manager->currentClientItem = 1;  // the game manager advanced the item
+    manager->isGoldRush = true;
+    BusSystem::CallNextItem();
+    EXPECT_FALSE(manager->isGoldRush);
+    Run(0.95f);
+    EXPECT_EQ(init.count, 0) << "the switch waits a second";
+    EXPECT_EQ(pattern->thisT, pattern->oldPatterns[0]);
+    Run(0.1f);
+    EXPECT_EQ(init.count, 1);
+    EXPECT_EQ(pattern->thisT, pattern->oldPatterns[1]);
+    EXPECT_EQ(&pattern->GetMatrixPattern(), &PatternManager::patternList[1]);
+    EXPECT_EQ(manager->currentAnalyticsLevel, 1);
+    EXPECT_EQ(ItemStarts(), (std::vector<std::string>{"Item_0", "Item_1"}));
+    EXPECT_EQ(pattern->GetTotalNodes(), pattern->totalNodes[1]);
+    ForEachStitch(1, [&](int x, int y, SceneObject* stitch) {
+        if (Vector2(x, y) == manager->autoPowerupPosition) return;
+        const int target = PatternManager::patternList[1][static_cast<size_t>(x)][static_cast<size_t>(y)];
+        EXPECT_EQ(RendererOf(stitch)->color(),
+                  WithAlpha(pattern->colorArray[1][static_cast<size_t>(target)], 0.5f));
+    });
+    EXPECT_EQ(RendererOf(Stitch(0, 3, 0))->color(), PatternManager::colorList[7]) << "item 0 stays knitted";
+    EXPECT_EQ(pattern->oldPatterns[0]->localPosition(), PatternManager::endItemPosition[0])
+        << "items stay put";
+
+    Run(0.6f);
+    EXPECT_EQ(board->transform()->localScale(), Vector3(PatternManager::gameZoomPatternScale[1]));
+    EXPECT_EQ(board->transform()->localPosition(), PatternManager::gameZoomPatternPosition[1]);
+    EXPECT_EQ(stick.count, 1);
+}
+
+TEST_F(PatternTest, InspectionLetsTheCustomerSkipAfterHalfASecondAndZoomsOut) {
+    Counter skip;
+    BusSystem::OnClientCanSkip.Subscribe(&skip, &Counter::Hit);
+    StartLevel(0);
+    Run(3.0f);
+    // Disturb the layout, as an animation might, to see it restored.
+    pattern->oldPatterns[1]->SetLocalPosition(Vector3(5.0f));
+
+    manager->currentClientItem = 0;
+    BusSystem::CallClientInspectionStart();
+    Run(0.5f);
+    EXPECT_EQ(skip.count, 0);
+    Run(0.05f);
+    EXPECT_EQ(skip.count, 1);
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(pattern->oldPatterns[static_cast<size_t>(slot)]->localPosition(),
+                  PatternManager::endItemPosition[static_cast<size_t>(slot)]);
+        EXPECT_EQ(pattern->oldPatterns[static_cast<size_t>(slot)]->localScale(),
+                  Vector3(PatternManager::endItemScale[static_cast<size_t>(slot)]));
+    }
+    EXPECT_EQ(board->transform()->localScale(), Vector3(1.4f)) << "the zoom-out waits a second";
+    Run(1.1f);
+    EXPECT_EQ(board->transform()->localScale(), Vector3(1.0f));
+    EXPECT_EQ(board->transform()->localPosition(), BoardLayout::kBoardRest);
+    EXPECT_EQ(skip.count, 1);
+}
+
+TEST_F(PatternTest, RestartShowsTheTargetAgainAndDrawsANewMark) {
+    StartLevel(0);
+    Run(3.0f);
+    ForEachStitch(0, [&](int x, int y, SceneObject*) { pattern->SetKnit(x, y, 1); });
+    BusSystem::CallLevelRestart();
+
+    const Vector2 mark = manager->autoPowerupPosition;
+    ASSERT_NE(mark, Vector2(-1.0f)) << "42 stitches get a mark";
+    ForEachStitch(0, [&](int x, int y, SceneObject* stitch) {
+        if (Vector2(x, y) == mark) {
+            EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->autoMaterial);
+            return;
+        }
+        EXPECT_EQ(RendererOf(stitch)->color(), WithAlpha(PatternManager::colorList[7], 0.5f));
+        EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->normalMaterial);
+    });
+    EXPECT_EQ(ItemStarts(), (std::vector<std::string>{"Item_0", "Item_0"})) << "the item starts again";
+}
+
+// Bonus and challenge levels ----------------------------------------------------------------------------
+
+TEST_F(PatternTest, BonusLevelFitsOneGoldenItemAndDoesNotZoom) {
+    manager->autoPowerupPosition = Vector2(2.0f, 3.0f);  // left over from a normal item
+    StartBonus(3);
+    const IntGrid& bonus = PatternManager::bonusLevelsPatternList[3];
+    const float rows = static_cast<float>(bonus.size()), columns = static_cast<float>(bonus[0].size());
+
+    ASSERT_EQ(board->transform()->childCount(), 1);
+    Transform* holder = board->transform()->GetChild(0);
+    EXPECT_EQ(holder->sceneObject()->name, "Pattern_3");
+    EXPECT_EQ(holder->localScale(), Vector3(14.0f / std::max(rows, columns)));
+    EXPECT_EQ(holder->localPosition(), Vector3(0.0f)) << "15 rows by 19 columns: no shift";
+    EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f));
+    EXPECT_EQ(manager->currentAnalyticsLevel, 1003);
+    EXPECT_TRUE(ItemStarts().empty()) << "no item event in a bonus level";
+    EXPECT_EQ(pattern->colorArray[0],
+              (std::vector<Color>{PatternManager::colorList[0], PatternManager::bonusLevelColor}));
+    ForEachStitch(0, [&](int, int, SceneObject* stitch) {
+        EXPECT_EQ(RendererOf(stitch)->color(), WithAlpha(PatternManager::bonusLevelColor, 0.5f));
+    });
+
+    int x = 0, y = 0;
+    while (bonus[static_cast<size_t>(x)][static_cast<size_t>(y)] == 0) ++y;
+    pattern->SetKnit(x, y, 1);
+    EXPECT_EQ(RendererOf(Stitch(0, x, y))->sharedMaterial, pattern->bonusMaterial);
+    EXPECT_EQ(Stitch(0, x, y)->GetComponent<Animator>()->lastPlayed(), "CoinPop");
+    pattern->ResetKnit(x, y);
+    EXPECT_EQ(RendererOf(Stitch(0, x, y))->sharedMaterial, pattern->bonusMaterial);
+
+    Run(3.0f);
+    EXPECT_EQ(board->transform()->localScale(), Vector3(1.0f));
+    EXPECT_EQ(board->transform()->localPosition(), BoardLayout::kBoardRest);
+}
+
+TEST_F(PatternTest, ChallengeFitIsTheSameAfterAnotherLevel) {
+    // Challenge 3 is 18 rows by 11 columns: scale 14/18, shifted along z by half the extra rows.
+    auto fitted = [&]() {
+        StartChallenge(3);
+        Transform* holder = board->transform()->GetChild(board->transform()->childCount() - 1);
+        EXPECT_EQ(holder->sceneObject()->name, "Pattern_3");
+        return std::make_pair(holder->localScale(), holder->localPosition());
+    };
+    const auto fresh = fitted();
+    const float scale = 14.0f / 18.0f;
+    EXPECT_EQ(fresh.first, Vector3(scale));
+    EXPECT_NEAR(fresh.second.z, 7.0f * pattern->objDistance.x * 0.5f * scale, 1e-6f);
+    EXPECT_EQ(fresh.second.x, 0.0f);
+    EXPECT_EQ(manager->currentAnalyticsLevel, 10003);
+    EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f));
+
+    // Challenge stitches keep the plain material, even while a bonus level is pending.
+    manager->isBonusLevel = true;
+    const IntGrid& c3 = PatternManager::challengeLevelsPatternList[3];
+    int y = 0;
+    while (c3[5][static_cast<size_t>(y)] == 0) ++y;
+    pattern->SetKnit(5, y, 2);
+    EXPECT_EQ(RendererOf(Stitch(0, 5, y))->sharedMaterial, pattern->normalMaterial);
+    EXPECT_EQ(Stitch(0, 5, y)->GetComponent<Animator>()->lastPlayed(), "StitchPopIn");
+    pattern->ResetKnit(5, y);
+    EXPECT_EQ(RendererOf(Stitch(0, 5, y))->sharedMaterial, pattern->normalMaterial);
+    BusSystem::CallLevelRestart();
+    EXPECT_EQ(RendererOf(Stitch(0, 5, y))->sharedMaterial, pattern->normalMaterial);
+    manager->isBonusLevel = false;
+    FinishCustomer();
+    manager->isChallengeLevel = false;
+
+    // After a normal level the fit is the same.
+    StartLevel(0);
+    Run(3.0f);
+    FinishCustomer();
+    const auto again = fitted();
+    EXPECT_EQ(again.first, fresh.first);
+    EXPECT_EQ(again.second, fresh.second);
+    Step(1);
+    EXPECT_EQ(board->transform()->childCount(), 1) << "the level's holders went at the end of the frame";
+}
+
+// The auto power-up --------------------------------------------------------------------------------------
+
+TEST_F(PatternTest, AnItemGetsAMarkOnlyWithMoreStitchesThanTheMinimum) {
+    manager->currentLevel = 0;
+    pattern->CreateAllPatterns(false);  // item 0: 42 stitches
+    pattern->minNodesForAuto = 42;
+    pattern->SetAutoPowerup();
+    EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f)) << "exactly the minimum: no mark";
+    pattern->minNodesForAuto = 41;
+    pattern->SetAutoPowerup();
+    const Vector2 mark = manager->autoPowerupPosition;
+    ASSERT_NE(mark, Vector2(-1.0f));
+    EXPECT_NE(PatternManager::patternList[0][static_cast<size_t>(mark.x)][static_cast<size_t>(mark.y)], 0);
+    MeshRenderer* renderer = RendererOf(Stitch(0, static_cast<int>(mark.x), static_cast<int>(mark.y)));
+    EXPECT_EQ(renderer->sharedMaterial, pattern->autoMaterial);
+    EXPECT_FALSE(renderer->hasColor()) << "the mark shows the material's own colour";
+    EXPECT_EQ(renderer->color(), pattern->autoMaterial->color);
+    EXPECT_EQ(renderer->drawnMaterial(), pattern->autoMaterial.get()) << "no copy of the material";
+
+    // With the default minimum of 20, item 4 (16 stitches) gets none.
+    StartLevel(1);
+    manager->currentClientItem = 1;
+    pattern->HandleGameStart(4);
+    EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f));
+}
+
+TEST_F(PatternTest, TheMarkLiesInTheMiddleThirdOfTheRows) {
+    StartLevel(1);  // item 3: 18 rows
+    ASSERT_EQ(pattern->GetMatrixPattern().size(), 18u);
+    std::set<int> rows;
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+        Random::InitState(seed);
+        pattern->SetAutoPowerup();
+        const Vector2 mark = manager->autoPowerupPosition;
+        ASSERT_GE(mark.x, 6.0f) << "seed " << seed;
+        ASSERT_LE(mark.x, 12.0f) << "seed " << seed;
+        rows.insert(static_cast<int>(mark.x));
+        ASSERT_NE(PatternManager::patternList[3][static_cast<size_t>(mark.x)][static_cast<size_t>(mark.y)],
+                  0);
+    }
+    EXPECT_TRUE(rows.count(6) && rows.count(11)) << "the whole band is drawn from";
+}
+
+TEST_F(PatternTest, AMarkExpiresAfterFifteenSecondsQuietly) {
+    Counter stops;
+    StartLevel(0);
+    const Vector2 mark = manager->autoPowerupPosition;
+    ASSERT_NE(mark, Vector2(-1.0f));
+    SceneObject* stitch = Stitch(0, static_cast<int>(mark.x), static_cast<int>(mark.y));
+    const Color translucent = WithAlpha(PatternManager::colorList[7], 0.5f);
+    EXPECT_EQ(pattern->normalColor, translucent);
+    BusSystem::OnAutoBonusStop.Subscribe(&stops, &Counter::Hit);
+
+    Run(14.9f);
+    EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->autoMaterial);
+    EXPECT_EQ(manager->autoPowerupPosition, mark);
+    Run(0.15f);
+    EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->normalMaterial);
+    EXPECT_EQ(RendererOf(stitch)->color(), translucent);
+    EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f));
+    EXPECT_EQ(stops.count, 0) << "expiry raises nothing";
+}
+
+TEST_F(PatternTest, AFinishedItemIsLeftAloneWhenItsMarkWouldHaveExpired) {
+    StartLevel(0);
+    const Vector2 mark = manager->autoPowerupPosition;
+    ASSERT_NE(mark, Vector2(-1.0f));
+    Run(5.0f);
+    ForEachStitch(0, [&](int x, int y, SceneObject*) { pattern->SetKnit(x, y, 1); });
+    BusSystem::CallLevelActionEnd(PatternManager::patternList[0]);
+    Run(15.0f);
+    SceneObject* stitch = Stitch(0, static_cast<int>(mark.x), static_cast<int>(mark.y));
+    EXPECT_EQ(RendererOf(stitch)->color(), PatternManager::colorList[7]) << "still knitted";
+    EXPECT_EQ(manager->autoPowerupPosition, mark) << "the position stays until the next mark";
+}
+
+TEST_F(PatternTest, EveryMarkButTheFirstHidesTheIndicator) {
+    Counter stops;
+    BusSystem::OnAutoBonusStop.Subscribe(&stops, &Counter::Hit);
+    manager->currentLevel = 1;  // items 3 (101 stitches) and 4 (16)
+    pattern->CreateAllPatterns(false);
+
+    pattern->SetAutoPowerup();
+    EXPECT_EQ(stops.count, 0) << "the first mark in the board's life";
+    pattern->SetAutoPowerup();
+    EXPECT_EQ(stops.count, 1);
+    Run(20.0f);  // the mark expires; its routine is over but still named
+    pattern->SetAutoPowerup();
+    EXPECT_EQ(stops.count, 2);
+
+    // A mark reached by the needles: they stop the countdown, which hides the indicator.
+    pattern->StopAutoCoroutine();
+    EXPECT_EQ(stops.count, 3);
+    const Vector2 reached = manager->autoPowerupPosition;
+    Run(20.0f);
+    EXPECT_EQ(manager->autoPowerupPosition, reached) << "a stopped countdown never expires";
+
+    // An item too small for a mark raises nothing.
+    manager->currentClientItem = 1;
+    pattern->HandleGameStart(4);
+    EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f));
+    EXPECT_EQ(stops.count, 3);
+}
+
+}  // namespace
