@@ -1,0 +1,63 @@
+#include "board/BallBehaviour.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "core/BusSystem.h"
+#include "flow/GameManager.h"
+#include "platform/MeshRenderer.h"
+#include "platform/SceneObject.h"
+#include "platform/Transform.h"
+
+void BallBehaviour::OnEnable() {
+    thisMesh = sceneObject()->GetComponent<MeshRenderer>();
+    BusSystem::OnChangeInputState.Subscribe(this, &BallBehaviour::HandleInputState);
+}
+
+void BallBehaviour::OnDisable() {
+    BusSystem::OnChangeInputState.Unsubscribe(this, &BallBehaviour::HandleInputState);
+}
+
+bool BallBehaviour::AcceptsTouch() {
+    const GameManager* game = GameManager::Instance();
+    return game->isPlaying && !game->isPaused;
+}
+
+void BallBehaviour::OnFingerDown() {
+    if (!AcceptsTouch()) return;
+    // The colour first: the needles must know it before the hold starts.
+    BusSystem::CallSelectColor(myIndex);
+    BusSystem::CallChangeInputState(true);
+}
+
+void BallBehaviour::OnFingerUp() {
+    if (!AcceptsTouch()) return;
+    BusSystem::CallChangeInputState(false);
+}
+
+void BallBehaviour::HandleInputState(bool hold) {
+    if (GameManager::Instance()->isPaused) return;
+    // One spin per ball: a second press (a second finger) restarts it instead of doubling the speed.
+    StopRoutine(rotateCoroutine);
+    if (hold) rotateCoroutine = StartRoutine(BallRotate());
+}
+
+void BallBehaviour::HandleMaterialColor(Color color) {
+    // The ball may be dyed before it was ever enabled.
+    if (!thisMesh) thisMesh = sceneObject()->GetComponent<MeshRenderer>();
+    if (thisMesh) thisMesh->SetColor(color);
+}
+
+void BallBehaviour::ForceSelectThis() {
+    BusSystem::CallSelectColor(myIndex);
+}
+
+Routine BallBehaviour::BallRotate() {
+    const Quaternion step = glm::angleAxis(glm::radians(kSpinDegreesPerFrame), Vector3(0.0f, 0.0f, 1.0f));
+    for (;;) {
+        const GameManager* game = GameManager::Instance();
+        if (game->currentSelectedColor != myIndex || !game->isPlaying || game->isPaused) co_return;
+        Transform* t = transform();
+        t->SetLocalRotation(glm::normalize(t->localRotation() * step));
+        co_await NextFrame();
+    }
+}
