@@ -17,10 +17,12 @@
 #include "platform/Button.h"
 #include "platform/FrameLoop.h"
 #include "platform/Log.h"
+#include "platform/NotificationPort.h"
 #include "platform/OutputEvents.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "scene/GameScene.h"
 #include "services/AdsManager.h"
 #include "services/RewardAdButton.h"
 
@@ -469,6 +471,45 @@ TEST_F(AdsManagerTest, RewardButtonFollowsAvailabilityAndClosesOfRewardedVideos)
     button->SetInteractable(false);
     network->SetRewardedFill(true);
     EXPECT_FALSE(button->interactable());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdsInGameScene, TheGameSceneHasOneAdsManagerAfterTheGameManagerAndSchedulesTheReminder) {
+    TempPrefs prefs;
+    BusSystem::ClearAll();
+    Time::Reset();
+    SetAdNetwork(std::make_unique<LocalAdNetwork>());
+    SetNotifications(std::make_unique<LocalNotifications>());
+    OutputCapture out;
+    LogCapture log;
+    {
+        Scene scene;
+        SceneObject* game = BuildGameScene(scene);
+        int gameManagerAt = -1, adsAt = -1, adsCount = 0;
+        for (int i = 0; i < game->childCount(); ++i) {
+            SceneObject* child = game->GetChild(i);
+            if (child->GetComponent<GameManager>()) gameManagerAt = i;
+            if (child->GetComponent<AdsManager>()) {
+                adsAt = i;
+                ++adsCount;
+                EXPECT_EQ(child->name, "AdsManager");
+            }
+        }
+        EXPECT_EQ(adsCount, 1);
+        EXPECT_GE(gameManagerAt, 0);
+        EXPECT_GT(adsAt, gameManagerAt);
+        EXPECT_EQ(AdsManager::Instance(), game->GetChild(adsAt)->GetComponent<AdsManager>());
+        EXPECT_EQ(out.With("notification").size(), 1u);
+        Frame(scene, kFrameStep);
+        EXPECT_TRUE(log.Contains("Banner loaded"));
+        EXPECT_TRUE(AdsManager::Instance()->isRVready);
+    }
+    BusSystem::ClearAll();
+    SetAdNetwork(nullptr);
+    SetNotifications(nullptr);
 }
 
 }  // namespace
