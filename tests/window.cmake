@@ -9,10 +9,13 @@ if(TARGET knit_gl AND KNIT_XVFB_RUN AND knit_desktop_defs MATCHES "KNIT_HAVE_WIN
   add_executable(window_tests ${knit_window_test_sources})
   target_link_libraries(window_tests PRIVATE knit_desktop GTest::gtest GTest::gtest_main)
   target_include_directories(window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  # One virtual display for the whole binary; a test that finds no display skips itself.
-  add_test(NAME Window COMMAND ${KNIT_XVFB_RUN} -a -s "-screen 0 540x960x24" $<TARGET_FILE:window_tests>)
-  set_tests_properties(Window PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-                                         TIMEOUT 240)
+  # RunWindow initialises and terminates GLFW itself, so its tests run in a process of their own;
+  # the drawing tests share one invisible window. A test that finds no display skips itself.
+  set(knit_xvfb ${KNIT_XVFB_RUN} -a -s "-screen 0 540x960x24")
+  add_test(NAME WindowDrawing COMMAND ${knit_xvfb} $<TARGET_FILE:window_tests> --gtest_filter=-WindowTest.*)
+  add_test(NAME WindowRun COMMAND ${knit_xvfb} $<TARGET_FILE:window_tests> --gtest_filter=WindowTest.*)
+  set_tests_properties(WindowDrawing WindowRun PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null"
+                       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 240)
 else()
   message(STATUS "window tests left out: they need GLES 3, GLFW, OpenAL and xvfb-run")
 endif()

@@ -13,11 +13,11 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
-#include "platform/desktop/GlfwContext.h"
 #include "platform/gl/GLCapture.h"
 #include "platform/gl/GLRenderer.h"
 #include "scene/Primitives.h"
 #include "window/StitchScene.h"
+#include "window/TestContext.h"
 
 namespace {
 
@@ -25,20 +25,8 @@ using namespace teststage;
 
 class RendererTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        context = new GlfwContext();
-        if (!context->Open(64, 64, "renderer test", false)) {
-            delete context;
-            context = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete context;
-        context = nullptr;
-    }
-
     void SetUp() override {
-        if (!context) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context";
+        if (!teststage::SharedContext()) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context";
         Time::Reset();
         scene = std::make_unique<Scene>();
         scene->MakeCurrent();
@@ -58,10 +46,10 @@ class RendererTest : public ::testing::Test {
         renderer->SetFramebufferSize(width, height);
     }
 
-    Image Draw() {
+    PixelImage Draw() {
         target->Bind();
         renderer->Render(*scene);
-        Image image = ReadFramebuffer(0, 0, target->width(), target->height());
+        PixelImage image = ReadFramebuffer(0, 0, target->width(), target->height());
         GLRenderTarget::BindDefault();
         if (const char* dir = std::getenv("KNIT_TEST_SHOTS")) {
             const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -77,19 +65,18 @@ class RendererTest : public ::testing::Test {
         const Vector2 f = renderer->view().ScreenToFramebuffer(Vector2(s));
         return glm::ivec2(static_cast<int>(f.x), target->height() - 1 - static_cast<int>(f.y));
     }
-    static Color ColorAt(const Image& image, glm::ivec2 p) {
+    static Color ColorAt(const PixelImage& image, glm::ivec2 p) {
         const uint8_t* c = image.At(p.x, p.y);
         return Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
     }
-    Color ColorOf(const Image& image, const Vector3& world) const { return ColorAt(image, PixelOf(world)); }
+    Color ColorOf(const PixelImage& image, const Vector3& world) const {
+        return ColorAt(image, PixelOf(world));
+    }
 
-    static GlfwContext* context;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<GLRenderer> renderer;
     std::unique_ptr<GLRenderTarget> target;
 };
-
-GlfwContext* RendererTest::context = nullptr;
 
 // r, g, b dominant: that channel clearly above the two others.
 ::testing::AssertionResult Dominant(const Color& c, int channel) {
@@ -122,7 +109,7 @@ TEST_F(RendererTest, ObjectsAppearWhereTheCameraSeesThemInTheirColours) {
     off->SetColor(Color(1, 1, 0, 1));
     off->SetEnabled(false);
 
-    const Image image = Draw();
+    const PixelImage image = Draw();
     EXPECT_TRUE(Dominant(ColorOf(image, Vector3(-1.5f, 2.0f, 0.6f)), 0));
     EXPECT_TRUE(Dominant(ColorOf(image, Vector3(1.5f, 2.0f, 0.8f)), 1));
     EXPECT_TRUE(Dominant(ColorOf(image, Vector3(0, -2.0f, 0.6f)), 2));
@@ -132,7 +119,7 @@ TEST_F(RendererTest, ObjectsAppearWhereTheCameraSeesThemInTheirColours) {
     // The lit cube is brighter on its top face (towards the light) than its bottom face: it is shaded.
     MeshRenderer* shaded = red;
     shaded->transform()->SetLocalEulerAngles(Vector3(35, 0, 0));
-    const Image tilted = Draw();
+    const PixelImage tilted = Draw();
     const Color top = ColorOf(tilted, Vector3(-1.5f, 2.55f, 0.3f)),
                 bottom = ColorOf(tilted, Vector3(-1.5f, 1.4f, 0.6f));
     EXPECT_TRUE(Dominant(top, 0));
@@ -148,7 +135,7 @@ TEST_F(RendererTest, AWideWindowKeepsThePortraitFramingWithBars) {
                                     MakeMaterial("Red", Color(1, 0, 0, 1)), Vector3(0.0f));
     box->sharedMaterial->unlit = true;
 
-    const Image image = Draw();
+    const PixelImage image = Draw();
     const PortraitView& v = renderer->view();
     EXPECT_EQ(v.height, 960);
     EXPECT_EQ(v.width, 540);
@@ -166,7 +153,7 @@ TEST_F(RendererTest, AWideWindowKeepsThePortraitFramingWithBars) {
 
     // A tall window gets bars above and below instead.
     Resize(540, 1200);
-    const Image tall = Draw();
+    const PixelImage tall = Draw();
     EXPECT_EQ(ColorAt(tall, {270, 5}), Color(0, 0, 1, 1));
     EXPECT_EQ(ColorAt(tall, {270, 600}), Color(1, 0, 0, 1));
 }
@@ -183,7 +170,7 @@ TEST_F(RendererTest, TheLargestItemAndThePoolDrawInAFewInstancedCalls) {
     StitchGrid pool = AddStitchGrid(*scene, 10, 27, false);
     pool.holder->SetActive(false);
 
-    const Image image = Draw();
+    const PixelImage image = Draw();
     const RenderStats& stats = renderer->stats();
     EXPECT_EQ(stats.instances, 2 * 229);
     EXPECT_LE(stats.drawCalls, 3) << "stitches and target stitches: one instanced call each";
@@ -209,7 +196,7 @@ TEST_F(RendererTest, ChangedMeshesAndTexturesAreUploadedAgainOnlyWhenTheirVersio
     material->unlit = true;
     AddRenderer(*scene, "Swatch", mesh, material, Vector3(0.0f));
 
-    Image image = Draw();
+    PixelImage image = Draw();
     EXPECT_EQ(renderer->stats().meshUploads, 1);
     EXPECT_EQ(renderer->stats().textureUploads, 1);
     EXPECT_EQ(ColorOf(image, Vector3(0.0f)), Color(1, 0, 0, 1));
@@ -252,7 +239,7 @@ TEST_F(RendererTest, TransparentAndAdditiveSurfacesBlendOverWhatIsBehind) {
     // A transparent surface behind an opaque one stays hidden.
     AddRenderer(*scene, "Hidden glass", Primitives::Quad(Vector2(1.0f)), glass, Vector3(0, 2, -2));
 
-    const Image image = Draw();
+    const PixelImage image = Draw();
     const Color mixed = ColorOf(image, Vector3(-1, 0, 0));
     EXPECT_NEAR(mixed.r, 0.5f, 0.02f);
     EXPECT_NEAR(mixed.b, 0.5f, 0.02f);
@@ -278,7 +265,7 @@ TEST_F(RendererTest, LiveParticlesShowAsSparksAroundTheirEmitter) {
     scene->Step(1.0f / 60.0f);
     ASSERT_EQ(ps->liveParticles().size(), 40u);
 
-    const Image image = Draw();
+    const PixelImage image = Draw();
     EXPECT_EQ(renderer->stats().particles, 40);
     EXPECT_EQ(renderer->stats().drawCalls, 1);
     const Color spark = ColorOf(image, Vector3(0.0f));
@@ -290,7 +277,7 @@ TEST_F(RendererTest, LiveParticlesShowAsSparksAroundTheirEmitter) {
 
 TEST_F(RendererTest, ASceneWithoutACameraShowsOnlyBarsAndBrokenMeshesAreSkipped) {
     renderer->barColor = Color(0, 0, 1, 1);
-    Image image = Draw();
+    PixelImage image = Draw();
     EXPECT_EQ(ColorAt(image, {270, 480}), Color(0, 0, 1, 1));
 
     AddCamera(*scene);

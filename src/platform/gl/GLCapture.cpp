@@ -16,8 +16,8 @@
 #pragma GCC diagnostic pop
 #endif
 
-Image ReadFramebuffer(int x, int y, int width, int height) {
-    Image image;
+PixelImage ReadFramebuffer(int x, int y, int width, int height) {
+    PixelImage image;
     if (width <= 0 || height <= 0) return image;
     image.width = width;
     image.height = height;
@@ -32,7 +32,7 @@ Image ReadFramebuffer(int x, int y, int width, int height) {
     return image;
 }
 
-bool WritePng(const std::string& path, const Image& image) {
+bool WritePng(const std::string& path, const PixelImage& image) {
     if (image.width <= 0 || image.height <= 0) {
         LogError("screenshot " + path + ": nothing to write");
         return false;

@@ -8,7 +8,7 @@
 #include "platform/gl/GLHeaders.h"
 
 /// An RGBA8 image, rows from the top.
-struct Image {
+struct PixelImage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
@@ -17,9 +17,9 @@ struct Image {
 
 /// The rectangle (x, y from the bottom-left, as GL counts) of the bound framebuffer, flipped so that
 /// rows run from the top.
-Image ReadFramebuffer(int x, int y, int width, int height);
+PixelImage ReadFramebuffer(int x, int y, int width, int height);
 /// Writes a PNG; false (logged) when the file cannot be written.
-bool WritePng(const std::string& path, const Image& image);
+bool WritePng(const std::string& path, const PixelImage& image);
 
 /// A framebuffer object with a colour and a depth buffer. Bind, draw, read.
 class GLRenderTarget {

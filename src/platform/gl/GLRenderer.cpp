@@ -12,6 +12,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Screen.h"
 #include "platform/gl/GLShader.h"
+#include "platform/gl/GLUIPainter.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ void SetBlend(BlendMode mode) {
 GLRenderer::GLRenderer() = default;
 
 GLRenderer::~GLRenderer() {
+    uiPainter.reset();
     if (!ready) return;
     for (auto& [key, m] : meshes) {
         glDeleteVertexArrays(1, &m.vao);
@@ -201,6 +203,8 @@ bool GLRenderer::Initialize() {
     glVertexAttribDivisor(2, 1);
     glBindVertexArray(0);
 
+    uiPainter = std::make_unique<GLUIPainter>(*this);
+    if (!uiPainter->Initialize()) return false;
     ready = true;
     return true;
 }
@@ -530,7 +534,7 @@ void GLRenderer::Render(Scene& scene) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
-    if (overlayPass) overlayPass->Render(scene);
+    if (uiPainter) uiPainter->Paint(scene, portrait);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
 

@@ -9,7 +9,8 @@
 //   - renderers sharing a mesh and a look (texture, blend, lighting settings) are drawn as one
 //     instanced call, whatever their colours: the 500 stitches cost one or two calls;
 //   - the live particles of every active ParticleSystem as camera-facing discs, one call per system;
-//   - from the scene's first active camera, in the portrait reference aspect with bars.
+//   - from the scene's first active camera, in the portrait reference aspect with bars;
+//   - then the interface over it (GLUIPainter).
 // Meshes and textures are uploaded on first use and again when their version changes; GPU copies
 // of meshes and textures that no longer exist are freed a few frames later.
 #include <cstdint>
@@ -27,6 +28,7 @@
 
 class Scene;
 class SceneObject;
+class GLUIPainter;
 
 /// What the last frame cost. Tests bound drawCalls; the benchmark reports them.
 struct RenderStats {
@@ -63,8 +65,8 @@ class GLRenderer : public FrameRenderer {
     /// Colour of the bars beside the portrait view.
     Color barColor{0.12f, 0.10f, 0.11f, 1.0f};
 
-    /// The interface painter (UI images, texts, the ad overlay) drawn over the scene; may be null.
-    void SetOverlay(FrameRenderer* overlay) { overlayPass = overlay; }
+    /// The interface drawn over the scene (UI images and texts, the ad overlay).
+    GLUIPainter* ui() const { return uiPainter.get(); }
 
     // Shared with the interface painter ---------------------------------------------------------
     /// The GL texture of a texture, uploaded or refreshed if needed (a white texel for null).
@@ -158,6 +160,6 @@ class GLRenderer : public FrameRenderer {
     Vector3 cameraPosition{0.0f}, cameraForward{0.0f, 0.0f, -1.0f};
 
     RenderStats frameStats, lastStats;
-    FrameRenderer* overlayPass = nullptr;
+    std::unique_ptr<GLUIPainter> uiPainter;
     int frameCounter = 0;
 };

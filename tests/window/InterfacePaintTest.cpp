@@ -1,0 +1,192 @@
+// The interface over the scene: images (colour, sprite, fills, rounded corners), texts in the
+// baked font, hierarchy order, scroll clipping, and the offline ad network's banner and ad.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/AdOverlay.h"
+#include "platform/Image.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "platform/Text.h"
+#include "platform/Time.h"
+#include "platform/UICanvas.h"
+#include "platform/UIRect.h"
+#include "platform/gl/GLCapture.h"
+#include "platform/gl/GLRenderer.h"
+#include "platform/gl/GLUIPainter.h"
+#include "window/StitchScene.h"
+#include "window/TestContext.h"
+
+namespace {
+
+class InterfacePaintTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!teststage::SharedContext()) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context";
+        Time::Reset();
+        InstallLocalServices("");
+        scene = std::make_unique<Scene>();
+        scene->MakeCurrent();
+        renderer = std::make_unique<GLRenderer>();
+        ASSERT_TRUE(renderer->Initialize());
+        target = std::make_unique<GLRenderTarget>();
+        ASSERT_TRUE(target->Create(540, 960));
+        renderer->SetFramebufferSize(540, 960);
+        teststage::AddCamera(*scene)->backgroundColor = Color(1, 1, 1, 1);
+        canvas = UICanvas::Create(*scene, "Canvas", nullptr);
+    }
+    void TearDown() override {
+        renderer.reset();
+        target.reset();
+        scene.reset();
+        InstallLocalServices("");
+    }
+
+    // An element at a rectangle of its parent (x, y from the parent's bottom-left; the canvas is the
+    // reference screen).
+    UIRect* Element(const char* name, Rect r, SceneObject* parent = nullptr) {
+        UIRect* e = UIRect::Create(*scene, name, parent ? parent : canvas->sceneObject());
+        e->Place({0.0f, 0.0f}, {r.x, r.y}, {r.width, r.height});
+        return e;
+    }
+    Image* Picture(const char* name, Rect r, Color color, SceneObject* parent = nullptr) {
+        Image* image = Element(name, r, parent)->sceneObject()->AddComponent<Image>();
+        image->color = color;
+        return image;
+    }
+
+    PixelImage Draw() {
+        target->Bind();
+        renderer->Render(*scene);
+        PixelImage image = ReadFramebuffer(0, 0, 540, 960);
+        GLRenderTarget::BindDefault();
+        if (const char* dir = std::getenv("KNIT_TEST_SHOTS")) {
+            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            WritePng(std::string(dir) + "/" + name + ".png", image);
+        }
+        return image;
+    }
+
+    // The colour at a point of the reference screen.
+    static Color At(const PixelImage& image, float x, float y) {
+        const int px = std::clamp(static_cast<int>(x * 0.5f), 0, 539);
+        const int py = std::clamp(959 - static_cast<int>(y * 0.5f), 0, 959);
+        const uint8_t* c = image.At(px, py);
+        return Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+    }
+    static bool Near(Color a, Color b, float tolerance = 0.03f) {
+        return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&
+               std::fabs(a.b - b.b) <= tolerance;
+    }
+    // Pixels of the rectangle darker than half grey.
+    static int DarkPixels(const PixelImage& image, Rect r) {
+        int n = 0;
+        for (int y = static_cast<int>(r.y * 0.5f); y < static_cast<int>(r.yMax() * 0.5f); ++y)
+            for (int x = static_cast<int>(r.x * 0.5f); x < static_cast<int>(r.xMax() * 0.5f); ++x) {
+                const uint8_t* c = image.At(x, 959 - y);
+                if (c[0] + c[1] + c[2] < 3 * 128) ++n;
+            }
+        return n;
+    }
+
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<GLRenderer> renderer;
+    std::unique_ptr<GLRenderTarget> target;
+    UICanvas* canvas = nullptr;
+};
+
+const Color kRed(0.9f, 0.2f, 0.2f, 1.0f), kBlue(0.2f, 0.3f, 0.9f, 1.0f), kWhite(1, 1, 1, 1);
+
+TEST_F(InterfacePaintTest, ImagesShowTheirColourSpriteFillAndRoundedCorners) {
+    Image* panel = Picture("panel", {100, 1400, 400, 300}, kRed);
+    panel->cornerRadius = 80.0f;
+    // A child is drawn over its parent; a later sibling over an earlier one.
+    Picture("badge", {50, 50, 100, 100}, kBlue, panel->sceneObject());
+
+    auto sprite = std::make_shared<Texture>("Sprite", 2, 2, Color(0, 1, 0, 1));
+    sprite->SetPixel(0, 0, Color(0, 0, 0, 1));  // top-left texel black
+    sprite->SetPixel(1, 0, Color(0, 0, 0, 1));
+    sprite->nearestFilter = true;
+    Image* picture = Picture("picture", {600, 1400, 300, 300}, kWhite);
+    picture->sprite = sprite;
+
+    Image* bar = Picture("bar", {100, 1000, 800, 100}, kBlue);
+    bar->fillMethod = Image::FillMethod::Horizontal;
+    bar->fillAmount = 0.5f;
+    Image* dial = Picture("dial", {300, 400, 400, 400}, kRed);
+    dial->fillMethod = Image::FillMethod::Radial;
+    dial->fillOrigin = 2;  // from the top, clockwise: a quarter covers the top-right
+    dial->fillAmount = 0.25f;
+    Image* hidden = Picture("hidden", {800, 200, 100, 100}, kRed);
+    hidden->SetEnabled(false);
+
+    const PixelImage image = Draw();
+    EXPECT_TRUE(Near(At(image, 400, 1550), kRed));
+    EXPECT_TRUE(Near(At(image, 104, 1404), kWhite)) << "the rounded corner leaves the corner empty";
+    EXPECT_TRUE(Near(At(image, 104, 1550), kRed)) << "the straight edge reaches the side";
+    EXPECT_TRUE(Near(At(image, 200, 1500), kBlue)) << "the child over its parent";
+    EXPECT_TRUE(Near(At(image, 750, 1650), Color(0, 0, 0, 1))) << "the sprite's top row at the top";
+    EXPECT_TRUE(Near(At(image, 750, 1450), Color(0, 1, 0, 1)));
+    EXPECT_TRUE(Near(At(image, 300, 1050), kBlue)) << "the filled half";
+    EXPECT_TRUE(Near(At(image, 700, 1050), kWhite)) << "the empty half";
+    EXPECT_TRUE(Near(At(image, 600, 700), kRed)) << "top-right quarter of the dial";
+    EXPECT_TRUE(Near(At(image, 400, 700), kWhite));
+    EXPECT_TRUE(Near(At(image, 600, 500), kWhite));
+    EXPECT_TRUE(Near(At(image, 850, 250), kWhite)) << "a disabled image is not drawn";
+    EXPECT_LE(renderer->stats().drawCalls, 3);
+}
+
+TEST_F(InterfacePaintTest, TextsAreDrawnInTheirRectanglesAndScrollViewportsClip) {
+    ASSERT_TRUE(renderer->ui()->font().isLoaded()) << "DejaVu Sans is needed (fonts-dejavu-core)";
+    Picture("card", {100, 1300, 880, 300}, Color(0.95f, 0.95f, 0.9f, 1.0f));
+    Text* title = Element("title", {100, 1300, 880, 300})->sceneObject()->AddComponent<Text>();
+    title->text = "87% Match";
+    title->fontSize = 96.0f;
+    title->color = Color(0.1f, 0.1f, 0.1f, 1.0f);
+    Text* left = Element("left", {100, 900, 880, 200})->sceneObject()->AddComponent<Text>();
+    left->text = "Coins";
+    left->alignment = Text::Alignment::MiddleLeft;
+    left->color = Color(0, 0, 0, 1);
+
+    // A clipping viewport: the part of its child outside it stays hidden.
+    UIRect* viewport = Element("viewport", {100, 300, 400, 200});
+    viewport->clipsChildren = true;
+    Picture("row", {0, 0, 800, 200}, kBlue, viewport->sceneObject());
+
+    const PixelImage image = Draw();
+    const int inTitle = DarkPixels(image, {100, 1300, 880, 300});
+    EXPECT_GT(inTitle, 1500) << "the title's glyphs";
+    EXPECT_EQ(DarkPixels(image, {100, 1620, 880, 200}), 0) << "nothing above the card";
+    // Centred: glyphs on both sides of the middle; left-aligned: only on the left.
+    EXPECT_GT(DarkPixels(image, {100, 1300, 440, 300}), 200);
+    EXPECT_GT(DarkPixels(image, {540, 1300, 440, 300}), 200);
+    EXPECT_GT(DarkPixels(image, {100, 900, 300, 200}), 100);
+    EXPECT_EQ(DarkPixels(image, {540, 900, 440, 200}), 0);
+    EXPECT_TRUE(Near(At(image, 300, 400), kBlue));
+    EXPECT_TRUE(Near(At(image, 700, 400), kWhite)) << "clipped by the viewport";
+}
+
+TEST_F(InterfacePaintTest, TheAdNetworksBannerAndFullScreenAdCoverTheInterface) {
+    Picture("hud", {0, 0, 1080, 1920}, kBlue);
+    LocalAdNetwork* ads = AdOverlay::Network();
+    ASSERT_NE(ads, nullptr);
+    ads->LoadBanner(BannerSize::Standard, BannerPosition::Bottom);
+    ads->Update(1.0f / 60.0f);
+    ASSERT_TRUE(ads->banner().visible);
+    PixelImage image = Draw();
+    EXPECT_FALSE(Near(At(image, 20, 20), kBlue, 0.2f)) << "the banner along the bottom";
+    EXPECT_TRUE(Near(At(image, 20, 400), kBlue));
+
+    ads->ShowRewardedVideo("EndCoins");
+    ASSERT_TRUE(ads->screen().visible);
+    image = Draw();
+    EXPECT_FALSE(Near(At(image, 20, 400), kBlue, 0.2f)) << "the ad covers the screen";
+    EXPECT_FALSE(Near(At(image, 20, 1900), kBlue, 0.2f));
+    if (renderer->ui()->font().isLoaded()) {
+        EXPECT_GT(DarkPixels(image, {0, 0, 1080, 1920}), 1000);
+    }
+}
+
+}  // namespace
