@@ -129,6 +129,7 @@ TEST_F(KnitshopProcess, HelpVersionAndBadFlags) {
         {"sim", "extra"},
         {"content"},
         {"content", "--json", "--sheet", "x.png"},
+        {"--screenshot", "x.png", "sim"},
     };
     for (const auto& args : bad) {
         Exit result = Run(args, "dump\n");

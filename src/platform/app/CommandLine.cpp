@@ -13,17 +13,15 @@
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
-#include "platform/headless/SimRunner.h"
-#if KNIT_HAS_WINDOW
 #include "platform/WindowOptions.h"
-#endif
+#include "platform/headless/SimRunner.h"
 
 namespace {
 
 constexpr int kBadCommandLine = 2;
 
-int RunWindowBuild(std::ostream& err) {
-#if KNIT_HAS_WINDOW
+int RunWindowBuild(const std::string& screenshotPath, std::ostream& err) {
+#if KNIT_HAS_WINDOW_BACKEND && KNIT_HAVE_WINDOW
     std::string problem;
     std::string dir = DefaultDataDir();
     if (!UseDataDir(dir, &problem) || dir.empty())
@@ -32,12 +30,13 @@ int RunWindowBuild(std::ostream& err) {
     Random::InitState(static_cast<uint64_t>(std::time(nullptr)));
     WindowOptions options;
     options.dataDir = AppDataDir();
+    options.screenshotPath = screenshotPath;
     int status = RunWindow(options);
     // What the game saves when it is closed.
     if (!AppDataDir().empty() && !Prefs().SaveIfDirty() && status == 0) status = 1;
     return status;
 #else
-    err << "knitshop: this build has no window (the desktop backend was not built).\n"
+    err << "knitshop: this build has no window (it was built without GLFW, GLES 3 or OpenAL).\n"
            "Run the game headless with: knitshop sim --script tools/demo.sim\n";
     return 1;
 #endif
@@ -64,6 +63,11 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
                  "knitshop"};
     app.set_version_flag("--version", std::string("knitshop ") + KNIT_VERSION);
     app.require_subcommand(0, 1);
+    std::string screenshotPath;
+    CLI::Option* screenshotOption =
+        app.add_option("--screenshot", screenshotPath,
+                       "Open the window, play one second of the game, save the last frame there and close")
+            ->type_name("FILE.png");
 
     SimOptions sim;
     std::string dataDir, scriptPath;
@@ -115,11 +119,13 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
 
     try {
         app.parse(argc, argv);
+        if (*screenshotOption && (*simCommand || *contentCommand))
+            throw CLI::ValidationError("--screenshot", "only the window build takes a screenshot");
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e, out, err);
         // The usage of the command that was being read.
         const CLI::App* usage = *simCommand ? simCommand : *contentCommand ? contentCommand : &app;
-        err << "knitshop: " << e.what() << "\n\n" << usage->help();
+        err << "knitshop: " << e.what() << "\n\n" << (usage == &app ? app.help() : usage->help("knitshop"));
         return kBadCommandLine;
     }
 
@@ -132,5 +138,5 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
     if (*contentCommand)
         return RunContent(contentJson, *sheetOption ? std::optional<std::string>(sheetPath) : std::nullopt,
                           out, err);
-    return RunWindowBuild(err);
+    return RunWindowBuild(screenshotPath, err);
 }
