@@ -65,6 +65,7 @@ class ObjectPool {
     T* AddCopy();
     T* TakeIdle();
     void ForgetDestroyed();
+    void ReturnToPool(T* pooledObject);
     bool Alive(const void* p) const { return scene->IsAlive(p); }
 
     bool isInited = false;
@@ -189,8 +190,16 @@ void ObjectPool<T>::Dispose(T* pooledObject) {
         pooledObjects.erase(it);
         return;
     }
+    ReturnToPool(pooledObject);
+}
+
+template <class T>
+void ObjectPool<T>::ReturnToPool(T* pooledObject) {
     SceneObject* object = pooledObject->sceneObject();
-    if (Alive(objectPoolParent)) object->transform()->SetParent(objectPoolParent->transform(), true);
+    Transform* poolTransform = Alive(objectPoolParent) ? objectPoolParent->transform() : nullptr;
+    // An idle copy already under the pool parent keeps its place among the children.
+    if (poolTransform && object->transform()->parent() != poolTransform)
+        object->transform()->SetParent(poolTransform, true);
     object->SetActive(false);
 }
 
@@ -199,7 +208,7 @@ void ObjectPool<T>::DisposeAll() {
     if (isAppQuitting) return;
     ForgetDestroyed();
     // By index: hiding a copy runs its disable hooks, which may take another copy from the pool.
-    for (size_t i = 0; i < pooledObjects.size(); ++i) Dispose(pooledObjects[i]);
+    for (size_t i = 0; i < pooledObjects.size(); ++i) ReturnToPool(pooledObjects[i]);
 }
 
 template <class T>
