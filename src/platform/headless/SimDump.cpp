@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "flow/GameManager.h"
-#if __has_include("board/Pattern.h")
+#include "board/BallBehaviour.h"
+#include "board/NodeMatrix.h"
 #include "board/Pattern.h"
-#endif
+#include "flow/GameManager.h"
+#include "meta/ShopManager.h"
 #include "platform/Animator.h"
 #include "platform/NotificationPort.h"
 #include "platform/PreferenceStore.h"
@@ -66,11 +67,7 @@ DumpJson Game(Scene& scene) {
     GameManager* game = scene.FindObjectOfType<GameManager>(true);
     if (!game) return DumpJson::object();
     DumpJson out = DumpJson::object();
-#if __has_include("board/Pattern.h")
     out["currentPattern"] = Reference(scene, static_cast<const Component*>(game->currentPattern));
-#else
-    out["currentPattern"] = nullptr;
-#endif
     out["endGameLoseContainer"] = Reference(scene, game->endGameLoseContainer);
     out["endGameWinContainer"] = Reference(scene, game->endGameWinContainer);
     out["isPlaying"] = game->isPlaying;
@@ -104,15 +101,49 @@ DumpJson Game(Scene& scene) {
 }
 
 DumpJson Coins(Scene& scene) {
-    return nullptr;
+    const ShopManager* shop = scene.FindObjectOfType<ShopManager>(true);
+    if (!shop) return nullptr;
+    return shop->coins;
 }
 
 DumpJson Shop(Scene& scene) {
-    return DumpJson::object();
+    const ShopManager* shop = scene.FindObjectOfType<ShopManager>(true);
+    if (!shop) return DumpJson::object();
+    DumpJson out = DumpJson::object();
+    out["selectedNeedle"] = shop->selectedNeedle;
+    out["selectedPattern"] = shop->selectedPattern;
+    out["selectedBackground"] = shop->selectedBackground;
+    out["unlockedNeedles"] = shop->unlockedNeedles;
+    out["unlockedPatterns"] = shop->unlockedPatterns;
+    out["unlockedBackgrounds"] = shop->unlockedBackgrounds;
+    out["currentGrid"] = shop->currentGrid;
+    return out;
 }
 
 DumpJson Board(Scene& scene) {
-    return DumpJson::object();
+    const Pattern* board = scene.FindObjectOfType<Pattern>(true);
+    const NodeMatrix* engine = scene.FindObjectOfType<NodeMatrix>(true);
+    DumpJson out = DumpJson::object();
+    if (board) out["target"] = board->GetMatrixPattern();
+    if (engine) {
+        out["placed"] = engine->gridOfBallIndex;
+        out["currentNode"] = engine->currentNode;
+    }
+    if (board) out["totalNodes"] = board->GetTotalNodes();
+    if (engine) out["cursor"] = DumpJson::array({engine->currentX, engine->currentY});
+    if (board) {
+        DumpJson balls = DumpJson::array();
+        for (const BallBehaviour* ball : board->balls) {
+            if (!ball || !scene.IsAlive(ball)) continue;
+            DumpJson entry = DumpJson::object();
+            entry["active"] = ball->sceneObject()->activeInHierarchy();
+            // Ball k carries colour number k + 1.
+            entry["colorNumber"] = ball->myIndex + 1;
+            balls.push_back(std::move(entry));
+        }
+        out["balls"] = std::move(balls);
+    }
+    return out;
 }
 
 DumpJson Preferences() {
