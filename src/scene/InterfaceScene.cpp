@@ -1,4 +1,7 @@
 #include "platform/Scene.h"
 #include "scene/SceneParts.h"
+#include "scene/ShopScene.h"
 
-void BuildInterface(Scene& scene, SceneObject& game) {}
+void BuildInterface(Scene& scene, SceneObject& game) {
+    BuildShop(scene, game);
+}

@@ -3,6 +3,7 @@
 #include "flow/GameManager.h"
 #include "platform/Scene.h"
 #include "scene/SceneParts.h"
+#include "scene/ShopScene.h"
 #include "services/AdsManager.h"
 #include "services/LocalNotificationManager.h"
 
@@ -34,6 +35,7 @@ void BuildReminder(Scene& scene, SceneObject& game) {
 void BuildManagers(Scene& scene, SceneObject& game) {
     // The game manager comes first: it must be enabled before the customer flow.
     BuildGameManager(scene, game);
+    BuildShopManager(scene, game);
     BuildAdsManager(scene, game);
     BuildReminder(scene, game);
 }

@@ -1,0 +1,201 @@
+// The shop: the ShopManager with its skins, the shop button, and the shop screen with its tabs, the
+// grid of nine cells, the coin balance and the two unlock controls.
+#include "scene/ShopScene.h"
+
+#include <string>
+
+#include "meta/ShopItemPrefab.h"
+#include "meta/ShopManager.h"
+#include "platform/Button.h"
+#include "platform/GridLayout.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Text.h"
+#include "platform/UICanvas.h"
+#include "platform/UIRect.h"
+#include "scene/SkinAssets.h"
+
+namespace {
+
+// Drawn over the interface (the shop screen covers it) and under it (the button stays behind the
+// interface's panels).
+constexpr int kShopSortingOrder = 30;
+constexpr int kShopButtonSortingOrder = -1;
+
+const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.55f);
+const Color kPanel = Color32(255, 247, 240);
+const Color kInk = Color32(92, 72, 96);
+const Color kTab = Color32(238, 226, 246);
+const Color kTabOpen = Color32(250, 190, 205);
+const Color kCoral = Color32(246, 150, 160);
+const Color kMint = Color32(140, 212, 176);
+const Color kGold = Color32(250, 205, 90);
+
+Image* AddImage(UIRect* rect, Color color, float cornerRadius) {
+    auto* image = rect->sceneObject()->AddComponent<Image>();
+    image->color = color;
+    image->cornerRadius = cornerRadius;
+    return image;
+}
+
+Text* AddText(UIRect* rect, std::string text, float size, Color color, bool bold = true) {
+    auto* label = rect->sceneObject()->AddComponent<Text>();
+    label->text = std::move(text);
+    label->fontSize = size;
+    label->color = color;
+    label->bold = bold;
+    return label;
+}
+
+// A rounded button with a centred label filling it; returns the button.
+Button* MakeButton(Scene& scene, const char* name, UIRect* parent, Vector2 anchor, Vector2 pos, Vector2 size,
+                   Color color, const std::string& label, float fontSize) {
+    UIRect* rect = UIRect::Create(scene, name, parent);
+    rect->Place(anchor, pos, size);
+    Image* image = AddImage(rect, color, std::min(size.x, size.y) * 0.35f);
+    auto* button = rect->sceneObject()->AddComponent<Button>();
+    button->targetGraphic = image;
+    if (!label.empty()) {
+        UIRect* text = UIRect::Create(scene, std::string(name) + "Label", rect);
+        text->Stretch(10, 6, 10, 6);
+        AddText(text, label, fontSize, Color(1.0f));
+    }
+    return button;
+}
+
+// A small gold coin drawn as a round image.
+void AddCoin(Scene& scene, UIRect* parent, Vector2 anchor, Vector2 pos, float size) {
+    UIRect* coin = UIRect::Create(scene, "coinIcon", parent);
+    coin->Place(anchor, pos, {size, size});
+    AddImage(coin, kGold, size * 0.5f)->raycastTarget = false;
+}
+
+ShopItemPrefab* BuildCellTemplate(Scene& scene, UIRect* templates, const SkinSet& skins) {
+    UIRect* cell = UIRect::Create(scene, "shopCell", templates);
+    cell->SetSize({250, 250});
+    auto* prefab = cell->sceneObject()->AddComponent<ShopItemPrefab>();
+    prefab->bgImage = AddImage(cell, Color(1.0f), 40.0f);
+    prefab->bgImage->sprite = skins.lockedFrame;
+    UIRect* icon = UIRect::Create(scene, "itemImage", cell);
+    icon->Stretch(34, 34, 34, 34);
+    prefab->itemImage = AddImage(icon, Color(1.0f), 20.0f);
+    prefab->itemImage->preserveAspect = true;
+    prefab->itemImage->raycastTarget = false;
+    prefab->lockedSprite = skins.lockedFrame;
+    prefab->unlockedSprite = skins.unlockedFrame;
+    prefab->selectedSprite = skins.selectedFrame;
+    prefab->needleSprites = skins.needleIcons;
+    prefab->patternSprites = skins.stitchIcons;
+    prefab->bgSprites = skins.backgrounds;
+    auto* button = cell->sceneObject()->AddComponent<Button>();
+    button->targetGraphic = prefab->bgImage;
+    // Each copy of the template calls its own cell.
+    button->onClick.AddCall(prefab, &ShopItemPrefab::SelectItem);
+    return prefab;
+}
+
+}  // namespace
+
+void BuildShopManager(Scene& scene, SceneObject& game) {
+    SceneObject* object = scene.CreateObject("ShopManager", game.transform());
+    auto* shop = object->AddComponent<ShopManager>();
+    SkinSet skins = SkinAssets::BuildSkins();
+    shop->needleSkinsMesh = skins.needleMeshes;
+    shop->needleSkinsMaterials = skins.needleMaterials;
+    shop->patternSkinsMesh = skins.stitchMeshes;
+    shop->patternSkinsMaterials = skins.stitchMaterials;
+    shop->bgSkinMaterial = skins.backgrounds;
+}
+
+void BuildShop(Scene& scene, SceneObject& game) {
+    SceneObject* managerObject = game.FindChild("ShopManager");
+    ShopManager* shop = managerObject ? managerObject->GetComponent<ShopManager>() : nullptr;
+    if (!shop) {
+        LogError("The shop screen needs the ShopManager of the managers part; it is not built");
+        return;
+    }
+    // Icons and frames for the cells; a background is its own icon.
+    SkinSet skins;
+    skins.backgrounds = shop->bgSkinMaterial;
+    SkinAssets::AddShopArt(skins);
+
+    // The shop button, behind the interface's panels.
+    UICanvas* buttonCanvas = UICanvas::Create(scene, "ShopButtonCanvas", &game, kShopButtonSortingOrder);
+    UIRect* buttonRoot = buttonCanvas->sceneObject()->GetComponent<UIRect>();
+    Button* open =
+        MakeButton(scene, "shopButton", buttonRoot, {0.0f, 1.0f}, {40, -190}, {170, 170}, kCoral, "Shop", 40);
+    open->onClick.AddCall(shop, &ShopManager::OpenShop);
+
+    // The shop screen.
+    UICanvas* canvas = UICanvas::Create(scene, "ShopCanvas", &game, kShopSortingOrder);
+    UIRect* root = canvas->sceneObject()->GetComponent<UIRect>();
+    UIRect* holder = UIRect::Create(scene, "shopHolder", root);
+    holder->Stretch();
+    AddImage(holder, kBackdrop, 0.0f);  // also keeps touches off the scene and the interface
+    shop->shopHolder = holder->sceneObject();
+
+    UIRect* panel = UIRect::Create(scene, "shopPanel", holder);
+    panel->Place({0.5f, 0.5f}, {0, 0}, {980, 1560});
+    AddImage(panel, kPanel, 56.0f);
+
+    UIRect* title = UIRect::Create(scene, "shopTitle", panel);
+    title->Place({0.5f, 1.0f}, {0, -40}, {600, 110});
+    AddText(title, "Shop", 84, kInk);
+
+    Button* close =
+        MakeButton(scene, "shopCloseButton", panel, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk, "X", 54);
+    close->onClick.AddCall(shop, &ShopManager::CloseShop);
+
+    UIRect* balance = UIRect::Create(scene, "shopBalance", panel);
+    balance->Place({0.0f, 1.0f}, {50, -55}, {300, 80});
+    AddCoin(scene, balance, {0.0f, 0.5f}, {0, 0}, 64);
+    UIRect* coins = UIRect::Create(scene, "coinsText", balance);
+    coins->Place({0.0f, 0.5f}, {80, 0}, {220, 80});
+    shop->coinsText = AddText(coins, "0", 56, kInk);
+    shop->coinsText->alignment = Text::Alignment::MiddleLeft;
+
+    static const char* const tabLabels[ShopManager::kCategoryCount] = {"Needles", "Stitches", "Tables"};
+    shop->tabColor = kTab;
+    shop->tabSelectedColor = kTabOpen;
+    for (int i = 0; i < ShopManager::kCategoryCount; ++i) {
+        const std::string name = "shopTab" + std::to_string(i);
+        Button* tab = MakeButton(scene, name.c_str(), panel, {0.5f, 1.0f}, {(i - 1) * 300.0f, -190},
+                                 {280, 110}, i == 0 ? kTabOpen : kTab, tabLabels[i], 44);
+        tab->sceneObject()->FindChild(name + "Label")->GetComponent<Text>()->color = kInk;
+        tab->onClick.AddListener([shop, i] { shop->ChangeShopTab(i); });
+        shop->tabImages.push_back(tab->sceneObject()->GetComponent<Image>());
+    }
+
+    UIRect* grid = UIRect::Create(scene, "itemsGrid", panel);
+    grid->Place({0.5f, 1.0f}, {0, -340}, {840, 840});
+    auto* layout = grid->sceneObject()->AddComponent<GridLayout>();
+    layout->cellSize = {250, 250};
+    layout->spacing = {45, 45};
+    layout->columns = 3;
+    layout->childAlignment = GridLayout::Alignment::UpperCenter;
+    shop->itemsGridLayout = layout;
+
+    Button* unlock =
+        MakeButton(scene, "shopUnlockButton", panel, {0.5f, 0.0f}, {-220, 70}, {400, 170}, kCoral, "", 0);
+    UIRect* unlockRect = unlock->sceneObject()->GetComponent<UIRect>();
+    UIRect* unlockLabel = UIRect::Create(scene, "shopUnlockLabel", unlockRect);
+    unlockLabel->Place({0.5f, 1.0f}, {0, -18}, {360, 64});
+    AddText(unlockLabel, "Unlock", 50, Color(1.0f));
+    AddCoin(scene, unlockRect, {0.5f, 0.0f}, {-70, 30}, 52);
+    UIRect* price = UIRect::Create(scene, "unlockButtonText", unlockRect);
+    price->Place({0.5f, 0.0f}, {40, 26}, {180, 60});
+    shop->unlockButtonText = AddText(price, "1000", 48, Color(1.0f));
+    unlock->onClick.AddListener([shop] { shop->UnlockItem(false); });
+    shop->unlockButton = unlock->sceneObject();
+
+    Button* rewarded = MakeButton(scene, "shopRewardedButton", panel, {0.5f, 0.0f}, {220, 70}, {400, 170},
+                                  kMint, "Free unlock", 46);
+    rewarded->onClick.AddCall(shop, &ShopManager::UnlockItemRewarded);
+    shop->rewardedUnlockButton = rewarded->sceneObject();
+
+    // The cell template waits, hidden, under the shop canvas.
+    UIRect* templates = UIRect::Create(scene, "shopTemplates", root);
+    templates->sceneObject()->SetActive(false);
+    shop->shopItemPrefab = BuildCellTemplate(scene, templates, skins);
+}

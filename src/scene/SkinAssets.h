@@ -1,0 +1,51 @@
+#pragma once
+// The shop's skins, built in code: needle meshes and materials, stitch meshes and materials, table
+// background textures, an icon for every skin and the three frames of a shop cell. Index i of every
+// list of a category is item i of that category; item 0 is the free default.
+//
+// Mesh conventions (low-poly: the stitch pool holds 500 stitches):
+// - A stitch is centred on the origin, a V opening towards +y: its width lies along x (about 0.30),
+//   its height along y (about 0.26), its thickness along z (0.10 to 0.16). Every variant keeps this
+//   footprint, so the spacing the board measures on its stitch template fits them all.
+// - A needle lies along y, centred, 2.0 long: the point at +y, the knob at -y.
+#include <string>
+#include <vector>
+
+#include "platform/Material.h"
+#include "platform/Mesh.h"
+#include "platform/Texture.h"
+
+struct SkinSet {
+    std::vector<std::string> needleNames;
+    std::vector<MeshPtr> needleMeshes;
+    std::vector<MaterialPtr> needleMaterials;
+    std::vector<TexturePtr> needleIcons;
+
+    std::vector<std::string> stitchNames;
+    std::vector<MeshPtr> stitchMeshes;
+    std::vector<MaterialPtr> stitchMaterials;
+    std::vector<TexturePtr> stitchIcons;
+
+    std::vector<std::string> backgroundNames;
+    std::vector<TexturePtr> backgrounds;  // also their icons
+
+    TexturePtr lockedFrame;
+    TexturePtr unlockedFrame;
+    TexturePtr selectedFrame;
+};
+
+namespace SkinAssets {
+
+/// Every skin of the shop with its icon and the cell frames, freshly built.
+SkinSet Build();
+/// The skins alone: names, meshes, materials and backgrounds (no icons, no frames).
+SkinSet BuildSkins();
+/// Adds the needle and stitch icons and the three cell frames (a background is its own icon).
+void AddShopArt(SkinSet& set);
+
+/// One stitch variant (0 classic, 1 chunky, 2 thin, 3 bobble, 4 cable, 5 seed); the board may use
+/// variant 0 for its stitch template.
+MeshPtr StitchMesh(int variant);
+int StitchVariantCount();
+
+}  // namespace SkinAssets
