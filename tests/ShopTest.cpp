@@ -24,6 +24,7 @@
 #include "platform/Text.h"
 #include "platform/UICanvas.h"
 #include "platform/UIRect.h"
+#include "scene/GameScene.h"
 
 namespace {
 
@@ -434,6 +435,77 @@ TEST_F(ShopTest, StitchesTakeTheSelectedStitchMesh) {
     auto* renderer = stitch->AddComponent<MeshRenderer>();
     stitch->AddComponent<NodeGO>()->Init(Vector3(0.0f), Color(1.0f), 0, 0, 0, MakeMaterial("m", Color(1.0f)));
     EXPECT_EQ(renderer->mesh, shop->patternSkinsMesh[2]);
+}
+
+}  // namespace
+
+namespace {
+
+// The shop as the game scene builds it.
+class ShopSceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        BusSystem::ClearAll();
+        BuildGameScene(scene);
+        shop = ShopManager::Instance();
+    }
+    void TearDown() override { BusSystem::ClearAll(); }
+    Button* ButtonNamed(const char* name) {
+        SceneObject* o = scene.Find(name);
+        return o ? o->GetComponent<Button>() : nullptr;
+    }
+    TempPrefs prefs;
+    Scene scene;
+    ShopManager* shop = nullptr;
+};
+
+TEST_F(ShopSceneTest, TheShopScreenWorksThroughItsNamedControls) {
+    ASSERT_EQ(shop->sceneObject()->parent()->name, "Game");
+    EXPECT_EQ(shop->needleSkinsMesh.size(), shop->needleSkinsMaterials.size());
+    EXPECT_EQ(shop->patternSkinsMesh.size(), shop->patternSkinsMaterials.size());
+    EXPECT_EQ(shop->shopItemPrefab->needleSprites.size(), shop->needleSkinsMesh.size());
+    EXPECT_EQ(shop->shopItemPrefab->bgSprites.size(), shop->bgSkinMaterial.size());
+    for (const char* name : {"shopButton", "shopCloseButton", "shopTab0", "shopTab1", "shopTab2",
+                             "shopUnlockButton", "shopRewardedButton", "shopCell0", "shopCell8"})
+        EXPECT_NE(ButtonNamed(name), nullptr) << name;
+    EXPECT_FALSE(shop->shopHolder->activeInHierarchy());
+
+    ASSERT_TRUE(ButtonNamed("shopButton")->Click());
+    EXPECT_TRUE(shop->shopHolder->activeInHierarchy());
+    EXPECT_TRUE(GameManager::Instance()->isPaused);
+    ASSERT_TRUE(ButtonNamed("shopTab2")->Click());
+    EXPECT_EQ(shop->currentGrid, 2);
+    const int backgrounds = static_cast<int>(shop->bgSkinMaterial.size());
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(scene.Find("shopCell" + std::to_string(i))->activeInHierarchy(), i < backgrounds) << i;
+    EXPECT_EQ(shop->unlockButtonText->text, "2000");
+
+    shop->coins = 2000;
+    ASSERT_TRUE(ButtonNamed("shopUnlockButton")->Click());
+    EXPECT_EQ(shop->coins, 0);
+    int bought = -1;
+    for (int i = 1; i < backgrounds; ++i)
+        if (shop->unlockedBackgrounds[static_cast<size_t>(i)] == 1) bought = i;
+    ASSERT_GT(bought, 0);
+    SelectionEvents events;
+    ASSERT_TRUE(ButtonNamed(("shopCell" + std::to_string(bought)).c_str())->Click());
+    EXPECT_EQ(shop->selectedBackground, bought);
+    EXPECT_EQ(events.tables, 1);
+
+    // The cells are laid out in the grid, inside the screen, without overlapping.
+    std::vector<Rect> rects;
+    for (int i = 0; i < backgrounds; ++i)
+        rects.push_back(scene.Find("shopCell" + std::to_string(i))->GetComponent<UIRect>()->screenRect());
+    for (size_t i = 0; i < rects.size(); ++i) {
+        EXPECT_GE(rects[i].x, 0.0f);
+        EXPECT_LE(rects[i].xMax(), 1080.0f);
+        for (size_t j = 0; j < i; ++j) EXPECT_EQ(rects[i].Intersect(rects[j]).width, 0.0f) << i << " " << j;
+    }
+
+    ASSERT_TRUE(ButtonNamed("shopCloseButton")->Click());
+    EXPECT_FALSE(shop->shopHolder->activeInHierarchy());
+    EXPECT_FALSE(GameManager::Instance()->isPaused);
+    EXPECT_FALSE(ButtonNamed("shopCell0")->Click()) << "a hidden cell does nothing";
 }
 
 }  // namespace

@@ -15,10 +15,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
-#if __has_include("services/AdsManager.h")
 #include "services/AdsManager.h"
-#define KNIT_SHOP_HAS_ADS 1
-#endif
 
 namespace {
 // A stored list longer than this is not a list the game wrote; the rest is not read.
@@ -308,11 +305,7 @@ void ShopManager::UnlockItem(bool isFree) {
 
 void ShopManager::UnlockItemRewarded() {
     // The reward arrives as OnRewardedUnlockShop (UnlockItemFree).
-#ifdef KNIT_SHOP_HAS_ADS
     AdsManager::Instance()->ShowRewardedVideo(GameManager::RewardedPlacement::Shop);
-#else
-    LogWarning("No ad service in this build; the rewarded shop unlock is not offered");
-#endif
 }
 
 void ShopManager::UnlockItemFree() {

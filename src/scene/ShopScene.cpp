@@ -15,6 +15,7 @@
 #include "platform/UICanvas.h"
 #include "platform/UIRect.h"
 #include "scene/SkinAssets.h"
+#include "services/RewardAdButton.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ void BuildShop(Scene& scene, SceneObject& game) {
     Button* rewarded = MakeButton(scene, "shopRewardedButton", panel, {0.5f, 0.0f}, {220, 70}, {400, 170},
                                   kMint, "Free unlock", 46);
     rewarded->onClick.AddCall(shop, &ShopManager::UnlockItemRewarded);
+    rewarded->sceneObject()->AddComponent<RewardAdButton>();
     shop->rewardedUnlockButton = rewarded->sceneObject();
 
     // The cell template waits, hidden, under the shop canvas.
