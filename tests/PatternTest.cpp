@@ -1,6 +1,7 @@
 // The knit board in the game's own scene parts (managers, stage, board), driven through the bus as
 // the HUD and the stitch engine drive it: building the items of a level, scoring, the item
 // sequence with its zooms and timings, restarts, bonus and challenge fits and the auto power-up.
+#include "board/NodeMatrix.h"
 #include "board/Pattern.h"
 
 #include <gtest/gtest.h>
@@ -679,7 +680,9 @@ TEST_F(PatternTest, EveryMarkButTheFirstHidesTheIndicator) {
     Run(20.0f);
     EXPECT_EQ(manager->autoPowerupPosition, reached) << "a stopped countdown never expires";
 
-    // An item too small for a mark raises nothing.
+    // An item too small for a mark raises nothing. (The needles clear the indicator themselves when
+    // they reset onto the item; this case is about the board's mark alone.)
+    scene->FindObjectOfType<NodeMatrix>(true)->SetEnabled(false);
     manager->currentClientItem = 1;
     pattern->HandleGameStart(4);
     EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f));

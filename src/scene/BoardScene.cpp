@@ -27,6 +27,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
+#include "scene/NeedlesScene.h"
 #include "scene/Primitives.h"
 #include "scene/SceneParts.h"
 
@@ -206,6 +207,7 @@ void BuildBoard(Scene& scene, SceneObject& game) {
     pattern->autoMaterial = materials.autoMark;
 
     BuildBalls(scene, game, materials, *pattern);
+    BuildNeedles(scene, *board);
 
     manager->nodeGO = stitchTemplate;
     manager->currentPattern = pattern;

@@ -1,0 +1,21 @@
+#pragma once
+// The knitting tools: the needles with their knitting wiggle, the yarn strands from the balls to the
+// needles, the unpick hook, the speed and gold-rush effects, the unpick button and the stitch
+// engine (NodeMatrix) that drives them. Called by the board's scene part once the board and the
+// yarn balls ("Ball0".."Ball2") exist.
+#include "platform/Mesh.h"
+
+class Scene;
+class SceneObject;
+
+/// Builds the tools next to the board (under the board's parent: the board's own children are
+/// replaced at every level start) and wires them into a NodeMatrix. The unpick button "undoButton"
+/// (a Button with a RemoveTool bound to its press and release) sits on its own canvas
+/// "KnitToolCanvas"; the HUD may move it under its own canvas by name.
+void BuildNeedles(Scene& scene, SceneObject& board);
+
+/// One knitting needle: the tip at the origin, the shaft along +y, a knob at the far end. Needle
+/// skins follow the same convention (the needles object turns two copies of one needle mesh).
+MeshPtr BuildNeedleMesh();
+/// The unpick tool: a crochet hook, hook at the origin, handle along +y.
+MeshPtr BuildCrochetHookMesh();
