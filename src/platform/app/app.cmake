@@ -1,19 +1,19 @@
-# The knitshop executable: the command line, the headless runner and the window build. The desktop
-# backend (defined before this file) provides RunWindow; it says so itself when it was built without
-# GLFW, GLES 3 or OpenAL.
+# The knitshop executable: the command line, the headless runner and the window build. The window
+# backend defined before this file provides RunWindow: knit_window when the build has a window, or
+# knit_desktop, which defines KNIT_HAVE_WINDOW when it does.
 add_executable(knitshop ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp)
 target_link_libraries(knitshop PRIVATE knit_game knit_sim)
 set_target_properties(knitshop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-set(knit_app_window_backend "")
-if(TARGET knit_desktop)
-  set(knit_app_window_backend knit_desktop)
-endif()
 set(knit_app_has_window OFF)
-if(knit_app_window_backend)
-  target_link_libraries(knitshop PRIVATE ${knit_app_window_backend})
+if(TARGET knit_window)
+  target_link_libraries(knitshop PRIVATE knit_window)
+  target_compile_definitions(knitshop PRIVATE KNIT_HAS_WINDOW_BACKEND=1 KNIT_HAVE_WINDOW=1)
+  set(knit_app_has_window ON)
+elseif(TARGET knit_desktop)
+  target_link_libraries(knitshop PRIVATE knit_desktop)
   target_compile_definitions(knitshop PRIVATE KNIT_HAS_WINDOW_BACKEND=1)
-  get_target_property(knit_app_window_defs ${knit_app_window_backend} INTERFACE_COMPILE_DEFINITIONS)
+  get_target_property(knit_app_window_defs knit_desktop INTERFACE_COMPILE_DEFINITIONS)
   if(knit_app_window_defs MATCHES "KNIT_HAVE_WINDOW")
     set(knit_app_has_window ON)
   endif()
