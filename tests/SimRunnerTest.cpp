@@ -95,6 +95,42 @@ TEST_F(SimRunnerTest, DumpsCarryTheFrameAndEverySection) {
     EXPECT_TRUE(dumps[0]["dump"]["notifications"].is_array());
 }
 
+TEST_F(SimRunnerTest, DumpSectionsHoldTheGameState) {
+    SimResult result = Run("wait 2\ndump\n");
+    ASSERT_EQ(result.status, kSimOk) << result.err;
+    const std::vector<json> dumps = Dumps(result);
+    ASSERT_EQ(dumps.size(), 1u);
+    const json& dump = dumps[0]["dump"];
+    const json& game = dump["game"];
+    for (const char* field : {"currentLevel", "isBonusLevel", "challengeLevels", "autoPowerupPosition",
+                              "currentClientItem", "currentSelectedColor", "giftBoxInterval"})
+        EXPECT_TRUE(game.contains(field)) << field;
+    EXPECT_EQ(game["autoPowerupPosition"], json::array({-1.0, -1.0}));
+    EXPECT_EQ(game["giftBoxInterval"], 5);
+    // A fresh install: the first run is stored at once.
+    EXPECT_EQ(game["isFirstTime"], true);
+    EXPECT_EQ(dump["prefs"]["FirstTime"], "No");
+}
+
+TEST_F(SimRunnerTest, TheWallClockStartsAtAFixedTime) {
+    // The reminder is due a day after the start, whenever the run happens.
+    SimResult result = Run("dump\n");
+    ASSERT_EQ(result.status, kSimOk) << result.err;
+    bool scheduled = false;
+    for (const json& line : result.lines)
+        if (line.contains("notification")) {
+            scheduled = true;
+            EXPECT_EQ(line["notification"]["fireTime"], "2026-12-23T10:00:00") << line.dump();
+        }
+    EXPECT_TRUE(scheduled) << result.out;
+    const std::vector<json> dumps = Dumps(result);
+    ASSERT_EQ(dumps.size(), 1u);
+    const json& pending = dumps[0]["dump"]["notifications"];
+    ASSERT_TRUE(pending.is_array());
+    ASSERT_FALSE(pending.empty());
+    EXPECT_EQ(pending[0]["fireTime"], "2026-12-23T10:00:00");
+}
+
 TEST_F(SimRunnerTest, BadLinesExitWithTwoAndNameTheLine) {
     struct Case {
         const char* script;

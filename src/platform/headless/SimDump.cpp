@@ -7,12 +7,16 @@
 #include "board/NodeMatrix.h"
 #include "board/Pattern.h"
 #include "flow/GameManager.h"
+#include "meta/ShopItemPrefab.h"
 #include "meta/ShopManager.h"
 #include "platform/Animator.h"
+#include "platform/GridLayout.h"
+#include "platform/Image.h"
 #include "platform/NotificationPort.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
+#include "platform/Text.h"
 #include "platform/UIState.h"
 
 namespace {
@@ -52,6 +56,38 @@ DumpJson Reference(Scene& scene, const SceneObject* object) {
 DumpJson Reference(Scene& scene, const Component* component) {
     if (!component || !scene.IsAlive(component)) return nullptr;
     return Reference(scene, component->sceneObject());
+}
+
+// An interface element held by a manager's field: its description, null when unset or gone.
+DumpJson Element(Scene& scene, const SceneObject* object) {
+    if (!object || !scene.IsAlive(object)) return nullptr;
+    return SimDump::DescribeUiObject(*object);
+}
+
+DumpJson Element(Scene& scene, const Component* component) {
+    if (!component || !scene.IsAlive(component)) return nullptr;
+    return Element(scene, component->sceneObject());
+}
+
+template <class T>
+DumpJson Elements(Scene& scene, const std::vector<T*>& components) {
+    DumpJson list = DumpJson::array();
+    for (const T* component : components)
+        list.push_back(Element(scene, static_cast<const Component*>(component)));
+    return list;
+}
+
+void AddShopManagerElements(DumpJson& out, Scene& scene) {
+    const ShopManager* shop = scene.FindObjectOfType<ShopManager>(true);
+    if (!shop) return;
+    out["shopHolder"] = Element(scene, shop->shopHolder);
+    out["unlockButton"] = Element(scene, shop->unlockButton);
+    out["unlockButtonText"] = Element(scene, static_cast<const Component*>(shop->unlockButtonText));
+    out["rewardedUnlockButton"] = Element(scene, shop->rewardedUnlockButton);
+    out["itemsGridLayout"] = Element(scene, static_cast<const Component*>(shop->itemsGridLayout));
+    out["shopItemPrefab"] = Element(scene, static_cast<const Component*>(shop->shopItemPrefab));
+    out["coinsText"] = Element(scene, static_cast<const Component*>(shop->coinsText));
+    out["tabImages"] = Elements(scene, shop->tabImages);
 }
 
 DumpJson Vector(Vector2 v) {
@@ -163,8 +199,9 @@ DumpJson Ui(Scene& scene) {
     DumpJson out = DumpJson::object();
     for (const std::string& name : TouchableNames())
         if (const SceneObject* object = scene.Find(name)) out[name] = DescribeUiObject(*object);
-    // The interface managers' scene references, by their field names, follow here as those
-    // managers exist (UIManager, ShopManager, ChallengeManager, SettingsManager).
+    // The interface managers' scene references, by their field names (null when unset). UIManager,
+    // ChallengeManager and SettingsManager add theirs here as they exist.
+    AddShopManagerElements(out, scene);
     return out;
 }
 
