@@ -2,6 +2,10 @@
 // footprint the board's spacing expects, and skins that differ from each other when drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "scene/BoardScene.h"
 #include "scene/SkinAssets.h"
 
 namespace {
@@ -45,15 +49,31 @@ TEST(SkinAssetsTest, StitchesAreLowPolyAndShareTheirFootprint) {
         SCOPED_TRACE(m.name);
         // 500 stitches on screen at once.
         EXPECT_LE(m.indices.size() / 3, 240u);
-        EXPECT_NEAR(m.bounds.size.x, 0.30f, 0.04f);
-        EXPECT_NEAR(m.bounds.size.y, 0.26f, 0.03f);
-        EXPECT_LE(m.bounds.size.z, 0.17f);
-        EXPECT_NEAR(m.bounds.center.x, 0.0f, 0.02f);
+        // The board's stitch box across and along; thinner than it is wide.
+        EXPECT_NEAR(m.bounds.size.x, BoardLayout::kStitchSize.x, 1e-4f);
+        EXPECT_NEAR(m.bounds.size.z, BoardLayout::kStitchSize.z, 1e-4f);
+        EXPECT_GT(m.bounds.size.y, 0.01f);
+        EXPECT_LT(m.bounds.size.y, m.bounds.size.x);
+        EXPECT_NEAR(glm::length(m.bounds.center), 0.0f, 1e-4f);
+        // The V's point is at -z: the plain V's are wider near +z than near -z (the bobble's knot
+        // sits on top of its legs).
+        float nearTop = 0.0f, nearPoint = 0.0f;
+        for (const Vertex& v : m.vertices) {
+            if (v.position.z > m.bounds.max().z - 0.03f) nearTop = std::max(nearTop, std::abs(v.position.x));
+            if (v.position.z < m.bounds.min().z + 0.03f)
+                nearPoint = std::max(nearPoint, std::abs(v.position.x));
+        }
+        if (m.name != "StitchBobble") EXPECT_GT(nearTop, nearPoint);
         for (size_t j = 0; j < i; ++j) EXPECT_FALSE(SameGeometry(m, *set.stitchMeshes[j])) << "same as " << j;
     }
     for (const MeshPtr& m : set.needleMeshes) {
         EXPECT_LE(m->indices.size() / 3, 300u) << m->name;
-        EXPECT_NEAR(m->bounds.size.y, 2.0f, 0.1f) << m->name;
+        // Point at the origin, shaft along +y, about as long as the board's needle.
+        EXPECT_NEAR(m->bounds.min().y, 0.0f, 1e-4f) << m->name;
+        EXPECT_NEAR(m->bounds.size.y, 0.58f, 0.04f) << m->name;
+        for (const Vertex& v : m->vertices)
+            if (v.position.y < 0.01f)
+                EXPECT_LT(std::abs(v.position.x) + std::abs(v.position.z), 0.01f) << m->name;
     }
 }
 

@@ -6,11 +6,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "scene/BoardScene.h"
 #include "scene/Primitives.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 glm::mat4 Place(Vector3 at, float rollDegrees, Vector3 scale) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), at);
@@ -29,6 +28,22 @@ MeshPtr NewMesh(const std::string& name) {
 // A unit sphere squashed into a leg of the V: long along y, tilted by roll degrees.
 void AddLeg(Mesh& mesh, const Mesh& unit, Vector3 at, float roll, Vector3 radii) {
     Primitives::Append(mesh, unit, Place(at, roll, radii));
+}
+
+// A stitch drawn upright (x across, y along with the point at -y, z thickness) laid into the
+// board's frame: along becomes +z, thickness y; across and along fit the board's stitch size, the
+// thickness keeps the variant's proportion.
+MeshPtr LayFlat(const Mesh& upright) {
+    const Vector3 size = upright.bounds.size;
+    const Vector3 target = BoardLayout::kStitchSize;
+    const float sx = target.x / size.x, sz = target.z / size.y;
+    glm::mat4 m = glm::scale(glm::mat4(1.0f), Vector3(sx, 0.5f * (sx + sz), sz));
+    m = glm::rotate(m, glm::radians(90.0f), Vector3(1.0f, 0.0f, 0.0f));
+    m = glm::translate(m, -upright.bounds.center);
+    MeshPtr flat = NewMesh(upright.name);
+    Primitives::Append(*flat, upright, m);
+    flat->Finish();
+    return flat;
 }
 
 MeshPtr BuildStitch(int variant) {
@@ -72,7 +87,7 @@ MeshPtr BuildStitch(int variant) {
             break;
     }
     mesh->Finish();
-    return mesh;
+    return LayFlat(*mesh);
 }
 
 // Needles -----------------------------------------------------------------------------------------
@@ -93,6 +108,9 @@ const NeedleLook kNeedles[] = {
     {"Lilac Gem", Color32(190, 165, 235), 0.040f, 4, 0.05f},
     {"Gold", Color32(245, 205, 95), 0.048f, 5, 0.12f},
 };
+
+// Built 2.0 long; the board's needle is about 0.58.
+constexpr float kNeedleScale = 0.29f;
 
 MeshPtr BuildNeedle(const NeedleLook& look) {
     MeshPtr mesh = NewMesh(std::string("Needle") + look.name);
@@ -136,7 +154,14 @@ MeshPtr BuildNeedle(const NeedleLook& look) {
         }
     }
     mesh->Finish();
-    return mesh;
+    // Point at the origin, shaft along +y, as long as the board's needle.
+    glm::mat4 m = glm::scale(glm::mat4(1.0f), Vector3(kNeedleScale));
+    m = glm::translate(m, Vector3(0.0f, mesh->bounds.max().y, 0.0f));
+    m = glm::rotate(m, glm::radians(180.0f), Vector3(0.0f, 0.0f, 1.0f));
+    MeshPtr placed = NewMesh(mesh->name);
+    Primitives::Append(*placed, *mesh, m);
+    placed->Finish();
+    return placed;
 }
 
 // 2D drawing for icons, frames and backgrounds ------------------------------------------------------

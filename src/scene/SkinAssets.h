@@ -3,11 +3,12 @@
 // background textures, an icon for every skin and the three frames of a shop cell. Index i of every
 // list of a category is item i of that category; item 0 is the free default.
 //
-// Mesh conventions (low-poly: the stitch pool holds 500 stitches):
-// - A stitch is centred on the origin, a V opening towards +y: its width lies along x (about 0.30),
-//   its height along y (about 0.26), its thickness along z (0.10 to 0.16). Every variant keeps this
-//   footprint, so the spacing the board measures on its stitch template fits them all.
-// - A needle lies along y, centred, 2.0 long: the point at +y, the knob at -y.
+// Mesh conventions (low-poly: the stitch pool holds 500 stitches), the board's own:
+// - A stitch is a V lying in the xz plane, sized BoardLayout::kStitchSize across (x) and along (z),
+//   its point at -z, its thickness along y (each variant keeps its own thickness). The board's
+//   spacing is measured on its template, so every variant fits it.
+// - A needle has its point at the origin and its shaft along +y, the knob at the far end, about as
+//   long as the board's own needle (0.58).
 #include <string>
 #include <vector>
 
