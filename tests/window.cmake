@@ -1,17 +1,18 @@
 # Tests that draw: the GL renderer and the desktop window, under a virtual X display. They run only
 # where the window backend was built and xvfb-run exists; elsewhere they are left out with a note.
 find_program(KNIT_XVFB_RUN xvfb-run)
-if(TARGET knit_gl AND TARGET knit_desktop AND KNIT_XVFB_RUN)
+if(TARGET knit_desktop AND KNIT_XVFB_RUN)
   get_target_property(knit_desktop_defs knit_desktop INTERFACE_COMPILE_DEFINITIONS)
 endif()
-if(TARGET knit_gl AND KNIT_XVFB_RUN AND knit_desktop_defs MATCHES "KNIT_HAVE_WINDOW")
+if(KNIT_XVFB_RUN AND knit_desktop_defs MATCHES "KNIT_HAVE_WINDOW")
   file(GLOB knit_window_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/window/*Test.cpp)
   add_executable(window_tests ${knit_window_test_sources})
   target_link_libraries(window_tests PRIVATE knit_desktop GTest::gtest GTest::gtest_main)
   target_include_directories(window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   # RunWindow initialises and terminates GLFW itself, so its tests run in a process of their own;
   # the drawing tests share one invisible window. A test that finds no display skips itself.
-  set(knit_xvfb ${KNIT_XVFB_RUN} -a -s "-screen 0 540x960x24")
+  # -noreset: the server must not restart when a test closes its last window.
+  set(knit_xvfb ${KNIT_XVFB_RUN} -a -s "-screen 0 540x960x24 -noreset")
   add_test(NAME WindowDrawing COMMAND ${knit_xvfb} $<TARGET_FILE:window_tests> --gtest_filter=-WindowTest.*)
   add_test(NAME WindowRun COMMAND ${knit_xvfb} $<TARGET_FILE:window_tests> --gtest_filter=WindowTest.*)
   set_tests_properties(WindowDrawing WindowRun PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null"

@@ -6,6 +6,7 @@
 // (AppData.h) and seeded Random. The backend builds the game scene (BuildGameScene), runs
 // Frame (FrameLoop.h) once per displayed frame and returns when the window closes; the app then
 // saves what the game saves on quit (Prefs().SaveIfDirty()).
+#include <cstdint>
 #include <string>
 
 struct WindowOptions {
@@ -14,10 +15,13 @@ struct WindowOptions {
     /// The window's size at start, in screen units (it stays resizable).
     int width = 540;
     int height = 960;
-    /// With a screenshot path the window plays the script (sim commands; none: one second of the
-    /// game) at the fixed step, saves the last frame as a PNG there and closes.
+    /// With a screenshot path the window plays a sim script (the file at scriptPath, else one second
+    /// of the game) as `knitshop sim` does, with its output, seed and data directory (dataDir, "" for the
+    /// user's), drawing it as it goes; at its end it saves the last frame there as a PNG and closes.
+    /// The app then leaves the data directory and the seed to that run.
     std::string screenshotPath;
     std::string scriptPath;
+    uint64_t seed = 1;
 };
 
 /// Runs the game in a window until it is closed. Returns the process exit status (0 on success,

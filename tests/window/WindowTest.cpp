@@ -6,7 +6,6 @@
 #include <fstream>
 #include <string>
 
-#include "platform/AppData.h"
 #include "platform/WindowOptions.h"
 
 #define STB_IMAGE_STATIC
@@ -28,14 +27,20 @@ std::string TempDir() {
     return dir ? dir : "/tmp";
 }
 
-TEST(WindowTest, AScreenshotRunWritesTheWindowAsAPng) {
+std::string WriteScript(const std::string& dir, const std::string& text) {
+    const std::string path = dir + "/script.sim";
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(WindowTest, AScreenshotRunPlaysItsScriptAndWritesTheLastFrame) {
     const std::string dir = TempDir();
     WindowOptions options;
     options.dataDir = dir + "/data";
-    ASSERT_TRUE(UseDataDir(options.dataDir, nullptr));
     options.screenshotPath = dir + "/shot.png";
+    options.scriptPath = WriteScript(dir, "wait 0.5\nquit\n");
     const int status = RunWindow(options);
-    if (status != 0 && !std::ifstream(options.screenshotPath)) GTEST_SKIP() << "no window could be opened";
+    if (status == 1 && !std::ifstream(options.screenshotPath)) GTEST_SKIP() << "no window could be opened";
     ASSERT_EQ(status, 0);
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(options.screenshotPath.c_str(), &w, &h, &n, 4);
@@ -43,12 +48,20 @@ TEST(WindowTest, AScreenshotRunWritesTheWindowAsAPng) {
     stbi_image_free(pixels);
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
+    EXPECT_TRUE(std::ifstream(options.dataDir + "/prefs.json"))
+        << "the run saves what the game saves on quit";
 }
 
-TEST(WindowTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
+TEST(WindowTest, ABadScriptOrAnUnwritablePictureFailsTheRunAndWritesNothing) {
+    const std::string dir = TempDir();
     WindowOptions options;
-    options.dataDir = TempDir() + "/data";
-    ASSERT_TRUE(UseDataDir(options.dataDir, nullptr));
+    options.dataDir = dir + "/data";
+    options.screenshotPath = dir + "/shot.png";
+    options.scriptPath = WriteScript(dir, "wait 0.1\nfly away\n");
+    EXPECT_EQ(RunWindow(options), 2);
+    EXPECT_FALSE(std::ifstream(options.screenshotPath));
+
+    options.scriptPath = WriteScript(dir, "wait 0.1\n");
     options.screenshotPath = "/nonexistent-dir/shot.png";
     EXPECT_EQ(RunWindow(options), 1);
 }

@@ -20,8 +20,26 @@ namespace {
 
 constexpr int kBadCommandLine = 2;
 
-int RunWindowBuild(const std::string& screenshotPath, std::ostream& err) {
+// What the command line asks of the window.
+struct WindowRequest {
+    std::string screenshotPath;
+    std::string scriptPath;
+    std::string dataDir;
+    uint64_t seed = 1;
+};
+
+int RunWindowBuild(const WindowRequest& request, std::ostream& err) {
 #if KNIT_HAS_WINDOW_BACKEND && KNIT_HAVE_WINDOW
+    if (!request.screenshotPath.empty()) {
+        // A screenshot run plays a sim script: that run takes the data directory and the seed, and
+        // saves on its quit.
+        WindowOptions window;
+        window.screenshotPath = request.screenshotPath;
+        window.scriptPath = request.scriptPath;
+        window.dataDir = request.dataDir;
+        window.seed = request.seed;
+        return RunWindow(window);
+    }
     std::string problem;
     std::string dir = DefaultDataDir();
     if (!UseDataDir(dir, &problem) || dir.empty())
@@ -30,12 +48,12 @@ int RunWindowBuild(const std::string& screenshotPath, std::ostream& err) {
     Random::InitState(static_cast<uint64_t>(std::time(nullptr)));
     WindowOptions options;
     options.dataDir = AppDataDir();
-    options.screenshotPath = screenshotPath;
     int status = RunWindow(options);
     // What the game saves when it is closed.
     if (!AppDataDir().empty() && !Prefs().SaveIfDirty() && status == 0) status = 1;
     return status;
 #else
+    (void)request;
     err << "knitshop: this build has no window (it was built without GLFW, GLES 3 or OpenAL).\n"
            "Run the game headless with: knitshop sim --script tools/demo.sim\n";
     return 1;
@@ -63,11 +81,22 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
                  "knitshop"};
     app.set_version_flag("--version", std::string("knitshop ") + KNIT_VERSION);
     app.require_subcommand(0, 1);
-    std::string screenshotPath;
+    WindowRequest window;
     CLI::Option* screenshotOption =
-        app.add_option("--screenshot", screenshotPath,
-                       "Open the window, play one second of the game, save the last frame there and close")
+        app.add_option("--screenshot", window.screenshotPath,
+                       "Open the window, play a sim script (default: one second of the game), save the "
+                       "last frame there and close")
             ->type_name("FILE.png");
+    app.add_option("--script", window.scriptPath, "The sim script of a --screenshot run")
+        ->type_name("FILE")
+        ->needs(screenshotOption);
+    CLI::Option* windowDataDirOption =
+        app.add_option("--data-dir", window.dataDir, "The data directory of a --screenshot run, as for sim")
+            ->type_name("DIR")
+            ->needs(screenshotOption);
+    CLI::Option* windowSeedOption =
+        app.add_option("--seed", window.seed, "The seed of a --screenshot run, as for sim")->type_name("N");
+    windowSeedOption->needs(screenshotOption);
 
     SimOptions sim;
     std::string dataDir, scriptPath;
@@ -81,6 +110,7 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
             return std::string();
         },
         "");
+    windowSeedOption->check(decimalSeed);
     simCommand->add_option("--seed", sim.seed, "Seed of every random draw (default 1)")
         ->type_name("N")
         ->check(decimalSeed);
@@ -121,6 +151,8 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
         app.parse(argc, argv);
         if (*screenshotOption && (*simCommand || *contentCommand))
             throw CLI::ValidationError("--screenshot", "only the window build takes a screenshot");
+        if (*windowDataDirOption && window.dataDir.empty())
+            throw CLI::ValidationError("--data-dir", "needs a directory");
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e, out, err);
         // The usage of the command that was being read.
@@ -138,5 +170,5 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
     if (*contentCommand)
         return RunContent(contentJson, *sheetOption ? std::optional<std::string>(sheetPath) : std::nullopt,
                           out, err);
-    return RunWindowBuild(screenshotPath, err);
+    return RunWindowBuild(window, err);
 }

@@ -2,6 +2,8 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "flow/GameManager.h"
@@ -17,6 +19,7 @@
 #include "platform/desktop/WindowIcon.h"
 #include "platform/gl/GLCapture.h"
 #include "platform/gl/GLRenderer.h"
+#include "platform/headless/SimRunner.h"
 #include "scene/GameScene.h"
 
 namespace {
@@ -97,11 +100,44 @@ void SetIcon(GLFWwindow* window) {
     glfwSetWindowIcon(window, 2, images);
 }
 
-void RenderFrame(DesktopGame& game, float dt) {
+void SetFramebufferSize(DesktopGame& game) {
     int fw = 1, fh = 1;
     glfwGetFramebufferSize(game.context.window(), &fw, &fh);
     game.renderer.SetFramebufferSize(fw, fh);
-    Frame(game.scene, dt, &game.finger, &game.renderer);
+}
+
+// The screenshot run: a sim script (without one: one second of the game) played in the window, drawn every
+// few frames so that it can be watched, and the last frame saved when the script ends. Its status is the
+// runner's (2 for a bad script, 3 for an `until` that ran out), or 1 when the picture cannot be written.
+int RunScreenshot(DesktopGame& game, const WindowOptions& options) {
+    GLFWwindow* window = game.context.window();
+    glfwSwapInterval(0);
+    SimOptions sim;
+    sim.seed = options.seed;
+    if (!options.dataDir.empty()) sim.dataDir = options.dataDir;
+    if (!options.scriptPath.empty()) sim.scriptPath = options.scriptPath;
+    int frame = 0;
+    sim.afterFrame = [&](Scene& scene) {
+        if (frame++ % 4 != 0) return;
+        glfwPollEvents();
+        SetFramebufferSize(game);
+        game.renderer.Render(scene);
+        glfwSwapBuffers(window);
+    };
+    PixelImage picture;
+    sim.atEnd = [&](Scene& scene) {
+        SetFramebufferSize(game);
+        game.renderer.Render(scene);
+        int fw = 1, fh = 1;
+        glfwGetFramebufferSize(window, &fw, &fh);
+        picture = ReadFramebuffer(0, 0, fw, fh);
+    };
+    // Without a script: one second of the game.
+    std::istringstream oneSecond("wait 1\n");
+    int status = RunSim(sim, options.scriptPath.empty() ? static_cast<std::istream&>(oneSecond) : std::cin,
+                        std::cout, std::cerr);
+    if (status == kSimOk && !WritePng(options.screenshotPath, picture)) status = 1;
+    return status;
 }
 
 }  // namespace
@@ -112,42 +148,30 @@ int RunWindow(const WindowOptions& options) {
         return 1;
     GLFWwindow* window = game.context.window();
     glfwSetWindowUserPointer(window, &game);
+    glfwSetWindowSizeLimits(window, 90, 160, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    SetIcon(window);
+    if (!game.renderer.Initialize()) return 1;
+    game.audio.Open();
+    if (!options.screenshotPath.empty()) return RunScreenshot(game, options);
+
     glfwSetMouseButtonCallback(window, &OnMouseButton);
     glfwSetWindowFocusCallback(window, &OnFocus);
     glfwSetCursorPosCallback(window, &OnCursor);
     glfwSetKeyCallback(window, &OnKey);
-    glfwSetWindowSizeLimits(window, 90, 160, GLFW_DONT_CARE, GLFW_DONT_CARE);
-    SetIcon(window);
     glfwSwapInterval(1);
-    if (!game.renderer.Initialize()) return 1;
-    game.audio.Open();
-
     BuildGameScene(game.scene);
-
-    int status = 0;
-    if (!options.screenshotPath.empty()) {
-        // One second of the game at the fixed step, then the last frame to a file.
-        for (int i = 0; i < 60; ++i) {
-            glfwPollEvents();
-            RenderFrame(game, kFrameStep);
-            if (i + 1 < 60) glfwSwapBuffers(window);
-        }
-        int fw = 1, fh = 1;
-        glfwGetFramebufferSize(window, &fw, &fh);
-        if (!WritePng(options.screenshotPath, ReadFramebuffer(0, 0, fw, fh))) status = 1;
-    } else {
-        double last = glfwGetTime();
-        while (!glfwWindowShouldClose(window)) {
-            glfwPollEvents();
-            const double now = glfwGetTime();
-            const float dt = std::clamp(static_cast<float>(now - last), 0.0f, kMaxFrameStep);
-            last = now;
-            RenderFrame(game, dt);
-            glfwSwapBuffers(window);
-        }
+    double last = glfwGetTime();
+    while (!glfwWindowShouldClose(window)) {
+        glfwPollEvents();
+        const double now = glfwGetTime();
+        const float dt = std::clamp(static_cast<float>(now - last), 0.0f, kMaxFrameStep);
+        last = now;
+        SetFramebufferSize(game);
+        Frame(game.scene, dt, &game.finger, &game.renderer);
+        glfwSwapBuffers(window);
     }
     // The app saves again after RunWindow returns; saving here too keeps a closed window's progress
     // whoever started it.
     Prefs().SaveIfDirty();
-    return status;
+    return 0;
 }

@@ -86,6 +86,7 @@ class SimSession {
     Outcome Execute(const SimCommand& command, int lineNumber);
     Outcome Quit();
     Outcome Fail(int status, int lineNumber, const std::string& message);
+    void Step();
     void RunFrames(int64_t count);
     void WriteLine(const std::string& line) { out << line << '\n'; }
 
@@ -184,8 +185,13 @@ SimSession::~SimSession() {
     out.flush();
 }
 
+void SimSession::Step() {
+    Frame(*scene, kFrameStep);
+    if (options.afterFrame) options.afterFrame(*scene);
+}
+
 void SimSession::RunFrames(int64_t count) {
-    for (int64_t i = 0; i < count; ++i) Frame(*scene, kFrameStep);
+    for (int64_t i = 0; i < count; ++i) Step();
 }
 
 SimSession::Outcome SimSession::Fail(int status, int lineNumber, const std::string& message) {
@@ -195,6 +201,7 @@ SimSession::Outcome SimSession::Fail(int status, int lineNumber, const std::stri
 }
 
 SimSession::Outcome SimSession::Quit() {
+    if (options.atEnd) options.atEnd(*scene);
     // What the game saves when it is closed.
     if (!AppDataDir().empty() && !Prefs().SaveIfDirty()) {
         out.flush();
@@ -273,7 +280,7 @@ SimSession::Outcome SimSession::Execute(const SimCommand& command, int lineNumbe
                                 "until: \"" + command.name + "\" did not become " +
                                     (command.on ? "active" : "inactive") + " within " + seconds + " s");
                 }
-                Frame(*scene, kFrameStep);
+                Step();
             }
             return {};
         }

@@ -6,9 +6,12 @@
 // The runner is a library so that tests can drive it in-process with string streams; the app's
 // main only parses the command line and hands the streams over.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
+
+class Scene;
 
 struct SimOptions {
     /// Seeds Random before the scene is built.
@@ -23,6 +26,11 @@ struct SimOptions {
     std::optional<int> autoplayLevels;
     /// The bot's chance of a wrong ball per stitch run.
     double mistakes = 0.0;
+    /// The window build's screenshot run: called after every frame (to draw it), and once when the
+    /// script has ended without an error, before what the game saves on quit is saved (to keep the
+    /// last picture). Empty for the headless runner.
+    std::function<void(Scene&)> afterFrame;
+    std::function<void(Scene&)> atEnd;
 };
 
 /// Exit statuses of the runner.
