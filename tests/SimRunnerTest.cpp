@@ -107,6 +107,10 @@ TEST_F(SimRunnerTest, DumpSectionsHoldTheGameState) {
         EXPECT_TRUE(game.contains(field)) << field;
     EXPECT_EQ(game["autoPowerupPosition"], json::array({-1.0, -1.0}));
     EXPECT_EQ(game["giftBoxInterval"], 5);
+    // Ball k carries colour number k + 1.
+    const json& balls = dump["board"]["balls"];
+    ASSERT_EQ(balls.size(), 3u) << dump["board"].dump();
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(balls[k]["colorNumber"], k + 1);
     // A fresh install: the first run is stored at once.
     EXPECT_EQ(game["isFirstTime"], true);
     EXPECT_EQ(dump["prefs"]["FirstTime"], "No");

@@ -173,8 +173,8 @@ DumpJson Board(Scene& scene) {
             if (!ball || !scene.IsAlive(ball)) continue;
             DumpJson entry = DumpJson::object();
             entry["active"] = ball->sceneObject()->activeInHierarchy();
-            // Ball k carries colour number k + 1.
-            entry["colorNumber"] = ball->myIndex + 1;
+            // myIndex is the colour number the ball carries (ball k: k + 1).
+            entry["colorNumber"] = ball->myIndex;
             balls.push_back(std::move(entry));
         }
         out["balls"] = std::move(balls);
