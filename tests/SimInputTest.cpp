@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/AdNetworkPort.h"
 #include "platform/Button.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 
 namespace {
 
@@ -72,6 +74,30 @@ TEST_F(SimInputTest, OtherObjectsGetTheFingerOnlyWhileActive) {
     SimInput::Press(scene, *ball);
     SimInput::Click(scene, *ball);
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SimInputTest, AShownAdTakesTheFinger) {
+    LocalServices services = InstallLocalServices("");
+    ASSERT_NE(services.ads, nullptr);
+    services.ads->Update(0.0f);
+    Button* button = MakeButton("claimButton");
+    SceneObject* ball = scene.CreateObject("Ball0");
+    ball->AddComponent<Touchable>();
+
+    SimInput::Press(scene, *ball);
+    AdNetwork().ShowRewardedVideo("EndCoins");
+    ASSERT_TRUE(services.ads->screen().visible);
+    SimInput::Click(scene, *button->sceneObject());
+    SimInput::Press(scene, *button->sceneObject());
+    // The finger that went down before the ad still comes up.
+    SimInput::Release(scene, *ball);
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "up"}));
+
+    ASSERT_TRUE(services.ads->Close());
+    log.clear();
+    SimInput::Click(scene, *button->sceneObject());
+    EXPECT_EQ(log, (std::vector<std::string>{"press", "release", "click"}));
+    InstallLocalServices("");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/headless/SimInput.h"
 
+#include "platform/AdNetworkPort.h"
 #include "platform/Button.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 
 namespace SimInput {
 
@@ -10,9 +12,16 @@ namespace {
 Button* ButtonOf(SceneObject& object) {
     return object.GetComponent<Button>();
 }
+
+// A full-screen ad covers the game: a finger that goes down reaches nothing behind it.
+bool AdCoversTheScreen() {
+    const LocalAdNetwork* ads = InstalledLocalServices().ads;
+    return ads && ads->screen().visible;
+}
 }  // namespace
 
 void Press(Scene& scene, SceneObject& object) {
+    if (AdCoversTheScreen()) return;
     if (Button* button = ButtonOf(object)) {
         button->Press();
         return;
@@ -29,6 +38,7 @@ void Release(Scene& scene, SceneObject& object) {
 }
 
 void Click(Scene& scene, SceneObject& object) {
+    if (AdCoversTheScreen()) return;
     if (Button* button = ButtonOf(object)) {
         button->Click();
         return;
