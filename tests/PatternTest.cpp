@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "TempPrefs.h"
+#include "board/BallBehaviour.h"
 #include "board/NodeGO.h"
 #include "content/PatternManager.h"
 #include "core/BusSystem.h"
 #include "flow/GameManager.h"
 #include "platform/Animator.h"
+#include "platform/Camera.h"
 #include "platform/MeshRenderer.h"
 #include "platform/OutputEvents.h"
 #include "platform/Random.h"
@@ -25,11 +27,7 @@
 #include "platform/Time.h"
 #include "scene/BoardScene.h"
 #include "scene/SceneParts.h"
-
-#if __has_include("board/BallBehaviour.h")
-#include "board/BallBehaviour.h"
-#define KNIT_TEST_BALLS 1
-#endif
+#include "scene/StageScene.h"
 
 namespace {
 
@@ -44,6 +42,11 @@ struct Counter {
         ++count;
         times.push_back(Time::time);
     }
+};
+
+struct ColorListener {
+    std::vector<int> colors;
+    void Hit(int c) { colors.push_back(c); }
 };
 
 struct ResultListener {
@@ -415,7 +418,8 @@ TEST_F(PatternTest, Level0ZoomsOntoItem0TwoSecondsAfterTheStart) {
     EXPECT_LT(stick.times[0] - start, 2.5f + 2 * kFrame);
 
     // The zoomed item sits in the game view's window (board turned a quarter turn).
-    const Vector3 lastStitch = pattern->GetKnitPositionAt(3, 13);
+    const Vector3 lastStitch =
+        board->transform()->parent()->InverseTransformPoint(pattern->GetKnitPositionAt(3, 13));
     EXPECT_NEAR(lastStitch.x, -0.43f, 0.15f);
     EXPECT_NEAR(lastStitch.z, 1.55f, 0.15f);
 }
@@ -687,6 +691,138 @@ TEST_F(PatternTest, EveryMarkButTheFirstHidesTheIndicator) {
     pattern->HandleGameStart(4);
     EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f));
     EXPECT_EQ(stops.count, 3);
+}
+
+// Yarn balls ----------------------------------------------------------------------------------------
+
+TEST_F(PatternTest, OneColourShowsOneSelectedBallInTheMiddle) {
+    ColorListener selected;
+    BusSystem::OnSelectColor.Subscribe(&selected, &ColorListener::Hit);
+    StartLevel(0);
+    ASSERT_EQ(pattern->balls.size(), 3u);
+    BallBehaviour* ball = pattern->balls[0];
+    EXPECT_EQ(ball->sceneObject()->name, "Ball0");
+    EXPECT_TRUE(ball->sceneObject()->activeSelf());
+    EXPECT_FALSE(pattern->balls[1]->sceneObject()->activeSelf());
+    EXPECT_FALSE(pattern->balls[2]->sceneObject()->activeSelf());
+    EXPECT_EQ(ball->transform()->localPosition(), Vector3(0.0f, 0.0f, -1.753f));
+    EXPECT_EQ(ball->sceneObject()->GetComponent<MeshRenderer>()->color(), PatternManager::colorList[7]);
+    EXPECT_EQ(selected.colors, std::vector<int>{1}) << "chosen at once, without a hold";
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(pattern->balls[static_cast<size_t>(k)]->myIndex, k + 1);
+}
+
+TEST_F(PatternTest, TwoColoursShowTwoBallsAndSelectNothing) {
+    ColorListener selected;
+    StartLevel(0);
+    Run(3.0f);
+    BusSystem::OnSelectColor.Subscribe(&selected, &ColorListener::Hit);
+    manager->currentClientItem = 1;  // item 1: palette 7 and 5
+    BusSystem::CallNextItem();
+    Run(1.1f);
+    const auto& balls = pattern->balls;
+    EXPECT_TRUE(balls[0]->sceneObject()->activeSelf());
+    EXPECT_TRUE(balls[1]->sceneObject()->activeSelf());
+    EXPECT_FALSE(balls[2]->sceneObject()->activeSelf());
+    EXPECT_EQ(balls[0]->transform()->localPosition(), Vector3(-0.917f, 0.0f, -1.628f));
+    EXPECT_EQ(balls[1]->transform()->localPosition(), Vector3(1.012f, 0.0f, -1.753f));
+    EXPECT_EQ(balls[0]->sceneObject()->GetComponent<MeshRenderer>()->color(), PatternManager::colorList[7]);
+    EXPECT_EQ(balls[1]->sceneObject()->GetComponent<MeshRenderer>()->color(), PatternManager::colorList[5]);
+    EXPECT_TRUE(selected.colors.empty());
+
+    // The customer's inspection hides every ball.
+    manager->currentClientItem = 0;
+    BusSystem::CallClientInspectionStart();
+    for (BallBehaviour* ball : balls) EXPECT_FALSE(ball->sceneObject()->activeSelf());
+}
+
+TEST_F(PatternTest, ThreeColoursAndBonusBallPlaces) {
+    // Challenge 0 has three colours.
+    StartChallenge(0);
+    const Vector3 places[3] = {{-1.566f, 0.0f, -1.555f}, {0.0f, 0.0f, -1.753f}, {1.43f, 0.0f, -1.71f}};
+    for (int k = 0; k < 3; ++k) {
+        BallBehaviour* ball = pattern->balls[static_cast<size_t>(k)];
+        EXPECT_TRUE(ball->sceneObject()->activeSelf());
+        EXPECT_EQ(ball->transform()->localPosition(), places[k]);
+        EXPECT_EQ(ball->sceneObject()->GetComponent<MeshRenderer>()->color(),
+                  PatternManager::colorList[static_cast<size_t>(
+                      PatternManager::challengePatternColors[0][static_cast<size_t>(k)])]);
+    }
+    FinishCustomer();
+    manager->isChallengeLevel = false;
+
+    ColorListener selected;
+    BusSystem::OnSelectColor.Subscribe(&selected, &ColorListener::Hit);
+    StartBonus(0);
+    EXPECT_TRUE(pattern->balls[0]->sceneObject()->activeSelf());
+    EXPECT_FALSE(pattern->balls[1]->sceneObject()->activeSelf());
+    EXPECT_FALSE(pattern->balls[2]->sceneObject()->activeSelf());
+    EXPECT_EQ(pattern->balls[0]->transform()->localPosition(), Vector3(0.0f, 0.0f, -1.753f));
+    EXPECT_EQ(pattern->balls[0]->sceneObject()->GetComponent<MeshRenderer>()->color(),
+              PatternManager::bonusLevelColor);
+    EXPECT_EQ(selected.colors, std::vector<int>{1});
+}
+
+// What the player sees -------------------------------------------------------------------------------
+
+TEST_F(PatternTest, TheGameViewShowsTheItemAsDrawnAboveTheBallRow) {
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(manager->cameraAnimator, camera->sceneObject()->GetComponent<Animator>());
+    StartLevel(1);  // item 3: 18 rows of 8, two colours
+    EXPECT_EQ(manager->cameraAnimator->triggerHistory().back(), "StartGame");
+    Run(3.5f);  // zoomed, and the camera has blended into the game view
+    EXPECT_EQ(manager->cameraAnimator->currentState(), "CameraGameIdle");
+
+    auto screen = [&](const Vector3& world) {
+        const Vector3 s = camera->WorldToScreenPoint(world);
+        return Vector2(s.x / 1080.0f, s.y / 1920.0f);
+    };
+    // Row 0 is at the top, column 0 on the left, as the pattern is drawn: along every row the
+    // stitches go to the right, down every column they go down.
+    int rowPairs = 0, columnPairs = 0;
+    ForEachStitch(0, [&](int x, int y, SceneObject* stitch) {
+        const Vector2 s = screen(stitch->transform()->position());
+        if (SceneObject* right = y + 1 < 8 ? Stitch(0, x, y + 1) : nullptr) {
+            EXPECT_GT(screen(right->transform()->position()).x, s.x);
+            ++rowPairs;
+        }
+        if (SceneObject* below = x + 1 < 18 ? Stitch(0, x + 1, y) : nullptr) {
+            EXPECT_LT(screen(below->transform()->position()).y, s.y);
+            ++columnPairs;
+        }
+    });
+    EXPECT_GT(rowPairs, 50);
+    EXPECT_GT(columnPairs, 50);
+    ForEachStitch(0, [&](int, int, SceneObject* stitch) {
+        const Vector2 s = screen(stitch->transform()->position());
+        EXPECT_GT(s.x, 0.15f);
+        EXPECT_LT(s.x, 0.9f);
+        EXPECT_GT(s.y, 0.38f);
+        EXPECT_LT(s.y, 0.86f);
+    });
+    // The balls along the bottom, in order from left to right, clear of the item.
+    float lastX = 0.0f;
+    for (int k = 0; k < 2; ++k) {
+        const Vector2 s = screen(pattern->balls[static_cast<size_t>(k)]->transform()->position());
+        EXPECT_GT(s.y, 0.1f);
+        EXPECT_LT(s.y, 0.25f);
+        EXPECT_GT(s.x, lastX);
+        EXPECT_LT(s.x, 0.95f);
+        lastX = s.x;
+    }
+
+    // Laid out for the customer, every item of the level is in view.
+    manager->currentClientItem = 0;
+    BusSystem::CallClientInspectionStart();
+    Run(2.0f);
+    for (int slot = 0; slot < static_cast<int>(pattern->objectMatrix.size()); ++slot)
+        ForEachStitch(slot, [&](int, int, SceneObject* stitch) {
+            const Vector2 s = screen(stitch->transform()->position());
+            EXPECT_GT(s.x, 0.1f);
+            EXPECT_LT(s.x, 0.9f);
+            EXPECT_GT(s.y, 0.38f);
+            EXPECT_LT(s.y, 0.86f);
+        });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <string>
 
+#include "board/BallBehaviour.h"
 #include "board/NodeGO.h"
 #include "content/PatternManager.h"
 #include "core/BusSystem.h"
@@ -19,12 +20,8 @@
 #include "platform/Transform.h"
 #include "platform/Tween.h"
 
-// The yarn balls and the money bag come with their own components; until a build has them the
+// The money bag and the shop's skins come with their own components; until a build has them the
 // board leaves them alone.
-#if __has_include("board/BallBehaviour.h")
-#include "board/BallBehaviour.h"
-#define KNIT_HAS_BALLS 1
-#endif
 #if __has_include("ui/MoneyFly.h")
 #include "ui/MoneyFly.h"
 #define KNIT_HAS_MONEY_FLY 1
@@ -453,13 +450,12 @@ void Pattern::SetupBalls(int level) {
     GameManager& game = Game();
     const bool challenge = game.isChallengeLevel;
     const bool bonus = !challenge && game.isBonusLevel;
-    [[maybe_unused]] int colorCount = 1;
+    int colorCount = 1;
     if (challenge)
         colorCount =
             static_cast<int>(PatternManager::challengePatternColors[static_cast<size_t>(level)].size());
     else if (!bonus)
         colorCount = static_cast<int>(PatternManager::patternColors[static_cast<size_t>(level)].size());
-#ifdef KNIT_HAS_BALLS
     const int slot = challenge || bonus ? 0 : game.currentClientItem;
     const std::vector<Color>& colors = colorArray[static_cast<size_t>(slot)];
     for (int k = 0; k < static_cast<int>(balls.size()) && k < 3; ++k) {
@@ -482,11 +478,8 @@ void Pattern::SetupBalls(int level) {
     } else if (colorCount == 3) {
         for (int k = 0; k < 3; ++k) place(k, kThreeBalls[k]);
     }
-#endif
     BusSystem::CallLevelPatternInit();
-#ifdef KNIT_HAS_BALLS
     if (colorCount == 1 && !balls.empty() && balls[0]) balls[0]->ForceSelectThis();
-#endif
 }
 
 Routine Pattern::HandleZoomInit() {
@@ -531,10 +524,8 @@ Routine Pattern::MovePrevItem(bool newItem) {
 }
 
 void Pattern::HandleClientInspect() {
-#ifdef KNIT_HAS_BALLS
     for (BallBehaviour* ball : balls)
         if (ball) ball->sceneObject()->SetActive(false);
-#endif
     StartRoutine(MovePrevItem(false));
     StartRoutine(ClientInspectCor());
 }

@@ -1,15 +1,20 @@
 // The knitting board: the "Board" object with its item board component, the stitch template the
 // stitch pool copies, the stitch materials and the three yarn balls.
 //
-// Layout (scene units, table top at y = 0; the game view looks down the table towards +z, so +x
-// is right and +z is up on the portrait screen):
+// Layout: the board and the balls live in the "TableSpace" object, a mirrored frame in which the
+// content's positions mean what they were authored for (+x right on the screen, +z away from the
+// player; see BoardLayout). The table top is at y = 0 and the game view looks down the table
+// towards +z (StageScene).
 // - The board is turned a quarter turn about y, so that an item's rows run down the screen and its
-//   columns to the right. The content's zoom values then bring every item into the same window,
-//   x -1.43..-0.43, z 1.55..3.05, whose last stitch sits at about (-0.43, 0.108, 1.55).
+//   columns to the right. The content's zoom values then bring every item into the same window
+//   of the table space, x -1.43..-0.43, z 1.55..3.05, centred on the scene's x = 0.
 // - At rest (laid out for the customer's inspection) the board's item area is centred on that
-//   same window, so the camera's game view shows the items both zoomed and laid out.
+//   same window, so the game view shows the items both zoomed and laid out.
 // - The balls sit in a row object centred below the window, near the bottom of the screen; the
 //   row is scaled so that three balls fit the width of the view around a one-unit-wide item.
+// The stitch template stays outside the table space: its unmirrored world box gives the spacing.
+// Objects under the mirror are drawn from both sides (doubleSided), so their winding never hides
+// them.
 #include "scene/BoardScene.h"
 
 #include <cmath>
@@ -17,6 +22,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "board/BallBehaviour.h"
 #include "board/NodeGO.h"
 #include "board/Pattern.h"
 #include "flow/GameManager.h"
@@ -30,11 +36,6 @@
 #include "scene/NeedlesScene.h"
 #include "scene/Primitives.h"
 #include "scene/SceneParts.h"
-
-#if __has_include("board/BallBehaviour.h")
-#include "board/BallBehaviour.h"
-#define KNIT_HAS_BALLS 1
-#endif
 
 namespace {
 
@@ -118,6 +119,7 @@ BoardMaterials MakeMaterials() {
     m.autoMark->emission = 0.85f;
     m.ball = MakeMaterial("YarnBall", Color(1.0f));
     m.ball->softness = 0.85f;
+    for (const MaterialPtr& material : {m.normal, m.bonus, m.autoMark, m.ball}) material->doubleSided = true;
     return m;
 }
 
@@ -125,7 +127,7 @@ SceneObject* BuildStitchTemplate(Scene& scene, SceneObject& game, const BoardMat
     // Outside the board, whose children go with every level; inactive, as a template.
     SceneObject* stitch = scene.CreateObject("nodeGO", game.transform());
     stitch->SetActive(false);
-    stitch->transform()->SetLocalEulerAngles(Vector3(BoardLayout::kStitchTemplateTilt, 0.0f, 0.0f));
+    stitch->transform()->SetLocalEulerAngles(BoardLayout::kStitchTilt);
     stitch->AddComponent<NodeGO>();
     auto* renderer = stitch->AddComponent<MeshRenderer>();
     renderer->mesh = BuildStitchMesh();
@@ -134,8 +136,8 @@ SceneObject* BuildStitchTemplate(Scene& scene, SceneObject& game, const BoardMat
     return stitch;
 }
 
-void BuildBalls(Scene& scene, SceneObject& game, const BoardMaterials& materials, Pattern& pattern) {
-    SceneObject* row = scene.CreateObject("BallRow", game.transform());
+void BuildBalls(Scene& scene, SceneObject& tableSpace, const BoardMaterials& materials, Pattern& pattern) {
+    SceneObject* row = scene.CreateObject("BallRow", tableSpace.transform());
     row->transform()->SetLocalPosition(BoardLayout::kBallRowPosition);
     row->transform()->SetLocalScale(Vector3(BoardLayout::kBallRowScale));
     const MeshPtr mesh = BuildYarnBallMesh();
@@ -150,13 +152,9 @@ void BuildBalls(Scene& scene, SceneObject& game, const BoardMaterials& materials
         auto* collider = ball->AddComponent<BoxCollider>();
         // A little larger than the ball, for a fingertip.
         collider->size = Vector3(BoardLayout::kBallRadius * 2.6f);
-#ifdef KNIT_HAS_BALLS
         auto* behaviour = ball->AddComponent<BallBehaviour>();
         behaviour->myIndex = k + 1;
         pattern.balls.push_back(behaviour);
-#else
-        (void)pattern;
-#endif
     }
 }
 
@@ -198,7 +196,11 @@ void BuildBoard(Scene& scene, SceneObject& game) {
 
     SceneObject* stitchTemplate = BuildStitchTemplate(scene, game, materials);
 
-    SceneObject* board = scene.CreateObject("Board", game.transform());
+    SceneObject* tableSpace = scene.CreateObject("TableSpace", game.transform());
+    tableSpace->transform()->SetLocalPosition(BoardLayout::kTableSpacePosition);
+    tableSpace->transform()->SetLocalScale(BoardLayout::kTableSpaceScale);
+
+    SceneObject* board = scene.CreateObject("Board", tableSpace->transform());
     board->transform()->SetLocalPosition(BoardLayout::kBoardRest);
     board->transform()->SetLocalEulerAngles(BoardLayout::kBoardEuler);
     auto* pattern = board->AddComponent<Pattern>();
@@ -206,7 +208,7 @@ void BuildBoard(Scene& scene, SceneObject& game) {
     pattern->bonusMaterial = materials.bonus;
     pattern->autoMaterial = materials.autoMark;
 
-    BuildBalls(scene, game, materials, *pattern);
+    BuildBalls(scene, *tableSpace, materials, *pattern);
     BuildNeedles(scene, *board);
 
     manager->nodeGO = stitchTemplate;

@@ -6,26 +6,39 @@
 
 namespace BoardLayout {
 
-/// The board is turned a quarter turn about y: its x (the items' rows) runs along the scene's -z
-/// (down the screen), its z (the columns) along the scene's +x (to the right).
+/// The table space: the frame in which the board, the balls and the content's positions live.
+/// Its x is mirrored, so that it is the left-handed frame the content is authored in (+x to the
+/// right of the screen, +y up, +z away from the player) inside the engine's right-handed scene; the
+/// items then show their patterns as drawn (row 0 at the top, column 0 on the left). It sits so
+/// that the zoomed item is centred on the scene's x = 0.
+inline const Vector3 kTableSpacePosition(-0.932f, 0.0f, 0.0f);
+inline const Vector3 kTableSpaceScale(-1.0f, 1.0f, 1.0f);
+/// The board is turned a quarter turn about y: its x (the items' rows) runs along the table
+/// space's -z (down the screen), its z (the columns) along its +x (to the right). The content's
+/// zoom values then bring every item into the same window of the table space, x -1.43..-0.43,
+/// z 1.55..3.05.
 inline const Vector3 kBoardEuler(0.0f, 90.0f, 0.0f);
 /// Where the board rests between zooms: the laid-out items (board area x 0..1.85, z -0.2..1.3)
-/// are centred where the zoomed item sits, the window x -1.43..-0.43, z 1.55..3.05 of the scene.
+/// are centred on that window too.
 inline const Vector3 kBoardRest(-1.482f, 0.108f, 3.221f);
-/// The ball row: the balls' places are local to it; it is centred below the zoomed item and
-/// scaled so that three balls fit the width of the game view.
-inline const Vector3 kBallRowPosition(-0.932f, 0.16f, 1.38f);
-inline constexpr float kBallRowScale = 0.45f;
-/// Size of the stitch mesh (x across the V, y thickness, z along it).
-inline const Vector3 kStitchSize(0.098f, 0.028f, 0.127f);
-/// The stitch template is tipped about x so that its world box is about 0.06 high and 0.13 deep:
-/// stitches then sit 0.10 apart along the rows and 0.08 along the columns.
-inline constexpr float kStitchTemplateTilt = 15.0f;
+/// The ball row (table space): the balls' places are local to it; it is centred below the zoomed
+/// item and scaled so that three balls fit the width of the game view.
+inline const Vector3 kBallRowPosition(-0.932f, 0.15f, 1.38f);
+inline constexpr float kBallRowScale = 0.42f;
+/// The stitch mesh (every stitch skin follows it): a V lying in the mesh's xz plane, its point at
+/// -z and its arms opening towards +z, thin along y, centred on the origin; x across the V, z
+/// along it. Laid out with the stitch's tilt (190, 90, 0) under the board, +z points up the screen
+/// (lifted 10 degrees towards the viewer), x runs along the columns and y is the height above the
+/// item. Stitches overlap a little: 0.08 apart across, 0.10 along.
+inline const Vector3 kStitchSize(0.13f, 0.04f, 0.12f);
+/// The stitch template carries the same tilt as a laid-out stitch; its world box is then about
+/// 0.06 high and 0.13 deep, which gives the spacing 0.10 between rows and 0.08 between columns.
+inline const Vector3 kStitchTilt(190.0f, 90.0f, 0.0f);
 inline constexpr float kBallRadius = 0.34f;
 
 }  // namespace BoardLayout
 
-/// A knitted V-stitch: two slanted, flattened low-poly loops meeting at the bottom (-z), lying in
+/// A knitted V-stitch: two slanted, flattened low-poly loops meeting at the point (-z), lying in
 /// the xz plane, sized kStitchSize.
 MeshPtr BuildStitchMesh();
 /// A wound yarn ball: a sphere wrapped in a few bands of yarn, radius about kBallRadius.
