@@ -448,3 +448,43 @@ TEST_F(UIToolkitTest, RemoveAllChildrenOfAnElementIsDeferred) {
     ExtensionMethods::RemoveAllChildren(static_cast<UIRect*>(nullptr));
 }
 }  // namespace
+
+namespace {
+TEST_F(UIToolkitTest, DrawListRectanglesMatchTheElements) {
+    UIRect* panel = Element("panel");
+    panel->Stretch(50, 100, 150, 200);
+    panel->transform()->SetLocalScale({0.5f, 2.0f, 1.0f});
+    UIRect* bar = Element("bar", panel);
+    bar->SetAnchors({0, 1}, {1, 1});
+    bar->SetPivot({0.2f, 1});
+    bar->SetSizeDelta({-40, 120});
+    bar->SetAnchoredPosition({10, -30});
+    // A plain object between two elements passes its placement through.
+    SceneObject* plain = scene.CreateObject("plain", bar->transform());
+    plain->transform()->SetLocalPosition({25, -5, 0});
+    UIRect* icon = UIRect::Create(scene, "icon", plain);
+    icon->Place({1, 0}, {-5, 7}, {60, 40});
+    // Rotation under a uniform scale (a non-uniform one would shear it).
+    UIRect* badge = Element("badge");
+    badge->Place({0.5f, 0.5f}, {100, 50}, {200, 200});
+    badge->transform()->SetLocalScale({1.5f, 1.5f, 1.0f});
+    UIRect* turned = Element("turned", badge);
+    turned->Place({1, 1}, {-20, -10}, {30, 40});
+    turned->transform()->SetLocalEulerAngles({0, 0, 30});
+    for (UIRect* r : {panel, bar, icon, turned}) r->sceneObject()->AddComponent<Image>();
+
+    UIDrawList list;
+    list.Build(scene);
+    ASSERT_EQ(list.items().size(), 4u);
+    ASSERT_EQ(list.items()[3].object, turned->sceneObject());
+    for (const UIDrawItem& item : list.items()) {
+        SCOPED_TRACE(item.object->name);
+        const Rect expected = item.rect->screenRect();
+        ExpectRect(item.screen, expected.x, expected.y, expected.width, expected.height);
+        EXPECT_NEAR(item.pivot.x, item.rect->screenPivot().x, 1e-2f);
+        EXPECT_NEAR(item.pivot.y, item.rect->screenPivot().y, 1e-2f);
+        EXPECT_NEAR(item.rotation, item.rect->screenRotation(), 1e-3f);
+    }
+    EXPECT_NEAR(list.items()[3].rotation, 30.0f, 1e-3f);
+}
+}  // namespace

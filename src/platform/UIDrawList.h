@@ -5,6 +5,8 @@
 // earlier one and a child on top of its parent. The renderer draws the list front to back as given;
 // hit-testing (UIInput) walks it from the end.
 #include <optional>
+
+#include <glm/mat4x4.hpp>
 #include <vector>
 
 #include "platform/Math.h"
@@ -42,7 +44,15 @@ class UIDrawList {
     static void CollectCanvases(const Scene& scene, std::vector<UICanvas*>& out);
 
   private:
-    void Visit(SceneObject& object, const UICanvas* canvas, std::optional<Rect> clip, bool touchAreas);
+    // What the walk carries down from a parent: its placement relative to the canvas and the size
+    // and pivot of the nearest element above (what UIRect computes through the parents).
+    struct Frame {
+        glm::mat4 toCanvas{1.0f};
+        Vector2 size{0.0f};
+        Vector2 pivot{0.5f};
+    };
+    void Visit(SceneObject& object, const UICanvas* canvas, const Frame& parent, std::optional<Rect> clip,
+               bool touchAreas);
     std::vector<UIDrawItem> list;
     std::vector<UICanvas*> canvases;
 };
