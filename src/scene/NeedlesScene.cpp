@@ -33,11 +33,11 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// Needle sizes.
-constexpr float kNeedleTip = 0.05f;
-constexpr float kNeedleLength = 0.5f;
-constexpr float kNeedleRadius = 0.009f;
-constexpr float kNeedleKnob = 0.02f;
+// A needle mesh (the shop's skins and the default pair alike) lies along y, centred, 2.0 long, its
+// point at +y. Under each needle a mount turns it point down and scales it so that the point sits
+// at the needle's origin, on the stitch, with the shaft along +y.
+constexpr float kNeedleMeshLength = 2.0f;
+constexpr float kNeedleScale = 0.3f;
 
 // The two needles' rest poses (Euler degrees) and places under the needles object: both lean away
 // from the viewer, one to each side, tips together.
@@ -120,11 +120,17 @@ SceneObject* BuildStick(Scene& scene, SceneObject& rig, NodeMatrix& engine) {
     const MaterialPtr material = ToolMaterial("NeedleDefault", Color32(214, 168, 120), 0.3f);
     for (const char* name : {"NeedleLeft", "NeedleRight"}) {
         SceneObject* needle = scene.CreateObject(name, stick->transform());
-        auto* renderer = needle->AddComponent<MeshRenderer>();
+        SceneObject* mount = scene.CreateObject(std::string(name) + "Mesh", needle->transform());
+        mount->transform()->SetLocalPosition(Vector3(0.0f, kNeedleMeshLength * 0.5f * kNeedleScale, 0.0f));
+        mount->transform()->SetLocalEulerAngles(Vector3(180.0f, 0.0f, 0.0f));
+        mount->transform()->SetLocalScale(Vector3(kNeedleScale));
+        auto* renderer = mount->AddComponent<MeshRenderer>();
         renderer->mesh = mesh;
         renderer->sharedMaterial = material;
     }
     PoseNeedles(*stick, 0.0f);
+    // Nothing to knit before the first item: the needles show when the stitch engine resets.
+    stick->SetActive(false);
     auto* animator = stick->AddComponent<Animator>();
     animator->controller = NeedlesController();
     engine.stick = stick;
@@ -209,14 +215,18 @@ void BuildUndoButton(Scene& scene, SceneObject& parent) {
 }  // namespace
 
 MeshPtr BuildNeedleMesh() {
+    // Centred on y, kNeedleMeshLength long: knob at the bottom, shaft, point at the top.
     auto mesh = std::make_shared<Mesh>();
-    mesh->name = "Needle";
-    Primitives::Append(*mesh, *Primitives::Frustum(0.0f, kNeedleRadius, kNeedleTip, 8, false),
-                       At(Vector3(0.0f, kNeedleTip * 0.5f, 0.0f)));
-    Primitives::Append(*mesh, *Primitives::Cylinder(kNeedleRadius, kNeedleLength, 8, false),
-                       At(Vector3(0.0f, kNeedleTip + kNeedleLength * 0.5f, 0.0f)));
-    Primitives::Append(*mesh, *Primitives::Sphere(kNeedleKnob, 8, 6),
-                       At(Vector3(0.0f, kNeedleTip + kNeedleLength + kNeedleKnob * 0.6f, 0.0f)));
+    mesh->name = "NeedleDefault";
+    const float r = 0.035f;
+    const float shaft = 1.62f;
+    const float point = 0.28f;
+    const float bottom = -kNeedleMeshLength * 0.5f + 0.1f;
+    Primitives::Append(*mesh, *Primitives::Sphere(0.09f, 8, 6), At(Vector3(0.0f, bottom, 0.0f)));
+    Primitives::Append(*mesh, *Primitives::Cylinder(r, shaft, 8, false),
+                       At(Vector3(0.0f, bottom + shaft * 0.5f, 0.0f)));
+    Primitives::Append(*mesh, *Primitives::Frustum(r, 0.004f, point, 8, false),
+                       At(Vector3(0.0f, bottom + shaft + point * 0.5f, 0.0f)));
     mesh->Finish();
     return mesh;
 }

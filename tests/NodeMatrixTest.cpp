@@ -1,0 +1,538 @@
+// The stitch engine in the game scene: the serpentine walk and its reverse, timing of hold knitting,
+// wrong colours, the auto power-up, unpicking, pause, bonus, challenge and gold-rush coins, and the
+// end of an item.
+#include "board/NodeMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "KnitFixture.h"
+#include "board/Pattern.h"
+#include "content/PatternManager.h"
+#include "meta/ShopManager.h"
+#include "platform/Animator.h"
+#include "platform/Camera.h"
+#include "platform/MeshRenderer.h"
+
+namespace {
+
+using namespace knit_test;
+using Cells = std::vector<std::pair<int, int>>;
+
+IntGrid Filled(int rows, int columns, int value = 1) {
+    return IntGrid(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(columns), value));
+}
+
+struct ScreenPoints {
+    std::vector<Vector3> points;
+    void Hit(Vector3 p) { points.push_back(p); }
+};
+
+struct GridListener {
+    std::vector<IntGrid> grids;
+    void Hit(const IntGrid& g) { grids.push_back(g); }
+};
+
+class NodeMatrixTest : public KnitFixture {
+  protected:
+    bool IsOn() const { return engine->stickAnimator->GetBool("IsOn"); }
+    Vector3 StickPosition() const { return engine->stick->transform()->position(); }
+
+    // Unpicks while watching the count; returns the cells in the order they were unpicked.
+    Cells UnpickAll() {
+        Cells removed;
+        int before = engine->currentNode;
+        PressUndo();
+        for (int i = 0; i < 60 * 30 && engine->currentNode > 0; ++i) {
+            if (engine->currentNode < before) removed.emplace_back(engine->currentX, engine->currentY);
+            before = engine->currentNode;
+            Step(1);
+        }
+        if (engine->currentNode < before) removed.emplace_back(engine->currentX, engine->currentY);
+        return removed;
+    }
+};
+
+// Walk order ---------------------------------------------------------------------------------------------
+
+TEST_F(NodeMatrixTest, KnitsInASerpentineAndUnpicksInReverse) {
+    KnitOwnItem(Filled(3, 3));
+    Press("Ball0");
+    ASSERT_TRUE(RunUntil([&] { return placed.size() == 9; }));
+    Release("Ball0");
+    const Cells order = {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {1, 1}, {1, 0}, {2, 0}, {2, 1}, {2, 2}};
+    EXPECT_EQ(PlacedCells(), order);
+}
+
+TEST_F(NodeMatrixTest, UnpickingWalksBackAndLeavesTheNeedlesOnTheFirstStitch) {
+    KnitOwnItem(Filled(3, 3));
+    Press("Ball0");
+    ASSERT_TRUE(RunUntil([&] { return placed.size() == 7; }));
+    Release("Ball0");
+
+    EXPECT_TRUE(engine->stick->activeSelf());
+    const Cells removed = UnpickAll();
+    const Cells reverse = {{2, 0}, {1, 0}, {1, 1}, {1, 2}, {0, 2}, {0, 1}, {0, 0}};
+    EXPECT_EQ(removed, reverse);
+    EXPECT_EQ(engine->gridOfBallIndex, Filled(3, 3, 0));
+    // While the button is held the unpick tool stands on the grid instead of the needles, and keeps
+    // waiting on the first stitch.
+    Run(1.0f);
+    EXPECT_FALSE(engine->stick->activeSelf());
+    EXPECT_TRUE(engine->removeTool->activeSelf());
+    EXPECT_EQ(engine->currentNode, 0);
+
+    ReleaseUndo();
+    EXPECT_TRUE(engine->stick->activeSelf());
+    EXPECT_FALSE(engine->removeTool->activeSelf());
+    EXPECT_EQ(StickPosition(), board->GetKnitPositionAt(0, 0));
+
+    // Knitting resumes at the earliest free cell.
+    placed.clear();
+    Press("Ball0");
+    EXPECT_EQ(PlacedCells(), (Cells{{0, 0}}));
+}
+
+TEST_F(NodeMatrixTest, CellsWithoutAStitchAreSkippedAndNeverCounted) {
+    struct Case {
+        IntGrid grid;
+        Cells order;
+    };
+    const std::vector<Case> cases = {
+        {{{1, 0, 1}, {0, 1, 1}, {1, 1, 0}}, {{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 0}, {2, 1}}},
+        {{{0, 0, 0, 0}, {0, 1, 1, 0}, {0, 0, 0, 0}}, {{1, 2}, {1, 1}}},
+        {{{0, 0}, {0, 0}, {0, 1}}, {{2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.grid));
+        TearDown();
+        SetUp();
+        GridListener ends;
+        BusSystem::OnLevelActionEnd.Subscribe(&ends, &GridListener::Hit);
+        KnitOwnItem(c.grid);
+        // The needles wait on the first stitch cell.
+        EXPECT_EQ(StickPosition(), board->GetKnitPositionAt(c.order[0].first, c.order[0].second));
+        Press("Ball0");
+        Run(3.0f);
+        Release("Ball0");
+        EXPECT_EQ(PlacedCells(), c.order);
+        EXPECT_EQ(engine->currentNode, static_cast<int>(c.order.size()));
+        ASSERT_EQ(ends.grids.size(), 1u) << "the item ends on its last stitch";
+        EXPECT_EQ(ends.grids[0], c.grid);
+    }
+}
+
+// Hold knitting
+// ----------------------------------------------------------------------------------------------
+
+TEST_F(NodeMatrixTest, AHoldKnitsOnTheFrameOfThePressAndThenEveryStepUntilTheRelease) {
+    KnitOwnItem(Filled(4, 5));
+    Press("Ball0");
+    ASSERT_EQ(placed.size(), 1u) << "the first stitch comes with the press";
+    EXPECT_TRUE(IsOn());
+    Run(1.0f);
+    Release("Ball0");
+    EXPECT_FALSE(IsOn());
+    const size_t knitted = placed.size();
+    // 0.15 s apart: 9 frames at 60 a second.
+    for (size_t i = 2; i < knitted; ++i) EXPECT_NEAR(placed[i].time - placed[i - 1].time, 0.15f, 1e-4f);
+    EXPECT_EQ(knitted, 1u + 6u);  // 1 s of frames holds six more steps of 0.15 s
+    Run(1.0f);
+    EXPECT_EQ(placed.size(), knitted) << "nothing after the release";
+    EXPECT_EQ(engine->currentNode, static_cast<int>(knitted));
+    // The needles stand on the next free cell.
+    EXPECT_EQ(StickPosition(), board->GetKnitPositionAt(1, 2));
+}
+
+TEST_F(NodeMatrixTest, AWrongColourIsPlacedLikeARightOneAndScored) {
+    KnitOwnItem(Filled(3, 3, 1));
+    // Four stitches of colour 2, then the rest in colour 1.
+    Press("Ball1");
+    ASSERT_TRUE(RunUntil([&] { return placed.size() == 4; }));
+    Release("Ball1");
+    Press("Ball0");
+    ASSERT_TRUE(RunUntil([&] { return placed.size() == 9; }));
+    Release("Ball0");
+    for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].correct, i >= 4) << i;
+    const IntGrid expected = {{2, 2, 2}, {1, 1, 2}, {1, 1, 1}};
+    EXPECT_EQ(engine->gridOfBallIndex, expected);
+    EXPECT_FLOAT_EQ(game->currentLevelResult, 5.0f / 9.0f);
+    // The stitch shows the colour that was knitted.
+    EXPECT_EQ(board->objectMatrix[0][0][0]->GetComponent<MeshRenderer>()->color(), board->GetColor(2));
+}
+
+TEST_F(NodeMatrixTest, PulsesOncePerStitchWhenVibrationIsOn) {
+    KnitOwnItem(Filled(2, 3));
+    game->canVibrate = true;
+    Press("Ball0");
+    Run(0.4f);
+    Release("Ball0");
+    EXPECT_EQ(haptics->pulses, 3);
+    EXPECT_EQ(haptics->lastLength, NodeMatrix::kPulseMilliseconds);
+    PressUndo();
+    Run(0.35f);
+    ReleaseUndo();
+    EXPECT_EQ(haptics->pulses, 5) << "two stitches unpicked";
+    game->canVibrate = false;
+    Press("Ball0");
+    Release("Ball0");
+    EXPECT_EQ(haptics->pulses, 5);
+}
+
+TEST_F(NodeMatrixTest, ChoosingAColourShowsItsStrandOnly) {
+    KnitOwnItem(Filled(3, 3));
+    ASSERT_EQ(engine->ropeList.size(), 4u);
+    for (MeshRenderer* rope : engine->ropeList) EXPECT_FALSE(rope->enabled());
+    EXPECT_EQ(engine->ropeList[1]->color(), board->GetColor(1));
+    EXPECT_EQ(engine->ropeList[2]->color(), board->GetColor(2));
+    Press("Ball1");
+    Release("Ball1");
+    EXPECT_EQ(game->currentSelectedColor, 2);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(engine->ropeList[static_cast<size_t>(i)]->enabled(), i == 2) << i;
+}
+
+TEST_F(NodeMatrixTest, ARestartUnderTheFingerKnitsNothingUntilAColourIsChosen) {
+    KnitOwnItem(Filled(3, 3));
+    Press("Ball0");
+    Run(0.2f);
+    const size_t before = placed.size();
+    Restart();  // clears the placed grid and the colour while the finger stays down
+    EXPECT_EQ(engine->currentNode, 0);
+    EXPECT_EQ(engine->currentColorIndex, 0);
+    Run(1.0f);
+    EXPECT_EQ(placed.size(), before);
+    Release("Ball0");
+    Press("Ball0");
+    EXPECT_EQ(placed.size(), before + 1);
+    EXPECT_EQ(placed.back().x, 0);
+    EXPECT_EQ(placed.back().y, 0);
+}
+
+TEST_F(NodeMatrixTest, ASecondPressWhileKnittingKeepsOneStepRate) {
+    KnitOwnItem(Filled(4, 5));
+    Press("Ball0");
+    Run(0.3f);
+    Press("Ball1");  // a second finger: the colour changes, the pace does not
+    Run(0.6f);
+    Release("Ball1");
+    const size_t knitted = placed.size();
+    for (size_t i = 1; i < knitted; ++i) EXPECT_GE(placed[i].time - placed[i - 1].time, 0.15f - 1e-4f);
+    EXPECT_EQ(engine->gridOfBallIndex[0][3], 2);
+    Run(1.0f);
+    EXPECT_EQ(placed.size(), knitted) << "a release stops the hold";
+}
+
+// Auto power-up
+// ----------------------------------------------------------------------------------------------
+
+TEST_F(NodeMatrixTest, ReachingTheMarkHandsOverToAutomaticKnittingOfFiftyOneStitches) {
+    EventCount starts, stops;
+    BusSystem::OnAutoBonusStart.Subscribe(&starts, &EventCount::Hit);
+    BusSystem::OnAutoBonusStop.Subscribe(&stops, &EventCount::Hit);
+    // Rows of 10 in colour 1 with a colour-2 stripe in row 3; the mark on (2, 0), the 21st stitch.
+    IntGrid grid = Filled(10, 10, 1);
+    grid[3].assign(10, 2);
+    KnitOwnItem(grid, Vector2(2.0f, 0.0f));
+    stops.count = 0;
+
+    Press("Ball0");
+    ASSERT_TRUE(RunUntil([&] { return starts.count == 1; }, 10.0f));
+    EXPECT_EQ(placed.size(), 21u) << "20 by hand, the mark knitted by the auto routine's first step";
+    EXPECT_TRUE(game->isAutoLevel);
+    EXPECT_EQ(placed[20].x, 2);
+    EXPECT_EQ(placed[20].y, 0);
+    const float autoStart = placed[20].time;
+
+    Release("Ball0");  // the release changes nothing now
+    Press("Ball0");
+    Release("Ball0");
+    ASSERT_TRUE(RunUntil([&] { return !game->isAutoLevel; }, 10.0f));
+    EXPECT_EQ(stops.count, 1);
+    ASSERT_EQ(placed.size(), 20u + 51u);
+    for (size_t i = 20; i < placed.size(); ++i) {
+        EXPECT_TRUE(placed[i].correct) << "target colours";
+        if (i > 20) EXPECT_GE(placed[i].time - placed[i - 1].time, 0.06f - 1e-4f);
+        if (i > 20) EXPECT_LT(placed[i].time - placed[i - 1].time, 0.06f + kFrame);
+    }
+    EXPECT_EQ(engine->gridOfBallIndex[3], std::vector<int>(10, 2)) << "the stripe in its own colour";
+    EXPECT_GT(placed.back().time - autoStart, 3.0f) << "51 steps of 4 frames";
+    EXPECT_FLOAT_EQ(engine->timeToSpawn, engine->normalSpeed);
+    EXPECT_FALSE(IsOn());
+    Run(1.0f);
+    EXPECT_EQ(placed.size(), 71u) << "knitting goes on only with a new press";
+    Press("Ball0");
+    EXPECT_EQ(placed.size(), 72u);
+}
+
+TEST_F(NodeMatrixTest, TheAutomaticKnittingRunsAtTheFeverStepWithItsEffect) {
+    KnitOwnItem(Filled(10, 10), Vector2(1.0f, 9.0f));
+    Press("Ball0");
+    ASSERT_TRUE(RunUntil([&] { return game->isAutoLevel; }, 5.0f));
+    Step(1);
+    EXPECT_FLOAT_EQ(engine->timeToSpawn, engine->feverSpeed);
+    EXPECT_TRUE(engine->speedParticles->activeSelf());
+    EXPECT_FLOAT_EQ(engine->stickAnimator->speed, 2.0f);
+    ASSERT_TRUE(RunUntil([&] { return !game->isAutoLevel; }, 10.0f));
+    Step(1);
+    EXPECT_FALSE(engine->speedParticles->activeSelf());
+    EXPECT_FLOAT_EQ(engine->stickAnimator->speed, 1.0f);
+}
+
+TEST_F(NodeMatrixTest, TheItemEndsDuringTheAutomaticKnitting) {
+    EventCount stops;
+    GridListener ends;
+    BusSystem::OnLevelActionEnd.Subscribe(&ends, &GridListener::Hit);
+    KnitOwnItem(Filled(5, 6), Vector2(1.0f, 5.0f));  // 30 stitches, the mark is the 7th
+    BusSystem::OnAutoBonusStop.Subscribe(&stops, &EventCount::Hit);
+    Press("Ball1");  // the wrong colour by hand
+    ASSERT_TRUE(RunUntil([&] { return !ends.grids.empty(); }, 10.0f));
+    EXPECT_EQ(placed.size(), 30u);
+    EXPECT_FALSE(game->isAutoLevel);
+    EXPECT_FALSE(game->isPlaying);
+    EXPECT_GE(stops.count, 1);
+    EXPECT_FLOAT_EQ(game->currentLevelResult, 24.0f / 30.0f);
+    Run(3.0f);
+    EXPECT_EQ(placed.size(), 30u);
+}
+
+TEST_F(NodeMatrixTest, TheBoardsMarkOnARealItemIsReachedInWalkOrder) {
+    StartLevel(1);  // item 3: 101 stitches, two colours; the board marks one at random
+    const Vector2 mark = game->autoPowerupPosition;
+    ASSERT_GE(mark.x, 0.0f);
+    const Cells order = Serpentine(board->GetMatrixPattern());
+    size_t index = 0;
+    while (order[index] != std::make_pair(static_cast<int>(mark.x), static_cast<int>(mark.y))) ++index;
+    EventCount starts;
+    BusSystem::OnAutoBonusStart.Subscribe(&starts, &EventCount::Hit);
+    Press("Ball0");
+    ASSERT_TRUE(RunUntil([&] { return starts.count == 1; }, 30.0f));
+    EXPECT_EQ(placed.size(), index + 1);
+    EXPECT_EQ(placed.back().x, static_cast<int>(mark.x));
+    EXPECT_EQ(placed.back().y, static_cast<int>(mark.y));
+    Release("Ball0");
+}
+
+// Pause
+// -------------------------------------------------------------------------------------------------------
+
+TEST_F(NodeMatrixTest, APauseStopsKnittingAndUnpickingAtTheNextStep) {
+    KnitOwnItem(Filled(4, 5));
+    Press("Ball0");
+    Run(0.5f);
+    game->isPaused = true;
+    const size_t knitted = placed.size();
+    Run(1.0f);
+    EXPECT_EQ(placed.size(), knitted);
+    EXPECT_FALSE(IsOn());
+    game->isPaused = false;
+    Run(1.0f);
+    EXPECT_EQ(placed.size(), knitted) << "the hold ended; only a new press knits";
+    Release("Ball0");
+
+    PressUndo();
+    const int afterFirst = engine->currentNode;
+    EXPECT_EQ(afterFirst, static_cast<int>(knitted) - 1);
+    game->isPaused = true;
+    Run(1.0f);
+    EXPECT_EQ(engine->currentNode, afterFirst);
+    // The routine ended while paused: the needles are back although the release raised nothing.
+    ReleaseUndo();
+    EXPECT_TRUE(engine->stick->activeSelf());
+    EXPECT_FALSE(engine->removeTool->activeSelf());
+
+    // Presses while paused do nothing at all.
+    Press("Ball0");
+    PressUndo();
+    Run(1.0f);
+    EXPECT_EQ(engine->currentNode, afterFirst);
+    EXPECT_EQ(placed.size(), knitted);
+    // An input event that arrives while paused stops the needles' movement.
+    BusSystem::CallChangeInputState(true);
+    EXPECT_FALSE(IsOn());
+}
+
+// Coins: bonus, challenge and gold rush
+// ------------------------------------------------------------------------
+
+class NodeMatrixCoinsTest : public NodeMatrixTest {
+  protected:
+    void SetUp() override {
+        NodeMatrixTest::SetUp();
+        if (!Camera::main()) {
+            SceneObject* cameraObject = scene->CreateObject("TestCamera");
+            cameraObject->transform()->SetPosition(Vector3(-0.9f, 3.0f, 0.0f));
+            cameraObject->transform()->SetLocalEulerAngles(Vector3(-55.0f, 0.0f, 0.0f));
+            cameraObject->AddComponent<Camera>();
+        }
+        BusSystem::OnBonusKnitPlaced.Subscribe(&coins, &ScreenPoints::Hit);
+    }
+    ScreenPoints coins;
+};
+
+TEST_F(NodeMatrixCoinsTest, EveryBonusStitchPaysACoinFromItsScreenPositionAtTheFeverStep) {
+    StartBonus(1);
+    EXPECT_EQ(game->currentSelectedColor, 1) << "one colour: ball 0 is chosen at once";
+    Press("Ball0");
+    Run(0.5f);
+    Release("Ball0");
+    ASSERT_GE(placed.size(), 6u);
+    ASSERT_EQ(coins.points.size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const Vector3 expected =
+            Camera::main()->WorldToScreenPoint(board->GetKnitPositionAt(placed[i].x, placed[i].y));
+        EXPECT_NEAR(coins.points[i].x, expected.x, 1e-3f);
+        EXPECT_NEAR(coins.points[i].y, expected.y, 1e-3f);
+        EXPECT_NEAR(coins.points[i].z, expected.z, 1e-4f);
+        if (i > 1) EXPECT_NEAR(placed[i].time - placed[i - 1].time, 4 * kFrame, 1e-4f) << "0.06 s: 4 frames";
+    }
+    EXPECT_FLOAT_EQ(engine->timeToSpawn, engine->feverSpeed);
+    EXPECT_FLOAT_EQ(engine->stickAnimator->speed, 2.0f);
+}
+
+TEST_F(NodeMatrixCoinsTest, AChallengeStitchNeverPaysEvenInAGoldRush) {
+    StartChallenge(3);
+    game->isBonusLevel = true;  // a bonus level pending does not make a challenge pay
+    game->isGoldRush = true;
+    Press("Ball0");
+    Run(0.5f);
+    Release("Ball0");
+    EXPECT_GE(placed.size(), 4u);
+    EXPECT_TRUE(coins.points.empty());
+    EXPECT_FLOAT_EQ(engine->timeToSpawn, engine->normalSpeed);
+}
+
+TEST_F(NodeMatrixCoinsTest, AGoldRushMakesNormalStitchesPayAndShowsItsEffect) {
+    KnitOwnItem(Filled(10, 10), Vector2(3.0f, 0.0f));
+    Press("Ball0");
+    Run(0.5f);
+    EXPECT_TRUE(coins.points.empty());
+    game->isGoldRush = true;
+    BusSystem::CallCoinBonusStart();
+    EXPECT_TRUE(engine->goldRushParticles->activeSelf());
+    const size_t before = placed.size();
+    Run(0.5f);
+    EXPECT_EQ(coins.points.size(), placed.size() - before);
+    // Automatic stitches pay as well during a gold rush.
+    ASSERT_TRUE(RunUntil([&] { return game->isAutoLevel; }, 10.0f));
+    const size_t atAuto = placed.size();
+    const size_t coinsAtAuto = coins.points.size();
+    Run(0.5f);
+    EXPECT_EQ(coins.points.size() - coinsAtAuto, placed.size() - atAuto);
+    EXPECT_FLOAT_EQ(engine->timeToSpawn, engine->feverSpeed) << "the gold rush leaves the step alone";
+    game->isGoldRush = false;
+    BusSystem::CallCoinBonusStop();
+    EXPECT_FALSE(engine->goldRushParticles->activeSelf());
+    Release("Ball0");
+}
+
+// End of item ---------------------------------------------------------------------------------------------
+
+class NodeMatrixEndTest : public NodeMatrixTest {
+  protected:
+    // Scores the item as `result` whatever was knitted (runs after the board's own scoring).
+    void ForceResult(float r) {
+        result = r;
+        BusSystem::OnLevelActionEnd.Subscribe(this, &NodeMatrixEndTest::Override);
+    }
+    void Override(const IntGrid&) { game->currentLevelResult = result; }
+    float result = 0.0f;
+};
+
+TEST_F(NodeMatrixEndTest, TheResultDecidesPassOrRestartTwoSecondsAfterTheLastStitch) {
+    struct Case {
+        const char* kind;
+        float result;
+        bool passes;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"normal", 0.6f, true, "Item_16"},        {"normal", 0.59f, false, "Item_16"},
+        {"bonus", 1.0f, true, "Bonus_4"},         {"bonus", 0.0f, false, "Bonus_4"},
+        {"challenge", 0.6f, true, "Challenge_3"}, {"challenge", 0.59f, false, "Challenge_3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.result));
+        TearDown();
+        SetUp();
+        ForceResult(c.result);
+        const std::string kind = c.kind;
+        if (kind == "normal") StartLevel(4);  // item 16: 74 stitches, one colour
+        if (kind == "bonus") StartBonus(4);
+        if (kind == "challenge") StartChallenge(3);
+        game->autoPowerupPosition = Vector2(-1.0f);  // knit every stitch by hand
+        EventCount passes, restarts;
+        BusSystem::OnLevelEndInspectOver.Subscribe(&passes, &EventCount::Hit);
+        BusSystem::OnRestartRequestUI.Subscribe(&restarts, &EventCount::Hit);
+        analytics->progressions.clear();
+
+        Press("Ball0");
+        const int total = board->GetTotalNodes();
+        ASSERT_TRUE(RunUntil([&] { return !game->isPlaying; }, 60.0f));
+        EXPECT_EQ(static_cast<int>(placed.size()), total);
+        EXPECT_EQ(game->currentSelectedColor, -1);
+        EXPECT_FALSE(IsOn());
+        const float end = Time::time;
+        Release("Ball0");  // lifting the finger after the end raises nothing
+        Run(2.0f - 2 * kFrame);
+        EXPECT_EQ(passes.count + restarts.count, 0) << "not before 2 s";
+        ASSERT_TRUE(RunUntil([&] { return passes.count + restarts.count > 0; }, 0.1f));
+        EXPECT_NEAR(Time::time - end, 2.0f, 2 * kFrame);
+        EXPECT_EQ(passes.count, c.passes ? 1 : 0);
+        EXPECT_EQ(restarts.count, c.passes ? 0 : 1);
+        const RecordingAnalytics::Progress expected{
+            c.passes ? ProgressionStatus::Complete : ProgressionStatus::Fail, c.name};
+        ASSERT_FALSE(analytics->progressions.empty());
+        EXPECT_EQ(analytics->progressions.back(), expected);
+    }
+}
+
+TEST_F(NodeMatrixEndTest, TheEndOfACustomerHidesTheNeedlesAndStrandsAndClearsTheBoosters) {
+    StartLevel(0);
+    ASSERT_TRUE(engine->stick->activeSelf());
+    ASSERT_TRUE(engine->ropeList[1]->enabled());
+    game->isGoldRush = true;
+    game->correctNodesStreak = 12;
+    BusSystem::CallCoinBonusStart();
+    BusSystem::CallClientCanSkip();
+    EXPECT_FALSE(engine->stick->activeSelf());
+    for (MeshRenderer* rope : engine->ropeList) EXPECT_FALSE(rope->enabled());
+    EXPECT_FALSE(engine->goldRushParticles->activeSelf());
+    EXPECT_FALSE(game->isGoldRush);
+    EXPECT_EQ(game->correctNodesStreak, 0);
+    // The next item brings them back.
+    StartLevel(1);
+    EXPECT_TRUE(engine->stick->activeSelf());
+}
+
+TEST_F(NodeMatrixEndTest, ANewItemResetsTheNeedlesOntoItsFirstStitch) {
+    StartLevel(1);
+    EXPECT_EQ(engine->maxX, static_cast<int>(board->gridSize.x));
+    EXPECT_EQ(engine->maxY, static_cast<int>(board->gridSize.y));
+    EXPECT_EQ(engine->refferencePattern, &board->GetMatrixPattern()) << "the board's own grid";
+    const auto first = Serpentine(board->GetMatrixPattern()).front();
+    EXPECT_EQ(StickPosition(), board->GetKnitPositionAt(first.first, first.second));
+    EXPECT_EQ(engine->currentX, 0);
+    EXPECT_EQ(engine->currentY, 0);
+    // After the zoom the board asks the needles onto the next free stitch again.
+    Run(3.0f);
+    EXPECT_EQ(StickPosition(), board->GetKnitPositionAt(first.first, first.second));
+}
+
+TEST_F(NodeMatrixEndTest, NeedleSkinsReachBothNeedles) {
+    StartLevel(0);
+    ShopManager* shop = ShopManager::Instance();
+    ASSERT_GE(shop->needleSkinsMesh.size(), 2u);
+    shop->selectedNeedle = 1;
+    BusSystem::CallNeedlesMaterialUpdated();
+    std::vector<MeshRenderer*> renderers;
+    engine->stick->GetComponentsInChildren<MeshRenderer>(renderers, true);
+    ASSERT_EQ(renderers.size(), 2u);
+    for (MeshRenderer* r : renderers) {
+        EXPECT_EQ(r->mesh, shop->needleSkinsMesh[1]);
+        EXPECT_EQ(r->sharedMaterial, shop->needleSkinsMaterials[1]);
+    }
+}
+
+}  // namespace
