@@ -120,6 +120,7 @@ TEST(SimCommand, BadLinesSayWhatIsWrong) {
         {"frames 1.5", "\"1.5\" is not a whole number"},
         {"frames -3", "\"-3\" is not a whole number"},
         {"frames 99999999999999999999", "is not a whole number"},
+        {"frames 999999999999", "is not a whole number"},
         {"press", "press needs the name"},
         {"click   ", "click needs the name"},
         {"dump all", "dump takes no arguments"},

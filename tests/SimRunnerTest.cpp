@@ -152,6 +152,10 @@ TEST_F(SimRunnerTest, BadLinesExitWithTwoAndNameTheLine) {
         {"ad close\n", "line 1: no ad is on screen"},
         // Blank and comment lines count for the line number but are not commands.
         {"\n# a note\n   \ndump\n\njump\n", "line 6: unknown command \"jump\""},
+        // A byte-order mark is not part of the first command.
+        {"\xEF\xBB\xBF"
+         "dump\r\nbad\r\n",
+         "line 2: unknown command \"bad\""},
         // A script without a final line break still has its last line read.
         {"dump\nquit now", "line 2: quit takes no arguments"},
     };

@@ -117,7 +117,7 @@ SimLine ParseSimLine(std::string_view raw) {
     if (word == "frames") {
         command.kind = SimCommand::Kind::Frames;
         if (args.size() != 1) return Error("frames takes one whole number: frames N");
-        if (!ParseCount(args[0], &command.frames))
+        if (!ParseCount(args[0], &command.frames) || command.frames > SecondsToFrames(kMaxSeconds))
             return Error(Quoted("frames: ", args[0], " is not a whole number of frames (0 or more)"));
         return Ok(command);
     }

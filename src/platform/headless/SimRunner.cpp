@@ -297,6 +297,8 @@ int SimSession::Run(std::istream& commands) {
     int lineNumber = 0;
     while (std::getline(commands, text)) {
         ++lineNumber;
+        // A script saved by an editor that marks UTF-8 files.
+        if (lineNumber == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
         SimLine line = ParseSimLine(text);
         if (line.status == SimLine::Status::Skip) continue;
         if (line.status == SimLine::Status::Error) return Fail(kSimBadInput, lineNumber, line.error).status;
