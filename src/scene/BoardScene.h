@@ -23,7 +23,7 @@ inline const Vector3 kBoardEuler(0.0f, 90.0f, 0.0f);
 inline const Vector3 kBoardRest(-1.482f, 0.108f, 3.221f);
 /// The ball row (table space): the balls' places are local to it; it is centred below the zoomed
 /// item and scaled so that three balls fit the width of the game view.
-inline const Vector3 kBallRowPosition(-0.932f, 0.15f, 1.38f);
+inline const Vector3 kBallRowPosition(-0.932f, 0.15f, 1.62f);
 inline constexpr float kBallRowScale = 0.42f;
 /// The stitch mesh (every stitch skin follows it): a V lying in the mesh's xz plane, its point at
 /// -z and its arms opening towards +z, thin along y, centred on the origin; x across the V, z

@@ -14,7 +14,7 @@ struct CameraView {
 namespace StageLayout {
 
 /// Steeply down at the item being knitted, the ball row along the bottom of the screen.
-inline const CameraView kGameView{Vector3(0.0f, 4.2f, -0.35f), 62.0f, 40.0f};
+inline const CameraView kGameView{Vector3(0.0f, 4.2f, -0.1f), 62.0f, 42.0f};
 /// Across the table at the customer.
 inline const CameraView kMenuView{Vector3(0.0f, 2.7f, -2.0f), 24.0f, 44.0f};
 /// The table: its top at y = 0.
