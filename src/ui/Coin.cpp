@@ -1,0 +1,59 @@
+#include "ui/Coin.h"
+
+#include "core/BusSystem.h"
+#include "meta/ShopManager.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Transform.h"
+#include "platform/Tween.h"
+#include "platform/UIRect.h"
+
+namespace {
+
+Vector3 LandingPoint(UIRect* target, Transform* fallback) {
+    return target ? target->transform()->position() : fallback->position();
+}
+
+}  // namespace
+
+void Coin::Init(UIRect* target) {
+    TweenManager& tweens = scene()->tweens();
+    tweens.Sequence()
+        .Append(
+            tweens.Move(transform(), LandingPoint(target, transform()), kStitchFlight).SetEase(Ease::InCubic))
+        .OnComplete([this] { Land(kStitchCoinValue); })
+        .SetOwner(this);
+}
+
+void Coin::InitEndLevel(UIRect* target) {
+    StartWaveFlight(target, kEndLevelCoinValue);
+}
+
+void Coin::InitCoinFly(UIRect* target) {
+    StartWaveFlight(target, kMoneyBagCoinValue);
+}
+
+void Coin::StartWaveFlight(UIRect* target, int value) {
+    const int dx = Random::Range(-100, 100);
+    const int dy = Random::Range(-100, 100);
+    const Vector3 start = transform()->position();
+    firstWaveTarget = Vector3(start.x + static_cast<float>(dx), start.y + static_cast<float>(dy), 0.0f);
+
+    TweenManager& tweens = scene()->tweens();
+    const Vector3 landing = LandingPoint(target, transform());
+    tweens.Sequence()
+        .Append(tweens.Move(transform(), firstWaveTarget, kWaveFlight).SetEase(Ease::OutSine))
+        .Append(tweens.Move(transform(), landing, kWaveFlight).SetEase(Ease::InCubic))
+        .PrependInterval(Random::Range(0.0f, kMaxStartWait))
+        .OnComplete([this, value] { Land(value); })
+        .SetOwner(this);
+}
+
+void Coin::Land(int value) {
+    if (hasLanded) return;
+    hasLanded = true;
+    ShopManager::Instance()->AddCoins(value);
+    BusSystem::CallUpdateCoinUI();
+    scene()->Destroy(sceneObject());
+}

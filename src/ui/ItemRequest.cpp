@@ -1,0 +1,24 @@
+#include "ui/ItemRequest.h"
+
+#include "platform/Image.h"
+
+void ItemRequest::Init(TexturePtr sprite) {
+    if (itemIcon) itemIcon->sprite = std::move(sprite);
+    if (itemBorder) itemBorder->color = newColor;
+    if (bgImage) bgImage->color = newColor;
+}
+
+void ItemRequest::Select() {
+    if (itemBorder) itemBorder->color = selectedColor;
+}
+
+void ItemRequest::Finish() {
+    if (itemBorder) itemBorder->color = selectedColor;
+    if (bgImage) bgImage->color = selectedColor;
+}
+
+void ItemRequest::RemapReferences(const CloneMap& map) {
+    itemIcon = map.Remap(itemIcon);
+    bgImage = map.Remap(bgImage);
+    itemBorder = map.Remap(itemBorder);
+}

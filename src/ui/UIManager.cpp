@@ -1,0 +1,670 @@
+#include "ui/UIManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <utility>
+
+#include "content/PatternManager.h"
+#include "core/BusSystem.h"
+#include "core/ExtensionMethods.h"
+#include "flow/GameManager.h"
+#include "meta/ShopManager.h"
+#include "platform/Animator.h"
+#include "platform/Camera.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Screen.h"
+#include "platform/Text.h"
+#include "platform/Time.h"
+#include "platform/UIRect.h"
+#include "services/AdsManager.h"
+#include "ui/Coin.h"
+#include "ui/ItemRequest.h"
+#if __has_include("meta/ChallengeManager.h")
+#include "meta/ChallengeManager.h"
+#define KNIT_HAS_CHALLENGES 1
+#endif
+
+namespace {
+
+using Placement = GameManager::RewardedPlacement;
+
+/// A fraction 0..1 as a whole percent, truncated toward zero.
+int Percent(float fraction) {
+    return static_cast<int>(fraction * 100.0f);
+}
+
+std::string PercentText(int percent) {
+    return std::to_string(percent) + "%";
+}
+
+std::string MatchText(int percent) {
+    return std::to_string(percent) + "% Match";
+}
+
+float Lerp(float from, float to, float t) {
+    return from + (to - from) * t;
+}
+
+void SetText(Text* text, std::string value) {
+    if (text) text->text = std::move(value);
+}
+
+void SetFill(Image* image, float fill) {
+    if (image) image->fillAmount = fill;
+}
+
+std::string UpperCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+GameManager& Game() {
+    return *GameManager::Instance();
+}
+
+int CoinBalance() {
+    return ShopManager::Instance()->coins;
+}
+
+}  // namespace
+
+// Lifecycle -----------------------------------------------------------------------------------------
+
+void UIManager::OnEnable() {
+    BusSystem::OnLevelActionEnd.Subscribe(this, &UIManager::EnableEndPopup);
+    BusSystem::OnClientRequestDone.Subscribe(this, &UIManager::EnableUI);
+    BusSystem::OnLevelEndResult.Subscribe(this, &UIManager::UpdateEndUI);
+    BusSystem::OnLevelNext.Subscribe(this, &UIManager::InitCustomer);
+    BusSystem::OnRestartRequestUI.Subscribe(this, &UIManager::ShowRestartUI);
+    BusSystem::OnNextItem.Subscribe(this, &UIManager::ResetUI);
+    BusSystem::OnEndScreenShow.Subscribe(this, &UIManager::InitCustomer);
+    BusSystem::OnClientCanSkip.Subscribe(this, &UIManager::ShowSkipUI);
+    BusSystem::OnClickChallengeButton.Subscribe(this, &UIManager::StartChallengeLevel);
+    BusSystem::OnEndChallengeScreenShow.Subscribe(this, &UIManager::HandleEndChallengeScreenShow);
+    BusSystem::OnItemDoneViewProgress.Subscribe(this, &UIManager::ShowProgressUI);
+    BusSystem::OnItemDoneBonus.Subscribe(this, &UIManager::ShowBonusEndLevel);
+    BusSystem::OnBonusKnitPlaced.Subscribe(this, &UIManager::SpawnCoin);
+    BusSystem::OnUpdateCoinUI.Subscribe(this, &UIManager::UpdateCoinUI);
+    BusSystem::OnRewardedUnlockCoinFly.Subscribe(this, &UIManager::SpawnFlyCoins);
+    BusSystem::OnContinueNewClientGameDone.Subscribe(this, &UIManager::ContinueNewClient);
+    BusSystem::OnAutoBonusStart.Subscribe(this, &UIManager::HandleAutoBonusStart);
+    BusSystem::OnAutoBonusStop.Subscribe(this, &UIManager::HandleAutoBonusStop);
+    BusSystem::OnCoinBonusStop.Subscribe(this, &UIManager::HandleCoinBonusStop);
+    BusSystem::OnRewardedUnlock3X.Subscribe(this, &UIManager::ClaimRewarded);
+    BusSystem::OnRewardedUnlockBox.Subscribe(this, &UIManager::ClaimRewardedBox);
+    BusSystem::OnKnitPlaced.Subscribe(this, &UIManager::HandleKnitPlaced);
+
+    SetActive(pBHolder, false);
+    SetActive(resultHolder(), false);
+    SetActive(restartButton, false);
+}
+
+void UIManager::OnDisable() {
+    BusSystem::OnLevelActionEnd.Unsubscribe(this, &UIManager::EnableEndPopup);
+    BusSystem::OnClientRequestDone.Unsubscribe(this, &UIManager::EnableUI);
+    BusSystem::OnLevelEndResult.Unsubscribe(this, &UIManager::UpdateEndUI);
+    BusSystem::OnLevelNext.Unsubscribe(this, &UIManager::InitCustomer);
+    BusSystem::OnRestartRequestUI.Unsubscribe(this, &UIManager::ShowRestartUI);
+    BusSystem::OnNextItem.Unsubscribe(this, &UIManager::ResetUI);
+    BusSystem::OnEndScreenShow.Unsubscribe(this, &UIManager::InitCustomer);
+    BusSystem::OnClientCanSkip.Unsubscribe(this, &UIManager::ShowSkipUI);
+    BusSystem::OnClickChallengeButton.Unsubscribe(this, &UIManager::StartChallengeLevel);
+    BusSystem::OnEndChallengeScreenShow.Unsubscribe(this, &UIManager::HandleEndChallengeScreenShow);
+    BusSystem::OnItemDoneViewProgress.Unsubscribe(this, &UIManager::ShowProgressUI);
+    BusSystem::OnItemDoneBonus.Unsubscribe(this, &UIManager::ShowBonusEndLevel);
+    BusSystem::OnBonusKnitPlaced.Unsubscribe(this, &UIManager::SpawnCoin);
+    BusSystem::OnUpdateCoinUI.Unsubscribe(this, &UIManager::UpdateCoinUI);
+    BusSystem::OnRewardedUnlockCoinFly.Unsubscribe(this, &UIManager::SpawnFlyCoins);
+    BusSystem::OnContinueNewClientGameDone.Unsubscribe(this, &UIManager::ContinueNewClient);
+    BusSystem::OnAutoBonusStart.Unsubscribe(this, &UIManager::HandleAutoBonusStart);
+    BusSystem::OnAutoBonusStop.Unsubscribe(this, &UIManager::HandleAutoBonusStop);
+    BusSystem::OnCoinBonusStop.Unsubscribe(this, &UIManager::HandleCoinBonusStop);
+    BusSystem::OnRewardedUnlock3X.Unsubscribe(this, &UIManager::ClaimRewarded);
+    BusSystem::OnRewardedUnlockBox.Unsubscribe(this, &UIManager::ClaimRewardedBox);
+    BusSystem::OnKnitPlaced.Unsubscribe(this, &UIManager::HandleKnitPlaced);
+}
+
+void UIManager::Start() {
+    InitCustomer();
+    SetText(topBarCoinsText, std::to_string(CoinBalance()));
+}
+
+bool UIManager::ReceiveMessage(std::string_view method) {
+    if (method == "FinishInspect") {
+        FinishInspect();
+        return true;
+    }
+    return false;
+}
+
+// Helpers ---------------------------------------------------------------------------------------------
+
+void UIManager::SetActive(SceneObject* object, bool active) const {
+    if (object && scene() && scene()->IsAlive(object)) object->SetActive(active);
+}
+
+void UIManager::SetStreakFill(float fill) const {
+    SetFill(progressBar, fill);
+}
+
+SceneObject* UIManager::ParentOf(const Text* text) const {
+    if (!text || !text->sceneObject()) return nullptr;
+    return text->sceneObject()->parent();
+}
+
+SceneObject* UIManager::resultHolder() const {
+    return ParentOf(finalPercentageText);
+}
+
+bool UIManager::HasNewChallenge() {
+    const std::vector<int>& levels = Game().challengeLevels;
+    return std::find(levels.begin(), levels.end(), 0) != levels.end();
+}
+
+int UIManager::WishListCount() {
+    const int level = Game().currentLevel;
+    if (level < 0 || level >= static_cast<int>(PatternManager::clientWishList.size())) return 0;
+    return static_cast<int>(PatternManager::clientWishList[static_cast<size_t>(level)].size());
+}
+
+// Menu state and level start ----------------------------------------------------------------------
+
+void UIManager::InitCustomer() {
+    BusSystem::CallClientInit();
+    SetActive(startButton, false);
+    SetActive(challengeButton, false);
+    SetActive(resultHolder(), false);
+    SetStreakFill(0.0f);
+}
+
+void UIManager::EnableUI() {
+    if (Game().isChallengeLevel) return;
+    SetActive(startButton, true);
+    SetActive(challengeButton, true);
+    SetActive(challengeNewImg, HasNewChallenge());
+    SetText(topBarCoinsText, std::to_string(CoinBalance()));
+}
+
+void UIManager::StartLevel() {
+    GameManager& game = Game();
+    BusSystem::CallButtonClickSound();
+    game.currentClientPercentage = 0.0f;
+    SetStreakFill(0.0f);
+
+    SetActive(startButton, false);
+    SetActive(challengeButton, false);
+    SetActive(resultHolder(), false);
+    SetActive(pBHolder, !game.isBonusLevel && !game.isChallengeLevel);
+
+    if (itemRequestContainer) ExtensionMethods::RemoveAllChildren(itemRequestContainer->transform());
+    reqList = {};
+
+    if (game.isBonusLevel) {
+        BusSystem::CallBonusLevelStart(game.currentBonusLevel);
+        SetActive(restartButton, false);
+        SetActive(bonusStuff, true);
+        SetActive(bonusUIStuff, true);
+        beforeCoins = CoinBalance();
+    } else {
+        SetActive(undoButton, true);
+        BusSystem::CallLevelStart(game.currentLevel);
+        const int level = game.currentLevel;
+        if (level >= 0 && level < static_cast<int>(PatternManager::clientWishList.size()) &&
+            itemRequestToSpawn && itemRequestContainer) {
+            for (int item : PatternManager::clientWishList[static_cast<size_t>(level)]) {
+                SceneObject* copy =
+                    scene()->Instantiate(*itemRequestToSpawn, itemRequestContainer->transform());
+                copy->SetActive(true);
+                ItemRequest* request = copy->GetComponent<ItemRequest>();
+                if (!request) continue;
+                TexturePtr sprite;
+                if (item >= 0 && item < static_cast<int>(PatternManager::itemNameList.size())) {
+                    const int icon = PatternManager::itemNameList[static_cast<size_t>(item)];
+                    if (icon >= 0 && icon < static_cast<int>(itemIcons.size()))
+                        sprite = itemIcons[static_cast<size_t>(icon)];
+                }
+                request->Init(sprite);
+                reqList.push_back(request);
+            }
+        }
+        if (!reqList.empty()) reqList.front()->Select();
+        SetActive(restartButton, true);
+        SetActive(bonusStuff, false);
+        SetActive(bonusUIStuff, false);
+    }
+
+    if (game.isFirstTime) SetActive(tutorialHand, true);
+}
+
+void UIManager::StartChallengeLevel(int level) {
+    GameManager& game = Game();
+    game.challengeLevelSelected = level;
+    game.isChallengeLevel = true;
+    BusSystem::CallLevelStart(level);
+    SetActive(startButton, false);
+    SetActive(challengeButton, false);
+    SetActive(resultHolder(), false);
+    SetActive(restartButton, true);
+    SetActive(bonusStuff, false);
+    SetActive(bonusUIStuff, false);
+}
+
+void UIManager::LevelRestart() {
+    GameManager& game = Game();
+    if (!game.isChallengeLevel && !game.isBonusLevel) {
+        SetStreakFill(0.0f);
+        SetActive(pBHolder, true);
+    }
+    BusSystem::CallLevelRestart();
+    SetActive(restartButton, true);
+    game.isPlaying = true;
+    SetActive(restartForceButton, false);
+    SetActive(resultHolder(), false);
+    AdsManager::Instance()->ShowInterstitial();
+}
+
+void UIManager::ResetUI() {
+    const int item = Game().currentClientItem;
+    const int count = static_cast<int>(reqList.size());
+    if (item - 1 >= 0 && item - 1 < count) reqList[static_cast<size_t>(item - 1)]->Finish();
+    if (item >= 0 && item < count) reqList[static_cast<size_t>(item)]->Select();
+    SetStreakFill(0.0f);
+    SetActive(resultHolder(), false);
+    SetActive(pBHolder, true);
+    SetActive(restartButton, true);
+}
+
+// The item's end ------------------------------------------------------------------------------------
+
+void UIManager::EnableEndPopup(const IntGrid&) {
+    SetActive(pBHolder, false);
+    SetActive(restartButton, false);
+}
+
+void UIManager::UpdateEndUI(float result) {
+    SetActive(resultHolder(), true);
+    const float p = result * 100.0f;
+    SetText(finalPercentageText, PercentText(static_cast<int>(p)));
+    // A count-up still running from an earlier item gives way to this one.
+    StopRoutine(percentageCor);
+    percentageCor = StartRoutine(LerpPercentage(p));
+    SetActive(restartButton, false);
+}
+
+Routine UIManager::LerpPercentage(float value) {
+    const float duration = kPercentageCountDuration;
+    float elapsed = 0.0f;
+    const int finalValue = static_cast<int>(value);
+    while (elapsed < duration) {
+        SetText(finalPercentageText,
+                MatchText(static_cast<int>(Lerp(0.0f, static_cast<float>(finalValue), elapsed / duration))));
+        elapsed += Time::deltaTime;
+        co_await NextFrame();
+    }
+    SetText(finalPercentageText, MatchText(finalValue));
+}
+
+void UIManager::ShowRestartUI() {
+    SetActive(restartForceButton, true);
+}
+
+// Streak and gold rush --------------------------------------------------------------------------------
+
+void UIManager::HandleKnitPlaced(bool isCorrect) {
+    GameManager& game = Game();
+    if (tutorialHand && scene()->IsAlive(tutorialHand) && tutorialHand->activeInHierarchy()) {
+        tutorialHand->SetActive(false);
+        game.isFirstTime = false;
+    }
+    if (game.isBonusLevel || game.isChallengeLevel) return;
+
+    if (!game.isGoldRush) {
+        game.correctNodesStreak = isCorrect ? game.correctNodesStreak + 1 : 0;
+        SetStreakFill(static_cast<float>(game.correctNodesStreak) /
+                      static_cast<float>(std::max(1, game.goldRushStreakTrigger)));
+    }
+    if (game.correctNodesStreak == game.goldRushStreakTrigger) {
+        game.correctNodesStreak = 0;
+        game.isGoldRush = true;
+        HandleCoinBonusStart();
+        BusSystem::CallCoinBonusStart();
+        goldRushCor = StartRoutine(StartGoldRush());
+    }
+}
+
+void UIManager::HandleCoinBonusStart() {
+    SetActive(coinBonusObject, true);
+}
+
+Routine UIManager::StartGoldRush() {
+    const float total = Game().goldRushDuration;
+    float elapsed = 0.0f;
+    while (elapsed < total) {
+        elapsed += Time::deltaTime;
+        SetStreakFill(Lerp(1.0f, 0.0f, std::clamp(total > 0.0f ? elapsed / total : 1.0f, 0.0f, 1.0f)));
+        co_await NextFrame();
+    }
+    Game().isGoldRush = false;
+    BusSystem::CallCoinBonusStop();
+}
+
+void UIManager::HandleCoinBonusStop() {
+    SetActive(coinBonusObject, false);
+    if (goldRushCor) {
+        // The handle itself stays: it marks that a gold rush has been started.
+        RoutineHandle running = goldRushCor;
+        StopRoutine(running);
+        SetStreakFill(0.0f);
+    }
+}
+
+// Auto power-up ---------------------------------------------------------------------------------------
+
+void UIManager::HandleAutoBonusStart() {
+    SetActive(autoBonusObject, true);
+    if (coinBonusObject)
+        if (Image* image = coinBonusObject->GetComponent<Image>()) image->SetEnabled(false);
+    // A new power-up restarts the bar from full.
+    StopRoutine(autoBonusCor);
+    autoBonusCor = StartRoutine(AutoBonusPB());
+}
+
+Routine UIManager::AutoBonusPB() {
+    const float total = kAutoBonusDuration;
+    float elapsed = 0.0f;
+    while (elapsed < total) {
+        elapsed += Time::deltaTime;
+        SetFill(autoBonusProgressBar, Lerp(1.0f, 0.0f, std::min(elapsed / total, 1.0f)));
+        co_await NextFrame();
+    }
+}
+
+void UIManager::HandleAutoBonusStop() {
+    SetActive(autoBonusObject, false);
+    if (coinBonusObject)
+        if (Image* image = coinBonusObject->GetComponent<Image>()) image->SetEnabled(true);
+    if (IsRoutineRunning(autoBonusCor)) StopRoutine(autoBonusCor);
+}
+
+void UIManager::UpdateCoinUI() {
+    SetText(topBarCoinsText, std::to_string(CoinBalance()));
+}
+
+void UIManager::OpenSettings() {
+    Game().isPaused = true;
+}
+
+void UIManager::CloseSettings() {
+    Game().isPaused = false;
+}
+
+// End of a customer -----------------------------------------------------------------------------------
+
+void UIManager::ShowSkipUI() {
+    GameManager& game = Game();
+    if (itemRequestContainer) ExtensionMethods::RemoveAllChildren(itemRequestContainer->transform());
+    SetActive(undoButton, false);
+    reqList = {};
+    SetActive(skipUI, true);
+
+    const int n = WishListCount();
+    const float average =
+        n > 0 ? std::clamp(game.currentClientPercentage / static_cast<float>(n), 0.0f, 1.0f) : 0.0f;
+    const int p = Percent(average);
+    SetText(finalTotalPercentage, PercentText(p));
+    const int r = Random::Range(2, 4);
+    SetText(finalTotalWorldPercentage, "Better than " + std::to_string(p - r) + "% of the players!");
+    game.currentClientPercentage = 0.0f;
+
+    SetActive(restartButton, false);
+    SetActive(pBHolder, false);
+    SetActive(resultHolder(), false);
+    SetActive(coinHolder, true);
+
+    SetText(coinText, std::to_string(kClaimCoins * Coin::kEndLevelCoinValue));
+    SetText(rewardedCoinText, std::to_string(kRewardedClaimCoins * Coin::kEndLevelCoinValue));
+    SetActive(ParentOf(coinText), true);
+    SetActive(ParentOf(rewardedCoinText), true);
+}
+
+void UIManager::ClaimCoins(int count) {
+    SetActive(ParentOf(coinText), false);
+    SetActive(ParentOf(rewardedCoinText), false);
+    const Vector3 from = coinHolder ? coinHolder->transform()->position() : Vector3(0.0f);
+    for (int i = 0; i < count; ++i) SpawnCoin(from);
+    Invoke("FinishInspect", kFinishInspectDelay);
+}
+
+void UIManager::ClaimNormal() {
+    ClaimCoins(kClaimCoins);
+}
+
+void UIManager::RequestRewarded() {
+    AdsManager::Instance()->ShowRewardedVideo(Placement::EndCoins);
+}
+
+void UIManager::ClaimRewarded() {
+    ClaimCoins(kRewardedClaimCoins);
+}
+
+void UIManager::FinishInspect() {
+    const int k = Game().currentLevel + 1;
+    if (k < static_cast<int>(PatternManager::clientWishList.size()))
+        ShowProgressUI();
+    else
+        BusSystem::CallClientDone();
+    SetActive(endItemBonusBG, k < static_cast<int>(nextLitemUnlockBgSpriteList.size()));
+    if (endItemPanel) endItemPanel->SetEnabled(false);
+    SetActive(endItemText, false);
+    if (unlockItemAnimator) unlockItemAnimator->Play("UnlockItem");
+    SetActive(skipUI, false);
+}
+
+// End-of-item panel and gift box ----------------------------------------------------------------------
+
+void UIManager::SetBoxProgress(float fill) const {
+    SetText(boxProgressText, PercentText(Percent(fill)));
+    SetFill(boxProgressImage, fill);
+}
+
+void UIManager::ShowProgressUI() {
+    GameManager& game = Game();
+    SetActive(endClientPanel, true);
+    const int k = game.currentLevel + 1;
+
+    const int interval = std::max(1, game.giftBoxInterval);
+    SetBoxProgress(static_cast<float>(game.currentAnalyticsLevel % interval) / static_cast<float>(interval));
+
+    const bool hasNextUnlock = k < static_cast<int>(nextLitemUnlockBgSpriteList.size()) &&
+                               k < static_cast<int>(nextLitemUnlockIconSpriteList.size());
+    if (hasNextUnlock) {
+        if (endItemPanel) {
+            // The no-unlock case hides the section's object; bring it back with its image.
+            SetActive(endItemPanel->sceneObject(), true);
+            endItemPanel->SetEnabled(true);
+        }
+        if (unlockItemAnimator) unlockItemAnimator->Play("UnlockItem Idle");
+        SetActive(endItemText, true);
+        if (nextItemUnlockBg) nextItemUnlockBg->sprite = nextLitemUnlockBgSpriteList[static_cast<size_t>(k)];
+        if (nextItemUnlockIcon)
+            nextItemUnlockIcon->sprite = nextLitemUnlockIconSpriteList[static_cast<size_t>(k)];
+        StopRoutine(unlockCor);
+        unlockCor = StartRoutine(LerpProgressBar());
+        SetActive(coinHolder, false);
+    } else {
+        if (endItemPanel) SetActive(endItemPanel->sceneObject(), false);
+        StopRoutine(boxCor);
+        boxCor = StartRoutine(AnimateEndBox());
+        SetActive(coinHolder, false);
+        SetActive(endItemBonusBG, false);
+    }
+}
+
+Routine UIManager::LerpProgressBar() {
+    canContinueBox = false;
+    const float duration = kUnlockFillDuration;
+    float elapsed = 0.0f;
+    const GameManager& game = Game();
+    const float n = static_cast<float>(std::max(1, WishListCount()));
+    float from = static_cast<float>(game.currentClientItem - 1) / n;
+    float to = static_cast<float>(game.currentClientItem) / n;
+    if (to == 0.0f) {
+        from = nextItemUnlockIcon ? nextItemUnlockIcon->fillAmount : 0.0f;
+        to = 1.0f;
+        SetText(completedText, "New Item Unlocked!");
+    } else {
+        SetText(completedText, "Unlock next:");
+    }
+
+    SetFill(nextItemUnlockIcon, from);
+    while (elapsed < duration) {
+        SetFill(nextItemUnlockIcon, Lerp(from, to, elapsed / duration));
+        elapsed += Time::deltaTime;
+        co_await NextFrame();
+    }
+    SetFill(nextItemUnlockIcon, to);
+    if (to == 1.0f) BusSystem::CallUnlockItemAudio();
+    StopRoutine(boxCor);
+    boxCor = StartRoutine(AnimateEndBox());
+}
+
+Routine UIManager::AnimateEndBox() {
+    const GameManager& game = Game();
+    const int level = game.currentAnalyticsLevel;
+    const int interval = std::max(1, game.giftBoxInterval);
+    const float current = static_cast<float>(level % interval) / static_cast<float>(interval);
+    const float target = (level + 1) % interval == 0
+                             ? 1.0f
+                             : static_cast<float>((level + 1) % interval) / static_cast<float>(interval);
+    const float duration = kBoxFillDuration;
+    float elapsed = 0.0f;
+    do {
+        elapsed += Time::deltaTime;
+        SetBoxProgress(Lerp(current, target, std::clamp(elapsed / duration, 0.0f, 1.0f)));
+        co_await NextFrame();
+    } while (elapsed < duration);
+
+    if (target == 1.0f) {
+        SetActive(boxPanel, true);
+        SetActive(equipButton, false);
+        SetActive(loseItButton, true);
+        SetActive(requestBoxGiftButton, true);
+    } else {
+        canContinueBox = true;
+    }
+}
+
+void UIManager::RequestRewardedBox() {
+    AdsManager::Instance()->ShowRewardedVideo(Placement::GiftBox);
+    canContinueBox = true;
+}
+
+void UIManager::ClaimRewardedBox() {
+    SetActive(equipButton, true);
+    SetActive(loseItButton, false);
+    SetActive(requestBoxGiftButton, false);
+    std::pair<std::string, TexturePtr> reward = ShopManager::Instance()->GetRandomLockedReward();
+    if (reward.first.empty()) {
+        // Every skin is already owned: nothing was won, so the box keeps its look.
+        LogInfo("The gift box found no locked skin to give");
+    } else {
+        if (boxGiftIcon) boxGiftIcon->sprite = reward.second;
+        SetText(boxGiftNameText, "NEW " + UpperCase(reward.first) + "!");
+    }
+    if (boxGiftAnimator) boxGiftAnimator->Play("OpenBox");
+}
+
+void UIManager::EquipAndContinue() {
+    SetActive(boxPanel, false);
+    canContinueBox = true;
+}
+
+void UIManager::LoseGiftBox() {
+    SetActive(boxPanel, false);
+    canContinueBox = true;
+}
+
+void UIManager::ContinueNewClient() {
+    if (!canContinueBox) return;
+    SetActive(endClientPanel, false);
+    SetActive(endItemBonusBG, false);
+    if (Game().currentClientItem != 0)
+        BusSystem::CallNextItem();
+    else
+        BusSystem::CallClientDone();
+    AdsManager::Instance()->ShowInterstitial();
+}
+
+// Bonus and challenge levels --------------------------------------------------------------------------
+
+void UIManager::ShowBonusEndLevel() {
+    GameManager& game = Game();
+    SetActive(bonusEndPanel, true);
+    SetActive(restartButton, false);
+    SetActive(pBHolder, false);
+    SetActive(resultHolder(), false);
+    if (game.isChallengeLevel) {
+        SetText(bonusTextUI, std::to_string(kChallengeReward));
+        ShopManager* shop = ShopManager::Instance();
+        shop->coins += kChallengeReward;
+        shop->SaveInventory();
+    } else if (game.isBonusLevel) {
+        SetText(bonusTextUI, std::to_string(CoinBalance() - beforeCoins));
+    }
+}
+
+void UIManager::BonusLevelEndContinue() {
+    SetActive(bonusEndPanel, false);
+    BusSystem::CallClientDone();
+    SetActive(bonusStuff, false);
+    SetActive(bonusUIStuff, false);
+}
+
+void UIManager::HandleEndChallengeScreenShow() {
+#ifdef KNIT_HAS_CHALLENGES
+    if (HasNewChallenge() && challengeManager && scene()->IsAlive(challengeManager))
+        challengeManager->OpenChallenges(false);
+#endif
+    EnableUI();
+}
+
+void UIManager::RequestRandomChallenge() {
+    AdsManager::Instance()->ShowRewardedVideo(Placement::Challenge);
+}
+
+// Flying coins ------------------------------------------------------------------------------------------
+
+void UIManager::SpawnCoin(Vector3 screenPosition) {
+    if (!coinToSpawn || !coinContainer) return;
+    SceneObject* copy = scene()->Instantiate(*coinToSpawn, coinContainer->transform());
+    copy->transform()->SetPosition(screenPosition);
+    copy->SetActive(true);
+    Coin* coin = copy->GetComponent<Coin>();
+    if (!coin) return;
+    const GameManager& game = Game();
+    if (game.isBonusLevel || game.isGoldRush)
+        coin->Init(topBarCoinsHolder);
+    else
+        coin->InitEndLevel(topBarCoinsHolder);
+}
+
+void UIManager::SpawnFlyCoins() {
+    Vector3 from(Screen::referenceWidth * 0.5f, Screen::referenceHeight * 0.5f, 0.0f);
+    Camera* camera = Camera::main();
+    if (coinFly && scene()->IsAlive(coinFly) && camera)
+        from = camera->WorldToScreenPoint(coinFly->transform()->position());
+    else
+        LogWarning("The money bag or the camera is missing; its coins start at the screen's centre");
+    for (int i = 0; i < kMoneyBagCoins; ++i) {
+        if (!coinToSpawn || !coinContainer) return;
+        SceneObject* copy = scene()->Instantiate(*coinToSpawn, coinContainer->transform());
+        copy->transform()->SetPosition(from);
+        copy->SetActive(true);
+        if (Coin* coin = copy->GetComponent<Coin>()) coin->InitCoinFly(topBarCoinsHolder);
+    }
+}

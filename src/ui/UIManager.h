@@ -1,0 +1,204 @@
+#pragma once
+// The one interface component of the game scene. It owns every button, bar, counter and panel of
+// the screen and reacts to the bus:
+// - the menu state while a customer tells the request (start and challenge buttons, the "new"
+//   badge, the top-bar coin counter);
+// - starting, restarting and playing a level: the request bar of item icons, the streak bar and the
+//   gold rush, the auto power-up bar, the item result count-up, the tutorial hand;
+// - the end-of-item panel (unlock fill, gift-box step, continue gate), the gift box, the
+//   end-of-customer screen with its two claims, the bonus and challenge end panel;
+// - the flying coins, credited one landing at a time (Coin);
+// - the pause flag of the settings panel.
+//
+// Every field below the "scene references" headings is assigned by the scene builder
+// (src/scene/HudScene.cpp); the code expects them set.
+//
+// Choices where the rules leave room:
+// - The customer's average counts one result per item: the board adds only the attempt that
+//   passes, and restarts do not touch the sum. The average is clamped to 0..1 before it is shown.
+// - The gold-rush handle is kept after the routine ends or is stopped, so every later
+//   OnCoinBonusStop also empties the streak bar.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/IntGrid.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+#include "platform/Texture.h"
+
+class Animator;
+class ChallengeManager;
+class Image;
+class ItemRequest;
+class SceneObject;
+class Text;
+class UIRect;
+
+class UIManager : public ComponentBase<UIManager> {
+  public:
+    // Scene references: the level HUD ------------------------------------------------------------
+    SceneObject* startButton = nullptr;
+    SceneObject* challengeButton = nullptr;
+    SceneObject* challengeNewImg = nullptr;
+    SceneObject* restartButton = nullptr;
+    SceneObject* restartForceButton = nullptr;
+    SceneObject* undoButton = nullptr;
+    SceneObject* tutorialHand = nullptr;
+    SceneObject* pBHolder = nullptr;
+    /// The streak bar (filled image).
+    Image* progressBar = nullptr;
+    /// The item result; its parent object is the result holder.
+    Text* finalPercentageText = nullptr;
+    /// Request icons by item icon index.
+    std::vector<TexturePtr> itemIcons;
+    SceneObject* itemRequestContainer = nullptr;
+    /// Template of one request icon (carries an ItemRequest).
+    SceneObject* itemRequestToSpawn = nullptr;
+    /// The top-bar coin counter, where every flying coin lands.
+    UIRect* topBarCoinsHolder = nullptr;
+    Text* topBarCoinsText = nullptr;
+    SceneObject* bonusStuff = nullptr;
+    SceneObject* bonusUIStuff = nullptr;
+    SceneObject* autoBonusObject = nullptr;
+    Image* autoBonusProgressBar = nullptr;
+    /// The gold-rush indicator; its Image is switched off while the auto power-up shows.
+    SceneObject* coinBonusObject = nullptr;
+
+    // Scene references: end screens and gift box -----------------------------------------------
+    SceneObject* endClientPanel = nullptr;
+    Image* endItemPanel = nullptr;
+    SceneObject* endItemText = nullptr;
+    SceneObject* endItemBonusBG = nullptr;
+    Animator* unlockItemAnimator = nullptr;
+    Text* completedText = nullptr;
+    Image* nextItemUnlockBg = nullptr;
+    Image* nextItemUnlockIcon = nullptr;
+    /// Plates and icons of the next unlockable item, by level number.
+    std::vector<TexturePtr> nextLitemUnlockBgSpriteList;
+    std::vector<TexturePtr> nextLitemUnlockIconSpriteList;
+    Text* boxProgressText = nullptr;
+    Image* boxProgressImage = nullptr;
+    SceneObject* boxPanel = nullptr;
+    Image* boxGiftIcon = nullptr;
+    Text* boxGiftNameText = nullptr;
+    SceneObject* requestBoxGiftButton = nullptr;
+    SceneObject* loseItButton = nullptr;
+    SceneObject* equipButton = nullptr;
+    Animator* boxGiftAnimator = nullptr;
+    SceneObject* skipUI = nullptr;
+    Text* finalTotalPercentage = nullptr;
+    Text* finalTotalWorldPercentage = nullptr;
+    /// The claim area; claimed coins start at its position.
+    SceneObject* coinHolder = nullptr;
+    /// Its parent object is the normal claim button.
+    Text* coinText = nullptr;
+    /// Its parent object is the rewarded claim button.
+    Text* rewardedCoinText = nullptr;
+    SceneObject* bonusEndPanel = nullptr;
+    Text* bonusTextUI = nullptr;
+    /// The challenge list (may be absent; then it is simply not opened).
+    ChallengeManager* challengeManager = nullptr;
+
+    // Scene references: flying coins ----------------------------------------------------------------
+    /// Template of a flying coin (a UI element carrying a Coin).
+    SceneObject* coinToSpawn = nullptr;
+    /// The layer that holds flying coins.
+    SceneObject* coinContainer = nullptr;
+    /// The money bag in the 3D scene; its coins start at its screen point.
+    SceneObject* coinFly = nullptr;
+
+    // Run-time state ----------------------------------------------------------------------------------
+    /// Request icons of the current customer, in wish-list order.
+    std::vector<ItemRequest*> reqList;
+    /// The gold-rush routine; set when a gold rush starts and kept afterwards.
+    RoutineHandle goldRushCor;
+    /// The auto power-up bar routine.
+    RoutineHandle autoBonusCor;
+    /// Coin balance when the current bonus level began.
+    int beforeCoins = 0;
+    /// Continue gate of the end-of-item panel.
+    bool canContinueBox = true;
+
+    // Timings -------------------------------------------------------------------------------------
+    static constexpr float kPercentageCountDuration = 1.5f;
+    static constexpr float kAutoBonusDuration = 2.5f;
+    static constexpr float kUnlockFillDuration = 1.5f;
+    static constexpr float kBoxFillDuration = 0.5f;
+    static constexpr float kFinishInspectDelay = 2.5f;
+    static constexpr int kClaimCoins = 20;
+    static constexpr int kRewardedClaimCoins = 60;
+    static constexpr int kMoneyBagCoins = 10;
+    static constexpr int kChallengeReward = 200;
+
+    // Lifecycle -------------------------------------------------------------------------------------
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    bool ReceiveMessage(std::string_view method) override;
+
+    // Level HUD -------------------------------------------------------------------------------------
+    void InitCustomer();
+    void EnableUI();
+    void StartLevel();
+    void StartChallengeLevel(int level);
+    void LevelRestart();
+    void ResetUI();
+    void EnableEndPopup(const IntGrid& grid);
+    void UpdateEndUI(float result);
+    Routine LerpPercentage(float value);
+    void ShowRestartUI();
+    void HandleKnitPlaced(bool isCorrect);
+    void HandleCoinBonusStart();
+    Routine StartGoldRush();
+    void HandleCoinBonusStop();
+    void HandleAutoBonusStart();
+    Routine AutoBonusPB();
+    void HandleAutoBonusStop();
+    void UpdateCoinUI();
+    void OpenSettings();
+    void CloseSettings();
+
+    // End screens and gift box -------------------------------------------------------------------
+    void ShowSkipUI();
+    void ClaimNormal();
+    void RequestRewarded();
+    void ClaimRewarded();
+    void FinishInspect();
+    void ShowProgressUI();
+    Routine LerpProgressBar();
+    Routine AnimateEndBox();
+    void RequestRewardedBox();
+    void ClaimRewardedBox();
+    void EquipAndContinue();
+    void LoseGiftBox();
+    void ContinueNewClient();
+    void ShowBonusEndLevel();
+    void BonusLevelEndContinue();
+    void HandleEndChallengeScreenShow();
+    void RequestRandomChallenge();
+
+    // Coins -------------------------------------------------------------------------------------
+    void SpawnCoin(Vector3 screenPosition);
+    void SpawnFlyCoins();
+
+    /// The result holder (the parent object of finalPercentageText).
+    SceneObject* resultHolder() const;
+
+  private:
+    RoutineHandle percentageCor;
+    RoutineHandle unlockCor;
+    RoutineHandle boxCor;
+
+    void SetActive(SceneObject* object, bool active) const;
+    void SetStreakFill(float fill) const;
+    /// The parent object of a text (the claim buttons, the result holder).
+    SceneObject* ParentOf(const Text* text) const;
+    /// Some challenge level is unlocked and has no score yet.
+    static bool HasNewChallenge();
+    /// Items of the current level's wish list.
+    static int WishListCount();
+    void ClaimCoins(int count);
+    void SetBoxProgress(float fill) const;
+};
