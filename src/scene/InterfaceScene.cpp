@@ -1,7 +1,9 @@
 #include "platform/Scene.h"
+#include "scene/HudScene.h"
 #include "scene/SceneParts.h"
 #include "scene/ShopScene.h"
 
 void BuildInterface(Scene& scene, SceneObject& game) {
+    BuildHud(scene, game);
     BuildShop(scene, game);
 }

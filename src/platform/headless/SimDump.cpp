@@ -17,7 +17,12 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
+#include "platform/UIRect.h"
 #include "platform/UIState.h"
+#include "ui/UIManager.h"
+#if __has_include("meta/ChallengeManager.h")
+#include "meta/ChallengeManager.h"
+#endif
 
 namespace {
 
@@ -88,6 +93,67 @@ void AddShopManagerElements(DumpJson& out, Scene& scene) {
     out["shopItemPrefab"] = Element(scene, static_cast<const Component*>(shop->shopItemPrefab));
     out["coinsText"] = Element(scene, static_cast<const Component*>(shop->coinsText));
     out["tabImages"] = Elements(scene, shop->tabImages);
+}
+
+void AddUIManagerElements(DumpJson& out, Scene& scene) {
+    const UIManager* ui = scene.FindObjectOfType<UIManager>(true);
+    if (!ui) return;
+    auto component = [&scene](const Component* c) { return Element(scene, c); };
+    // The level HUD.
+    out["startButton"] = Element(scene, ui->startButton);
+    out["challengeButton"] = Element(scene, ui->challengeButton);
+    out["challengeNewImg"] = Element(scene, ui->challengeNewImg);
+    out["restartButton"] = Element(scene, ui->restartButton);
+    out["restartForceButton"] = Element(scene, ui->restartForceButton);
+    out["undoButton"] = Element(scene, ui->undoButton);
+    out["tutorialHand"] = Element(scene, ui->tutorialHand);
+    out["pBHolder"] = Element(scene, ui->pBHolder);
+    out["progressBar"] = component(ui->progressBar);
+    out["finalPercentageText"] = component(ui->finalPercentageText);
+    out["itemRequestContainer"] = Element(scene, ui->itemRequestContainer);
+    out["itemRequestToSpawn"] = Element(scene, ui->itemRequestToSpawn);
+    out["topBarCoinsHolder"] = component(ui->topBarCoinsHolder);
+    out["topBarCoinsText"] = component(ui->topBarCoinsText);
+    out["bonusStuff"] = Element(scene, ui->bonusStuff);
+    out["bonusUIStuff"] = Element(scene, ui->bonusUIStuff);
+    out["autoBonusObject"] = Element(scene, ui->autoBonusObject);
+    out["autoBonusProgressBar"] = component(ui->autoBonusProgressBar);
+    out["coinBonusObject"] = Element(scene, ui->coinBonusObject);
+    // End screens and the gift box.
+    out["endClientPanel"] = Element(scene, ui->endClientPanel);
+    out["endItemPanel"] = component(ui->endItemPanel);
+    out["endItemText"] = Element(scene, ui->endItemText);
+    out["endItemBonusBG"] = Element(scene, ui->endItemBonusBG);
+    out["unlockItemAnimator"] = component(ui->unlockItemAnimator);
+    out["completedText"] = component(ui->completedText);
+    out["nextItemUnlockBg"] = component(ui->nextItemUnlockBg);
+    out["nextItemUnlockIcon"] = component(ui->nextItemUnlockIcon);
+    out["boxProgressText"] = component(ui->boxProgressText);
+    out["boxProgressImage"] = component(ui->boxProgressImage);
+    out["boxPanel"] = Element(scene, ui->boxPanel);
+    out["boxGiftIcon"] = component(ui->boxGiftIcon);
+    out["boxGiftNameText"] = component(ui->boxGiftNameText);
+    out["requestBoxGiftButton"] = Element(scene, ui->requestBoxGiftButton);
+    out["loseItButton"] = Element(scene, ui->loseItButton);
+    out["equipButton"] = Element(scene, ui->equipButton);
+    out["boxGiftAnimator"] = component(ui->boxGiftAnimator);
+    out["skipUI"] = Element(scene, ui->skipUI);
+    out["finalTotalPercentage"] = component(ui->finalTotalPercentage);
+    out["finalTotalWorldPercentage"] = component(ui->finalTotalWorldPercentage);
+    out["coinHolder"] = Element(scene, ui->coinHolder);
+    out["coinText"] = component(ui->coinText);
+    out["rewardedCoinText"] = component(ui->rewardedCoinText);
+    out["bonusEndPanel"] = Element(scene, ui->bonusEndPanel);
+    out["bonusTextUI"] = component(ui->bonusTextUI);
+#if __has_include("meta/ChallengeManager.h")
+    out["challengeManager"] = component(ui->challengeManager);
+#else
+    out["challengeManager"] = nullptr;
+#endif
+    // Flying coins.
+    out["coinToSpawn"] = Element(scene, ui->coinToSpawn);
+    out["coinContainer"] = Element(scene, ui->coinContainer);
+    out["coinFly"] = Element(scene, ui->coinFly);
 }
 
 DumpJson Vector(Vector2 v) {
@@ -202,6 +268,7 @@ DumpJson Ui(Scene& scene) {
     // The interface managers' scene references, by their field names (null when unset). UIManager,
     // ChallengeManager and SettingsManager add theirs here as they exist.
     AddShopManagerElements(out, scene);
+    AddUIManagerElements(out, scene);
     return out;
 }
 

@@ -1,0 +1,564 @@
+// The level HUD and the end screens: the UIManager and everything it shows, laid out for the
+// portrait reference screen (1080 x 1920, y up from the bottom-left).
+//
+// Canvases: the HUD (10) under the end screens (20) under the flying coins (25); the shop screen
+// (30) covers them all.
+#include "scene/HudScene.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/Animator.h"
+#include "platform/Button.h"
+#include "platform/GridLayout.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Scene.h"
+#include "platform/Text.h"
+#include "platform/Tween.h"
+#include "platform/UICanvas.h"
+#include "platform/UIRect.h"
+#include "scene/IconAssets.h"
+#include "scene/Primitives.h"
+#include "ui/Coin.h"
+#include "ui/ItemRequest.h"
+#include "ui/UIManager.h"
+#if __has_include("board/RemoveTool.h")
+#include "board/RemoveTool.h"
+#define KNIT_HAS_REMOVE_TOOL 1
+#endif
+
+namespace {
+
+constexpr int kHudSortingOrder = 10;
+constexpr int kEndScreenSortingOrder = 20;
+constexpr int kCoinSortingOrder = 25;
+
+const Color kInk = Color32(92, 72, 96);
+const Color kCream = Color32(255, 247, 240);
+const Color kCoral = Color32(246, 150, 160);
+const Color kMint = Color32(130, 206, 168);
+const Color kLavender = Color32(186, 168, 232);
+const Color kSky = Color32(140, 194, 238);
+const Color kGold = Color32(250, 200, 80);
+const Color kTrack = Color32(236, 228, 246);
+const Color kGrey = Color32(200, 192, 204);
+const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.5f);
+
+// Building blocks ---------------------------------------------------------------------------------
+
+UIRect* Rect(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
+             Vector2 size) {
+    UIRect* rect = UIRect::Create(scene, name, parent);
+    rect->Place(anchor, pos, size);
+    return rect;
+}
+
+// An element whose pivot is its centre, `centre` away from the anchor point.
+UIRect* CenteredRect(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 centre,
+                     Vector2 size) {
+    UIRect* rect = UIRect::Create(scene, name, parent);
+    rect->SetAnchors(anchor, anchor);
+    rect->SetPivot({0.5f, 0.5f});
+    rect->SetSizeDelta(size);
+    rect->SetAnchoredPosition(centre);
+    return rect;
+}
+
+Image* AddImage(UIRect* rect, Color color, float cornerRadius = 0.0f, TexturePtr sprite = nullptr) {
+    auto* image = rect->sceneObject()->AddComponent<Image>();
+    image->color = color;
+    image->cornerRadius = cornerRadius;
+    image->sprite = std::move(sprite);
+    return image;
+}
+
+// A picture that lets touches through.
+Image* AddPicture(UIRect* rect, TexturePtr sprite, Color color = Color(1.0f)) {
+    Image* image = AddImage(rect, color, 0.0f, std::move(sprite));
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    return image;
+}
+
+Text* AddText(UIRect* rect, std::string text, float size, Color color, bool bold = true) {
+    auto* label = rect->sceneObject()->AddComponent<Text>();
+    label->text = std::move(text);
+    label->fontSize = size;
+    label->color = color;
+    label->bold = bold;
+    return label;
+}
+
+Text* Label(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos, Vector2 size,
+            std::string text, float fontSize, Color color, bool bold = true) {
+    return AddText(Rect(scene, name, parent, anchor, pos, size), std::move(text), fontSize, color, bold);
+}
+
+// A horizontal bar: a rounded track with a filled image inside it; returns the fill.
+Image* Bar(Scene& scene, const std::string& name, const std::string& fillName, UIRect* parent, Vector2 anchor,
+           Vector2 pos, Vector2 size, Color track, Color fill) {
+    UIRect* holder = Rect(scene, name, parent, anchor, pos, size);
+    AddImage(holder, track, size.y * 0.5f)->raycastTarget = false;
+    UIRect* fillRect = UIRect::Create(scene, fillName, holder);
+    const float inset = std::max(4.0f, size.y * 0.12f);
+    fillRect->Stretch(inset, inset, inset, inset);
+    Image* image = AddImage(fillRect, fill, (size.y - 2.0f * inset) * 0.5f);
+    image->fillMethod = Image::FillMethod::Horizontal;
+    image->fillOrigin = 0;
+    image->fillAmount = 0.0f;
+    image->raycastTarget = false;
+    return image;
+}
+
+// A big rounded pastel button; the label is optional.
+Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
+                   Vector2 size, Color color, const std::string& label = "", float fontSize = 0.0f,
+                   Color labelColor = Color(1.0f)) {
+    UIRect* rect = Rect(scene, name, parent, anchor, pos, size);
+    Image* image = AddImage(rect, color, std::min(size.x, size.y) * 0.45f);
+    auto* button = rect->sceneObject()->AddComponent<Button>();
+    button->targetGraphic = image;
+    if (!label.empty()) {
+        UIRect* text = UIRect::Create(scene, name + "Label", rect);
+        text->Stretch(12, 6, 12, 6);
+        AddText(text, label, fontSize, labelColor);
+    }
+    return button;
+}
+
+UIRect* RectOf(Button* button) {
+    return button->sceneObject()->GetComponent<UIRect>();
+}
+
+// A full-screen dimmed backdrop that keeps touches off what lies below.
+UIRect* Backdrop(Scene& scene, const std::string& name, UIRect* parent) {
+    UIRect* rect = UIRect::Create(scene, name, parent);
+    rect->Stretch();
+    AddImage(rect, kBackdrop);
+    return rect;
+}
+
+UIRect* Card(Scene& scene, const std::string& name, UIRect* parent, Vector2 pos, Vector2 size) {
+    UIRect* rect = Rect(scene, name, parent, {0.5f, 0.5f}, pos, size);
+    AddImage(rect, kCream, 60.0f);
+    return rect;
+}
+
+// Animations of the end screens --------------------------------------------------------------------
+
+float Smooth(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// The unlock section: "UnlockItem Idle" rests; "UnlockItem" (after a whole customer) brings the
+// plate and caption back with a pop.
+AnimatorControllerPtr UnlockItemController() {
+    auto controller = std::make_shared<AnimatorController>();
+    controller->name = "UnlockItem";
+    AnimationClip idle;
+    idle.name = "UnlockItem Idle";
+    idle.length = 1.0f;
+    idle.loop = true;
+    idle.sample = [](SceneObject& target, float) { target.transform()->SetLocalScale(Vector3(1.0f)); };
+    AnimationClip unlock;
+    unlock.name = "UnlockItem";
+    unlock.length = 0.7f;
+    unlock.sample = [](SceneObject& target, float t) {
+        constexpr float kAppear = 0.2f;
+        if (t < kAppear) return;
+        if (Image* image = target.GetComponent<Image>()) image->SetEnabled(true);
+        if (SceneObject* caption = target.FindChild("endItemText")) caption->SetActive(true);
+        const float pop = Smooth((t - kAppear) / 0.5f);
+        const float scale = 0.8f + 0.2f * pop + 0.08f * std::sin(pop * 3.14159265f);
+        target.transform()->SetLocalScale(Vector3(scale, scale, 1.0f));
+    };
+    controller->states = {idle, unlock};
+    controller->defaultState = "UnlockItem Idle";
+    return controller;
+}
+
+// The won item: "OpenBox" grows it out of the box.
+AnimatorControllerPtr GiftBoxController() {
+    auto controller = std::make_shared<AnimatorController>();
+    controller->name = "GiftBox";
+    AnimationClip idle;
+    idle.name = "Idle";
+    idle.length = 1.0f;
+    idle.loop = true;
+    AnimationClip open;
+    open.name = "OpenBox";
+    open.length = 0.6f;
+    open.sample = [](SceneObject& target, float t) {
+        const float p = Smooth(t / 0.6f);
+        const float scale = 0.3f + 0.7f * p + 0.15f * std::sin(p * 3.14159265f);
+        target.transform()->SetLocalScale(Vector3(scale, scale, 1.0f));
+    };
+    controller->states = {idle, open};
+    controller->defaultState = "Idle";
+    return controller;
+}
+
+// The HUD ---------------------------------------------------------------------------------------
+
+void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
+    UIRect* coins = CenteredRect(scene, "topBarCoinsHolder", root, {1.0f, 1.0f}, {-205, -95}, {330, 110});
+    AddImage(coins, kCream, 55.0f);
+    AddPicture(Rect(scene, "topBarCoinIcon", coins, {0.0f, 0.5f}, {14, 0}, {84, 84}),
+               IconAssets::CoinSprite());
+    ui.topBarCoinsHolder = coins;
+    ui.topBarCoinsText =
+        Label(scene, "topBarCoinsText", coins, {0.0f, 0.5f}, {110, 0}, {200, 90}, "0", 56, kInk);
+    ui.topBarCoinsText->alignment = Text::Alignment::MiddleLeft;
+
+    Button* settings =
+        MakeButton(scene, "settingsButton", root, {0.0f, 1.0f}, {40, -40}, {130, 130}, kLavender);
+    AddPicture(Rect(scene, "settingsIcon", RectOf(settings), {0.5f, 0.5f}, {0, 0}, {76, 76}),
+               IconAssets::MenuSprite());
+    // The settings panel shows itself from its own binding; the game pauses here.
+    settings->onClick.AddCall(&ui, &UIManager::OpenSettings);
+
+    Button* restart =
+        MakeButton(scene, "restartButton", root, {1.0f, 1.0f}, {-40, -170}, {150, 150}, kSky, "Retry", 38);
+    restart->onClick.AddCall(&ui, &UIManager::LevelRestart);
+    ui.restartButton = restart->sceneObject();
+}
+
+void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& ui) {
+    UIRect* bar = Rect(scene, "itemRequestContainer", root, {0.5f, 1.0f}, {0, -380}, {1000, 150});
+    auto* layout = bar->sceneObject()->AddComponent<GridLayout>();
+    layout->cellSize = {130, 130};
+    layout->spacing = {14, 14};
+    layout->columns = 7;
+    layout->childAlignment = GridLayout::Alignment::MiddleCenter;
+    ui.itemRequestContainer = bar->sceneObject();
+    ui.itemIcons = IconAssets::ItemIcons();
+
+    // One request icon: a border plate, the plate, the item's icon.
+    UIRect* icon = UIRect::Create(scene, "itemRequest", templates);
+    icon->SetSize({130, 130});
+    auto* request = icon->sceneObject()->AddComponent<ItemRequest>();
+    request->itemBorder = AddImage(icon, Color(1.0f), 34.0f);
+    request->itemBorder->raycastTarget = false;
+    UIRect* plate = UIRect::Create(scene, "itemRequestBg", icon);
+    plate->Stretch(8, 8, 8, 8);
+    request->bgImage = AddImage(plate, Color(1.0f), 27.0f);
+    request->bgImage->raycastTarget = false;
+    UIRect* picture = UIRect::Create(scene, "itemRequestIcon", icon);
+    picture->Stretch(20, 20, 20, 20);
+    request->itemIcon = AddPicture(picture, nullptr);
+    request->selectedColor = kMint;
+    request->newColor = kCream;
+    ui.itemRequestToSpawn = icon->sceneObject();
+}
+
+void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
+    // Streak bar.
+    ui.progressBar =
+        Bar(scene, "pBHolder", "progressBar", root, {0.5f, 1.0f}, {0, -560}, {720, 70}, kTrack, kGold);
+    ui.pBHolder = root->sceneObject()->FindChild("pBHolder");
+
+    // Item result.
+    UIRect* result = Rect(scene, "resultHolder", root, {0.5f, 1.0f}, {0, -540}, {660, 130});
+    AddImage(result, kCream, 65.0f)->raycastTarget = false;
+    UIRect* percentage = UIRect::Create(scene, "finalPercentageText", result);
+    percentage->Stretch(10, 0, 10, 0);
+    ui.finalPercentageText = AddText(percentage, "0%", 80, kInk);
+
+    // Gold rush.
+    UIRect* rush = Rect(scene, "coinBonusObject", root, {0.5f, 1.0f}, {0, -660}, {480, 100});
+    AddImage(rush, kGold, 50.0f)->raycastTarget = false;
+    AddPicture(Rect(scene, "coinBonusIcon", rush, {0.0f, 0.5f}, {16, 0}, {72, 72}), IconAssets::CoinSprite());
+    Label(scene, "coinBonusLabel", rush, {0.5f, 0.5f}, {30, 0}, {380, 90}, "GOLD RUSH!", 54, Color(1.0f));
+    ui.coinBonusObject = rush->sceneObject();
+    rush->sceneObject()->SetActive(false);
+
+    // Auto power-up.
+    UIRect* autoBonus = Rect(scene, "autoBonusObject", root, {0.5f, 1.0f}, {0, -780}, {480, 110});
+    AddImage(autoBonus, kMint, 50.0f)->raycastTarget = false;
+    Label(scene, "autoBonusLabel", autoBonus, {0.5f, 1.0f}, {0, -8}, {440, 66}, "AUTO KNIT!", 50,
+          Color(1.0f));
+    ui.autoBonusProgressBar = Bar(scene, "autoBonusBar", "autoBonusProgressBar", autoBonus, {0.5f, 0.0f},
+                                  {0, 12}, {400, 26}, Color(1.0f, 1.0f, 1.0f, 0.45f), Color(1.0f));
+    ui.autoBonusObject = autoBonus->sceneObject();
+    autoBonus->sceneObject()->SetActive(false);
+
+    // The bonus level's banner (the request bar's place is free then).
+    UIRect* bonus = Rect(scene, "bonusUIStuff", root, {0.5f, 1.0f}, {0, -380}, {780, 170});
+    AddImage(bonus, kGold, 60.0f)->raycastTarget = false;
+    Label(scene, "bonusTitle", bonus, {0.5f, 1.0f}, {0, -14}, {740, 90}, "BONUS LEVEL", 70, Color(1.0f));
+    Label(scene, "bonusSubtitle", bonus, {0.5f, 0.0f}, {0, 14}, {740, 60}, "Every stitch pays a coin", 40,
+          Color(1.0f), false);
+    ui.bonusUIStuff = bonus->sceneObject();
+    bonus->sceneObject()->SetActive(false);
+}
+
+void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
+    Button* start =
+        MakeButton(scene, "startButton", root, {0.5f, 0.0f}, {0, 330}, {620, 200}, kCoral, "START", 88);
+    start->onClick.AddCall(&ui, &UIManager::StartLevel);
+    ui.startButton = start->sceneObject();
+
+    Button* challenge = MakeButton(scene, "challengeButton", root, {0.5f, 0.0f}, {0, 130}, {480, 150},
+                                   kLavender, "Challenges", 54);
+    // The challenge list opens from its own binding (the challenge panel's part adds it).
+    ui.challengeButton = challenge->sceneObject();
+    UIRect* badge = Rect(scene, "challengeNewImg", RectOf(challenge), {1.0f, 1.0f}, {30, 36}, {130, 72});
+    AddImage(badge, kCoral, 36.0f)->raycastTarget = false;
+    Label(scene, "challengeNewLabel", badge, {0.5f, 0.5f}, {0, 0}, {120, 64}, "NEW", 40, Color(1.0f));
+    ui.challengeNewImg = badge->sceneObject();
+    badge->sceneObject()->SetActive(false);
+
+    Button* force = MakeButton(scene, "restartForceButton", root, {0.5f, 0.0f}, {0, 330}, {620, 200}, kCoral,
+                               "TRY AGAIN", 76);
+    force->onClick.AddCall(&ui, &UIManager::LevelRestart);
+    ui.restartForceButton = force->sceneObject();
+    force->sceneObject()->SetActive(false);
+
+    // First-play hint over the yarn balls.
+    UIRect* hand = Rect(scene, "tutorialHand", root, {0.5f, 0.0f}, {-60, 560}, {640, 170});
+    AddImage(hand, Color(kInk.r, kInk.g, kInk.b, 0.75f), 60.0f)->raycastTarget = false;
+    UIRect* tap = Rect(scene, "tutorialTap", hand, {0.0f, 0.5f}, {20, 0}, {120, 120});
+    AddPicture(tap, IconAssets::TapSprite());
+    Label(scene, "tutorialLabel", hand, {1.0f, 0.5f}, {-20, 0}, {470, 150}, "Hold a yarn ball to knit", 46,
+          Color(1.0f));
+    ui.tutorialHand = hand->sceneObject();
+    hand->sceneObject()->SetActive(false);
+    scene.tweens()
+        .Scale(tap->transform(), 0.8f, 0.6f)
+        .SetFrom(Vector3(1.0f))
+        .SetEase(Ease::InOutSine)
+        .SetLoops(-1, LoopType::Yoyo);
+}
+
+SceneObject* FindOrBuildUndoButton(Scene& scene, UIRect* root) {
+    if (SceneObject* existing = scene.Find("undoButton")) return existing;
+    Button* undo =
+        MakeButton(scene, "undoButton", root, {1.0f, 0.0f}, {-48, 560}, {170, 170}, kCream, "Undo", 40, kInk);
+#ifdef KNIT_HAS_REMOVE_TOOL
+    auto* tool = undo->sceneObject()->AddComponent<RemoveTool>();
+    undo->onPress.AddCall(tool, &RemoveTool::OnClick);
+    undo->onRelease.AddCall(tool, &RemoveTool::OnRelease);
+#endif
+    return undo->sceneObject();
+}
+
+// End screens -------------------------------------------------------------------------------------
+
+void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
+    UIRect* skip = UIRect::Create(scene, "skipUI", root);
+    skip->Stretch();
+    ui.skipUI = skip->sceneObject();
+
+    UIRect* summary = Rect(scene, "skipPanel", skip, {0.5f, 1.0f}, {0, -300}, {900, 430});
+    AddImage(summary, kCream, 60.0f);
+    Label(scene, "skipTitle", summary, {0.5f, 1.0f}, {0, -30}, {820, 70}, "Average match", 50, kInk);
+    ui.finalTotalPercentage =
+        Label(scene, "finalTotalPercentage", summary, {0.5f, 1.0f}, {0, -105}, {820, 180}, "0%", 150, kCoral);
+    ui.finalTotalWorldPercentage = Label(scene, "finalTotalWorldPercentage", summary, {0.5f, 0.0f}, {0, 36},
+                                         {840, 90}, "Better than 0% of the players!", 44, kInk, false);
+
+    // The claim area; coins fly from its centre.
+    UIRect* holder = CenteredRect(scene, "coinHolder", skip, {0.5f, 0.0f}, {0, 430}, {1000, 580});
+    ui.coinHolder = holder->sceneObject();
+    AddPicture(Rect(scene, "coinHolderIcon", holder, {0.5f, 1.0f}, {0, 0}, {150, 150}),
+               IconAssets::CoinSprite());
+
+    Button* rewarded =
+        MakeButton(scene, "claimRewardedButton", holder, {0.5f, 1.0f}, {0, -170}, {700, 200}, kMint);
+    UIRect* rewardedRect = RectOf(rewarded);
+    AddPicture(Rect(scene, "claimRewardedCoin", rewardedRect, {0.0f, 0.5f}, {40, 0}, {100, 100}),
+               IconAssets::CoinSprite());
+    ui.rewardedCoinText = Label(scene, "rewardedCoinText", rewardedRect, {0.0f, 0.5f}, {150, 0}, {260, 130},
+                                "600", 88, Color(1.0f));
+    ui.rewardedCoinText->alignment = Text::Alignment::MiddleLeft;
+    UIRect* tag = Rect(scene, "claimRewardedTag", rewardedRect, {1.0f, 0.5f}, {-30, 0}, {220, 120});
+    AddImage(tag, kGold, 50.0f)->raycastTarget = false;
+    Label(scene, "claimRewardedTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {210, 110}, "x3 AD", 48, Color(1.0f));
+    rewarded->onClick.AddCall(&ui, &UIManager::RequestRewarded);
+
+    Button* claim =
+        MakeButton(scene, "claimButton", holder, {0.5f, 1.0f}, {0, -400}, {500, 150}, Color(1.0f));
+    UIRect* claimRect = RectOf(claim);
+    AddPicture(Rect(scene, "claimCoin", claimRect, {0.0f, 0.5f}, {50, 0}, {80, 80}),
+               IconAssets::CoinSprite());
+    ui.coinText = Label(scene, "coinText", claimRect, {0.0f, 0.5f}, {145, 0}, {170, 110}, "200", 64, kInk);
+    ui.coinText->alignment = Text::Alignment::MiddleLeft;
+    Label(scene, "claimLabel", claimRect, {1.0f, 0.5f}, {-36, 0}, {170, 110}, "Claim", 48, kInk);
+    claim->onClick.AddCall(&ui, &UIManager::ClaimNormal);
+
+    skip->sceneObject()->SetActive(false);
+}
+
+void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
+    UIRect* panel = Backdrop(scene, "endClientPanel", root);
+    ui.endClientPanel = panel->sceneObject();
+    UIRect* card = Card(scene, "endCard", panel, {0, -40}, {900, 1200});
+
+    UIRect* glow = Rect(scene, "endItemBonusBG", card, {0.5f, 1.0f}, {0, -20}, {860, 600});
+    AddImage(glow, Color(kGold.r, kGold.g, kGold.b, 0.35f), 280.0f)->raycastTarget = false;
+    ui.endItemBonusBG = glow->sceneObject();
+    glow->sceneObject()->SetActive(false);
+
+    UIRect* section = Rect(scene, "endItemPanel", card, {0.5f, 1.0f}, {0, -60}, {760, 540});
+    ui.endItemPanel = AddImage(section, Color(1.0f), 50.0f);
+    ui.endItemPanel->raycastTarget = false;
+    auto* animator = section->sceneObject()->AddComponent<Animator>();
+    animator->controller = UnlockItemController();
+    ui.unlockItemAnimator = animator;
+    ui.completedText =
+        Label(scene, "endItemText", section, {0.5f, 1.0f}, {0, -30}, {720, 90}, "Unlock next:", 58, kInk);
+    ui.endItemText = ui.completedText->sceneObject();
+    UIRect* plate = Rect(scene, "nextItemUnlockBg", section, {0.5f, 0.0f}, {0, 40}, {360, 360});
+    ui.nextItemUnlockBg = AddPicture(plate, nullptr);
+    UIRect* icon = UIRect::Create(scene, "nextItemUnlockIcon", plate);
+    icon->Stretch(44, 44, 44, 44);
+    ui.nextItemUnlockIcon = AddPicture(icon, nullptr);
+    ui.nextItemUnlockIcon->fillMethod = Image::FillMethod::Vertical;
+    ui.nextItemUnlockIcon->fillOrigin = 0;
+    ui.nextItemUnlockIcon->fillAmount = 0.0f;
+    ui.nextLitemUnlockBgSpriteList = IconAssets::NextUnlockPlates();
+    ui.nextLitemUnlockIconSpriteList = IconAssets::NextUnlockIcons();
+
+    UIRect* gift = Rect(scene, "giftSection", card, {0.5f, 1.0f}, {0, -650}, {760, 240});
+    AddPicture(Rect(scene, "giftIcon", gift, {0.0f, 0.5f}, {10, 0}, {200, 200}), IconAssets::GiftBoxSprite());
+    Text* giftLabel =
+        Label(scene, "giftLabel", gift, {0.0f, 1.0f}, {240, -30}, {500, 70}, "Gift box", 50, kInk);
+    giftLabel->alignment = Text::Alignment::MiddleLeft;
+    ui.boxProgressImage = Bar(scene, "boxProgressBar", "boxProgressImage", gift, {0.0f, 0.0f}, {240, 50},
+                              {500, 76}, kTrack, kCoral);
+    UIRect* track = ui.boxProgressImage->sceneObject()->parent()->GetComponent<UIRect>();
+    UIRect* boxText = UIRect::Create(scene, "boxProgressText", track);
+    boxText->Stretch();
+    ui.boxProgressText = AddText(boxText, "0%", 42, kInk);
+
+    Button* next =
+        MakeButton(scene, "continueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180}, kMint, "CONTINUE", 72);
+    next->onClick.AddCall(&ui, &UIManager::ContinueNewClient);
+
+    panel->sceneObject()->SetActive(false);
+}
+
+void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
+    UIRect* panel = Backdrop(scene, "boxPanel", root);
+    ui.boxPanel = panel->sceneObject();
+    UIRect* card = Card(scene, "boxCard", panel, {0, 0}, {860, 1120});
+    Label(scene, "boxTitle", card, {0.5f, 1.0f}, {0, -50}, {760, 110}, "Gift box!", 84, kCoral);
+
+    UIRect* icon = Rect(scene, "boxGiftIcon", card, {0.5f, 1.0f}, {0, -190}, {420, 420});
+    ui.boxGiftIcon = AddPicture(icon, IconAssets::GiftBoxSprite());
+    auto* animator = icon->sceneObject()->AddComponent<Animator>();
+    animator->controller = GiftBoxController();
+    ui.boxGiftAnimator = animator;
+    ui.boxGiftNameText = Label(scene, "boxGiftNameText", card, {0.5f, 1.0f}, {0, -640}, {780, 100},
+                               "What's inside?", 60, kInk);
+
+    Button* open = MakeButton(scene, "requestBoxGiftButton", card, {0.5f, 0.0f}, {0, 240}, {620, 180}, kMint);
+    Label(scene, "requestBoxGiftLabel", RectOf(open), {0.0f, 0.5f}, {40, 0}, {330, 150}, "OPEN", 76,
+          Color(1.0f));
+    UIRect* tag = Rect(scene, "requestBoxGiftTag", RectOf(open), {1.0f, 0.5f}, {-30, 0}, {180, 110});
+    AddImage(tag, kGold, 50.0f)->raycastTarget = false;
+    Label(scene, "requestBoxGiftTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {170, 100}, "AD", 50, Color(1.0f));
+    open->onClick.AddCall(&ui, &UIManager::RequestRewardedBox);
+    ui.requestBoxGiftButton = open->sceneObject();
+
+    Button* lose =
+        MakeButton(scene, "loseItButton", card, {0.5f, 0.0f}, {0, 70}, {400, 120}, kGrey, "Lose it", 48);
+    lose->onClick.AddCall(&ui, &UIManager::LoseGiftBox);
+    ui.loseItButton = lose->sceneObject();
+
+    Button* equip =
+        MakeButton(scene, "equipButton", card, {0.5f, 0.0f}, {0, 240}, {620, 180}, kCoral, "EQUIP", 76);
+    equip->onClick.AddCall(&ui, &UIManager::EquipAndContinue);
+    ui.equipButton = equip->sceneObject();
+    equip->sceneObject()->SetActive(false);
+
+    panel->sceneObject()->SetActive(false);
+}
+
+void BuildBonusEnd(Scene& scene, UIRect* root, UIManager& ui) {
+    UIRect* panel = Backdrop(scene, "bonusEndPanel", root);
+    ui.bonusEndPanel = panel->sceneObject();
+    UIRect* card = Card(scene, "bonusEndCard", panel, {0, 0}, {860, 820});
+    Label(scene, "bonusEndTitle", card, {0.5f, 1.0f}, {0, -50}, {760, 110}, "Well done!", 84, kCoral);
+    UIRect* row = Rect(scene, "bonusEndCoins", card, {0.5f, 1.0f}, {0, -210}, {600, 170});
+    AddPicture(Rect(scene, "bonusEndCoin", row, {0.0f, 0.5f}, {30, 0}, {140, 140}), IconAssets::CoinSprite());
+    ui.bonusTextUI = Label(scene, "bonusTextUI", row, {0.0f, 0.5f}, {200, 0}, {380, 170}, "0", 120, kInk);
+    ui.bonusTextUI->alignment = Text::Alignment::MiddleLeft;
+    Label(scene, "bonusEndSubtitle", card, {0.5f, 1.0f}, {0, -400}, {760, 70}, "coins earned", 46, kInk,
+          false);
+    Button* next = MakeButton(scene, "bonusContinueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180}, kMint,
+                              "CONTINUE", 72);
+    next->onClick.AddCall(&ui, &UIManager::BonusLevelEndContinue);
+    panel->sceneObject()->SetActive(false);
+}
+
+// Flying coins and the bonus decoration -------------------------------------------------------------
+
+void BuildCoins(Scene& scene, SceneObject& game, UIRect* templates, UIManager& ui) {
+    UICanvas* canvas = UICanvas::Create(scene, "CoinCanvas", &game, kCoinSortingOrder);
+    UIRect* layer = UIRect::Create(scene, "coinContainer", canvas->sceneObject()->GetComponent<UIRect>());
+    layer->Stretch();
+    ui.coinContainer = layer->sceneObject();
+
+    UIRect* coin = UIRect::Create(scene, "coinToSpawn", templates);
+    coin->SetSize({84, 84});
+    AddPicture(coin, IconAssets::CoinSprite());
+    coin->sceneObject()->AddComponent<Coin>();
+    ui.coinToSpawn = coin->sceneObject();
+}
+
+// A few gold coins lying round the item on the table while a bonus level is played.
+void BuildBonusDecoration(Scene& scene, SceneObject& game, UIManager& ui) {
+    SceneObject* decoration = scene.CreateObject("bonusStuff", game.transform());
+    const MeshPtr mesh = Primitives::Cylinder(0.09f, 0.025f, 16);
+    const MaterialPtr gold = MakeMaterial("BonusCoin", Color32(250, 200, 80));
+    const Vector3 places[] = {{-1.62f, 0.13f, 1.45f}, {-0.26f, 0.13f, 1.6f}, {-1.66f, 0.13f, 3.1f},
+                              {-0.3f, 0.13f, 3.0f},   {-0.2f, 0.16f, 2.3f},  {-1.7f, 0.16f, 2.2f}};
+    int i = 0;
+    for (const Vector3& place : places) {
+        SceneObject* coin = scene.CreateObject("bonusCoin" + std::to_string(i++), decoration->transform());
+        coin->transform()->SetLocalPosition(place);
+        coin->transform()->SetLocalEulerAngles(Vector3(8.0f * i, 30.0f * i, 0.0f));
+        auto* renderer = coin->AddComponent<MeshRenderer>();
+        renderer->mesh = mesh;
+        renderer->sharedMaterial = gold;
+    }
+    decoration->SetActive(false);
+    ui.bonusStuff = decoration;
+}
+
+}  // namespace
+
+void BuildHud(Scene& scene, SceneObject& game) {
+    SceneObject* managerObject = scene.CreateObject("UIManager", game.transform());
+    UIManager& ui = *managerObject->AddComponent<UIManager>();
+
+    UICanvas* hudCanvas = UICanvas::Create(scene, "HudCanvas", &game, kHudSortingOrder);
+    UIRect* hud = hudCanvas->sceneObject()->GetComponent<UIRect>();
+    UIRect* templates = UIRect::Create(scene, "hudTemplates", hud);
+    templates->sceneObject()->SetActive(false);
+
+    BuildTopBar(scene, hud, ui);
+    BuildRequestBar(scene, hud, templates, ui);
+    BuildLevelIndicators(scene, hud, ui);
+    BuildMenuButtons(scene, hud, ui);
+    ui.undoButton = FindOrBuildUndoButton(scene, hud);
+    // Nothing to unpick before a level starts.
+    ui.undoButton->SetActive(false);
+
+    UICanvas* endCanvas = UICanvas::Create(scene, "EndScreenCanvas", &game, kEndScreenSortingOrder);
+    UIRect* end = endCanvas->sceneObject()->GetComponent<UIRect>();
+    BuildEndOfCustomer(scene, end, ui);
+    BuildEndOfItem(scene, end, ui);
+    BuildGiftBox(scene, end, ui);
+    BuildBonusEnd(scene, end, ui);
+
+    BuildCoins(scene, game, templates, ui);
+    BuildBonusDecoration(scene, game, ui);
+    // The money bag and the challenge list are set by the parts that build them.
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The level HUD and the end screens (HudScene.cpp): the UIManager with every element it drives, on
+// canvases of their own, and the coin layer. Part of the interface.
+class Scene;
+class SceneObject;
+
+/// Builds the HUD, end-of-item, gift-box, end-of-customer and bonus end screens, the request-icon
+/// and coin templates and the bonus decoration, and wires them into a new UIManager object
+/// "UIManager" under `game`. Reuses an `undoButton` that an earlier part built; creates one otherwise.
+void BuildHud(Scene& scene, SceneObject& game);
