@@ -548,8 +548,6 @@ void BuildHud(Scene& scene, SceneObject& game) {
     BuildLevelIndicators(scene, hud, ui);
     BuildMenuButtons(scene, hud, ui);
     ui.undoButton = FindOrBuildUndoButton(scene, hud);
-    // Nothing to unpick before a level starts.
-    ui.undoButton->SetActive(false);
 
     UICanvas* endCanvas = UICanvas::Create(scene, "EndScreenCanvas", &game, kEndScreenSortingOrder);
     UIRect* end = endCanvas->sceneObject()->GetComponent<UIRect>();
