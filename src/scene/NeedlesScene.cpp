@@ -56,7 +56,7 @@ const Vector3 kStrandAtBall(0.0f, 0.1f, 0.0f);
 constexpr float kStrandRadius = 0.007f;
 constexpr int kStrandCount = 4;  // one per colour index, 0 (never knitted) to 3
 
-// The zoomed item's window (board part): effects hover over its centre.
+// The zoomed item's window in the board's frame (board part): effects hover over its centre.
 const Vector3 kItemWindowCentre(-0.93f, 0.2f, 2.3f);
 
 glm::mat4 At(const Vector3& position) {
@@ -169,10 +169,10 @@ void BuildUnpickTool(Scene& scene, SceneObject& rig, NodeMatrix& engine) {
     engine.removeTool = hook;
 }
 
-SceneObject* BuildEffect(Scene& scene, SceneObject& rig, const char* name, Color start, float rate,
-                         float lifetime, float speed, float spread, float size, Vector3 gravity) {
+SceneObject* BuildEffect(Scene& scene, SceneObject& rig, const char* name, Vector3 at, Color start,
+                         float rate, float lifetime, float speed, float spread, float size, Vector3 gravity) {
     SceneObject* effect = scene.CreateObject(name, rig.transform());
-    effect->transform()->SetLocalPosition(kItemWindowCentre);
+    effect->transform()->SetPosition(at);
     auto* particles = effect->AddComponent<ParticleSystem>();
     particles->startColor = start;
     particles->endColor = Color(start.r, start.g, start.b, 0.0f);
@@ -248,18 +248,24 @@ MeshPtr BuildCrochetHookMesh() {
 }
 
 void BuildNeedles(Scene& scene, SceneObject& board) {
-    // Next to the board, not under it: the board's children go at every level start.
-    SceneObject* parent = board.parent();
-    SceneObject* rig = scene.CreateObject("NodeMatrix", parent ? parent->transform() : nullptr);
+    // Not under the board, whose children go at every level start, and not in the board's mirrored
+    // table space either (the shop's needle skins are one-sided): under the scene's top object, in
+    // plain world placement. The stitch engine puts the needles on stitches by world position.
+    Transform* top = board.transform();
+    while (top->parent()) top = top->parent();
+    SceneObject* rig = scene.CreateObject("NodeMatrix", top);
     auto* engine = rig->AddComponent<NodeMatrix>();
 
     SceneObject* stick = BuildStick(scene, *rig, *engine);
     BuildStrands(scene, *rig, *stick, *engine);
     BuildUnpickTool(scene, *rig, *engine);
     // Speed lines rising over the item while the auto power-up knits; gold sparks during a gold rush.
-    engine->speedParticles = BuildEffect(scene, *rig, "speedParticles", Color(0.75f, 0.95f, 1.0f, 0.9f),
+    // The item's window is given in the board's own frame.
+    const Transform* frame = board.transform()->parent();
+    const Vector3 over = frame ? frame->TransformPoint(kItemWindowCentre) : kItemWindowCentre;
+    engine->speedParticles = BuildEffect(scene, *rig, "speedParticles", over, Color(0.75f, 0.95f, 1.0f, 0.9f),
                                          45.0f, 0.45f, 1.4f, 0.35f, 0.025f, Vector3(0.0f));
-    engine->goldRushParticles = BuildEffect(scene, *rig, "goldRushParticles", Color32(255, 208, 64), 30.0f,
-                                            1.0f, 0.7f, 1.0f, 0.035f, Vector3(0.0f, -0.6f, 0.0f));
-    BuildUndoButton(scene, parent ? *parent : *rig);
+    engine->goldRushParticles = BuildEffect(scene, *rig, "goldRushParticles", over, Color32(255, 208, 64),
+                                            30.0f, 1.0f, 0.7f, 1.0f, 0.035f, Vector3(0.0f, -0.6f, 0.0f));
+    BuildUndoButton(scene, *top->sceneObject());
 }

@@ -1,0 +1,134 @@
+// Knitting allocates nothing per stitch. The largest item of the game (229 stitches) is knitted in
+// the game scene with one hold of a ball, while a replaced global operator new counts every heap
+// allocation; between the first and the last stitch there must be none. The service output is set
+// aside: the haptics port installed here counts pulses without reporting them, and no output sink
+// is installed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "KnitFixture.h"
+#include "content/PatternManager.h"
+
+namespace {
+// Plain counter: the game and the test run on one thread.
+size_t heapAllocations = 0;
+
+void* CountedAlloc(std::size_t size, std::size_t align = 0) {
+    ++heapAllocations;
+    void* p = align == 0 ? std::malloc(size ? size : 1)
+                         : std::aligned_alloc(align, (size + align - 1) / align * align);
+    return p;
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = CountedAlloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = CountedAlloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    if (void* p = CountedAlloc(size, static_cast<std::size_t>(align))) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    if (void* p = CountedAlloc(size, static_cast<std::size_t>(align))) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return CountedAlloc(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using namespace knit_test;
+
+// Notes the allocation count at the first and at the last stitch of the item.
+struct StitchWindow {
+    int total = 0;
+    int stitches = 0;
+    size_t atFirst = 0;
+    size_t atLast = 0;
+    void Hit(bool) {
+        ++stitches;
+        if (stitches == 1) atFirst = heapAllocations;
+        if (stitches == total) atLast = heapAllocations;
+    }
+};
+
+class KnitAllocTest : public KnitFixture {};
+
+// The largest item: the challenge pattern with the most stitches.
+int LargestChallenge() {
+    int best = 0, bestCount = -1;
+    const auto& patterns = PatternManager::challengeLevelsPatternList;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        int count = 0;
+        for (const auto& row : patterns[i])
+            for (int v : row) count += v != 0;
+        if (count > bestCount) {
+            bestCount = count;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+TEST_F(KnitAllocTest, KnittingAWholeItemWithOneHoldAllocatesNothingBetweenItsFirstAndLastStitch) {
+    StartChallenge(LargestChallenge());
+    StitchWindow window;
+    window.total = board->GetTotalNodes();
+    ASSERT_EQ(window.total, 229);
+    BusSystem::OnKnitPlaced.Subscribe(&window, &StitchWindow::Hit);
+    game->canVibrate = true;  // the pulse path too
+    placed.reserve(512);      // the fixture's own stitch log must not count
+    Step(2);
+
+    Press("Ball0");
+    ASSERT_TRUE(RunUntil([&] { return !game->isPlaying; }, 60.0f));
+    Release("Ball0");
+    EXPECT_EQ(window.stitches, 229) << "one hold knits the whole item";
+    EXPECT_EQ(haptics->pulses, 229);
+    EXPECT_EQ(window.atLast - window.atFirst, 0u) << "heap allocations while knitting";
+}
+
+// The counter does count: the same window around an allocating step is not empty.
+TEST_F(KnitAllocTest, TheCounterSeesAllocations) {
+    const size_t before = heapAllocations;
+    auto* kept = new std::vector<int>(100);
+    EXPECT_GT(heapAllocations, before);
+    delete kept;
+}
+
+}  // namespace
