@@ -1,0 +1,140 @@
+// Frame time of the window build: one Frame (scene update, services) plus drawing and glFinish,
+// offscreen at 540 x 960. Until the game scene draws its board these scenes stand in for it: the
+// largest item (229 stitches with their translucent target stitches) being knitted one stitch
+// recoloured per frame, with the rest of the 500-stitch pool parked inactive; and the whole pool
+// shown at once; each under a small HUD of rounded panels and texts.
+//   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_frame
+#include <benchmark/benchmark.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+#include <string>
+
+#include "platform/FrameLoop.h"
+#include "platform/Image.h"
+#include "platform/Scene.h"
+#include "platform/Text.h"
+#include "platform/Time.h"
+#include "platform/UICanvas.h"
+#include "platform/UIRect.h"
+#include "platform/gl/GLCapture.h"
+#include "platform/gl/GLRenderer.h"
+#include "window/StitchScene.h"
+#include "window/TestContext.h"
+
+namespace {
+
+using namespace teststage;
+
+void AddHud(Scene& scene) {
+    UICanvas* canvas = UICanvas::Create(scene, "Canvas", nullptr);
+    for (int i = 0; i < 6; ++i) {
+        UIRect* panel = UIRect::Create(scene, "panel", canvas->sceneObject());
+        panel->Place({0.0f, 0.0f}, {40.0f + 170.0f * i, 1700.0f}, {150.0f, 150.0f});
+        Image* image = panel->sceneObject()->AddComponent<Image>();
+        image->color = Color(1.0f, 0.85f, 0.9f, 0.9f);
+        image->cornerRadius = 40.0f;
+        Text* label = panel->sceneObject()->AddComponent<Text>();
+        label->text = std::to_string(i * 120) + "%";
+        label->fontSize = 44.0f;
+    }
+    UIRect* bar = UIRect::Create(scene, "bar", canvas->sceneObject());
+    bar->Place({0.0f, 0.0f}, {90.0f, 200.0f}, {900.0f, 60.0f});
+    Image* fill = bar->sceneObject()->AddComponent<Image>();
+    fill->fillMethod = Image::FillMethod::Horizontal;
+    fill->fillAmount = 0.6f;
+    fill->cornerRadius = 30.0f;
+}
+
+// The stitch of the given detail: 0 two plain bars (24 triangles), 1 and 2 rounded bars (216 and
+// 600 triangles), 3 the board's own V of two flattened rings (128 triangles).
+MeshPtr BenchStitch(int detail) {
+    if (detail < 3) return StitchMesh(detail);
+    auto mesh = std::make_shared<Mesh>();
+    const MeshPtr ring = Primitives::Torus(0.05f, 0.02f, 8, 4);
+    for (float side : {-1.0f, 1.0f}) {
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), Vector3(side * 0.03f, 0.0f, 0.0f));
+        m = glm::rotate(m, glm::radians(-side * 24.0f), Vector3(0, 0, 1));
+        m = glm::rotate(m, glm::radians(90.0f), Vector3(1, 0, 0));
+        m = glm::scale(m, Vector3(0.5f, 1.0f, 1.0f));
+        Primitives::Append(*mesh, *ring, m);
+    }
+    mesh->Finish();
+    return mesh;
+}
+
+struct Stage {
+    std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+    std::unique_ptr<GLRenderer> renderer = std::make_unique<GLRenderer>();
+    std::unique_ptr<GLRenderTarget> target = std::make_unique<GLRenderTarget>();
+    StitchGrid grid;
+};
+
+bool Prepare(benchmark::State& state, Stage& stage) {
+    if (!SharedContext()) {
+        state.SkipWithError("no display or no OpenGL ES 3.0 context (run under xvfb-run)");
+        return false;
+    }
+    Time::Reset();
+    stage.scene->MakeCurrent();
+    if (!stage.renderer->Initialize() || !stage.target->Create(540, 960)) {
+        state.SkipWithError("the renderer cannot start");
+        return false;
+    }
+    stage.renderer->SetFramebufferSize(540, 960);
+    AddCamera(*stage.scene, Vector3(0, 0, 6))->backgroundColor = Color(0.95f, 0.88f, 0.82f, 1.0f);
+    AddHud(*stage.scene);
+    return true;
+}
+
+void Run(benchmark::State& state, Stage& stage, int knitCount) {
+    stage.target->Bind();
+    int next = 0;
+    for (auto _ : state) {
+        // The stitch engine recolours one stitch per step.
+        stage.grid.stitches[static_cast<size_t>(next)]->SetColor(Color(0.3f, 0.8f, 0.4f, 1.0f));
+        next = (next + 1) % knitCount;
+        Frame(*stage.scene, kFrameStep, nullptr, stage.renderer.get());
+        glFinish();
+    }
+    const RenderStats& stats = stage.renderer->stats();
+    state.counters["draws"] = stats.drawCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["triangles"] = stats.triangles;
+    GLRenderTarget::BindDefault();
+}
+
+// The largest item on the needles: 229 stitches, each with its target stitch, the rest of the pool idle.
+void BM_KnitLargestItem(benchmark::State& state) {
+    Stage stage;
+    if (!Prepare(state, stage)) return;
+    stage.grid = AddStitchGrid(*stage.scene, 25, 20, true, BenchStitch(static_cast<int>(state.range(0))));
+    for (size_t i = 229; i < stage.grid.stitches.size(); ++i) {
+        stage.grid.stitches[i]->sceneObject()->SetActive(false);
+        stage.grid.targets[i]->sceneObject()->SetActive(false);
+    }
+    Run(state, stage, 229);
+}
+BENCHMARK(BM_KnitLargestItem)->ArgName("stitch")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The whole pool of 500 stitches on screen at once.
+void BM_StitchPool500(benchmark::State& state) {
+    Stage stage;
+    if (!Prepare(state, stage)) return;
+    stage.grid = AddStitchGrid(*stage.scene, 25, 20, false, BenchStitch(static_cast<int>(state.range(0))));
+    Run(state, stage, 500);
+}
+BENCHMARK(BM_StitchPool500)->ArgName("stitch")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+// What a frame costs before any stitch: the clear, the HUD and the finish.
+void BM_EmptyTable(benchmark::State& state) {
+    Stage stage;
+    if (!Prepare(state, stage)) return;
+    stage.grid = AddStitchGrid(*stage.scene, 1, 1, false);
+    Run(state, stage, 1);
+}
+BENCHMARK(BM_EmptyTable)->Unit(benchmark::kMillisecond);
+}  // namespace
