@@ -15,6 +15,9 @@ if(KNIT_XVFB_RUN AND knit_desktop_defs MATCHES "KNIT_HAVE_WINDOW")
   set(knit_xvfb ${KNIT_XVFB_RUN} -a -s "-screen 0 540x960x24 -noreset")
   add_test(NAME WindowDrawing COMMAND ${knit_xvfb} $<TARGET_FILE:window_tests> --gtest_filter=-WindowTest.*)
   add_test(NAME WindowRun COMMAND ${knit_xvfb} $<TARGET_FILE:window_tests> --gtest_filter=WindowTest.*)
+  # No audio device at all: the game runs silent.
+  add_test(NAME WindowSilent COMMAND $<TARGET_FILE:window_tests> --gtest_filter=AudioDeviceTest.*)
+  set_tests_properties(WindowSilent PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=no-such-driver")
   set_tests_properties(WindowDrawing WindowRun PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null"
                        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 240)
 else()
