@@ -18,6 +18,7 @@
 #include "content/PatternManager.h"
 #include "core/BusSystem.h"
 #include "flow/GameManager.h"
+#include "meta/ShopManager.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/MeshRenderer.h"
@@ -507,6 +508,27 @@ TEST_F(PatternTest, RestartShowsTheTargetAgainAndDrawsANewMark) {
         EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->normalMaterial);
     });
     EXPECT_EQ(ItemStarts(), (std::vector<std::string>{"Item_0", "Item_0"})) << "the item starts again";
+}
+
+TEST_F(PatternTest, ASkinChangeReachesEveryStitchOfEveryItem) {
+    StartLevel(0);
+    ShopManager* shop = ShopManager::Instance();
+    const MeshPtr plain = std::make_shared<Mesh>(), cable = std::make_shared<Mesh>();
+    shop->patternSkinsMesh = {plain, cable};
+    shop->selectedPattern = 1;
+    BusSystem::CallPatternMaterialUpdated();
+    int stitches = 0;
+    for (int slot = 0; slot < 3; ++slot)
+        ForEachStitch(slot, [&](int, int, SceneObject* stitch) {
+            ++stitches;
+            EXPECT_EQ(RendererOf(stitch)->mesh, cable);
+        });
+    EXPECT_EQ(stitches, pattern->totalNodes[0] + pattern->totalNodes[1] + pattern->totalNodes[2]);
+
+    // A selection without a skin leaves the stitches as they are.
+    shop->selectedPattern = 5;
+    BusSystem::CallPatternMaterialUpdated();
+    EXPECT_EQ(RendererOf(Stitch(0, 3, 0))->mesh, cable);
 }
 
 // Bonus and challenge levels ----------------------------------------------------------------------------

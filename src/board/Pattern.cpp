@@ -10,6 +10,7 @@
 #include "core/BusSystem.h"
 #include "core/ExtensionMethods.h"
 #include "flow/GameManager.h"
+#include "meta/ShopManager.h"
 #include "platform/AnalyticsPort.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
@@ -20,15 +21,10 @@
 #include "platform/Transform.h"
 #include "platform/Tween.h"
 
-// The money bag and the shop's skins come with their own components; until a build has them the
-// board leaves them alone.
+// The money bag comes with its own component; until a build has it the board leaves it alone.
 #if __has_include("ui/MoneyFly.h")
 #include "ui/MoneyFly.h"
 #define KNIT_HAS_MONEY_FLY 1
-#endif
-#if __has_include("meta/ShopManager.h")
-#include "meta/ShopManager.h"
-#define KNIT_HAS_SHOP 1
 #endif
 
 namespace {
@@ -310,7 +306,6 @@ void Pattern::CheckResult(const IntGrid& obj) {
 }
 
 void Pattern::UpdateNodeMaterial() {
-#ifdef KNIT_HAS_SHOP
     ShopManager* shop = ShopManager::Instance();
     if (!shop || shop->selectedPattern < 0 ||
         shop->selectedPattern >= static_cast<int>(shop->patternSkinsMesh.size()))
@@ -320,7 +315,6 @@ void Pattern::UpdateNodeMaterial() {
         for (const auto& row : grid)
             for (SceneObject* stitch : row)
                 if (MeshRenderer* renderer = RendererOf(stitch)) renderer->mesh = skin;
-#endif
 }
 
 // Item sequence -----------------------------------------------------------------------------------
