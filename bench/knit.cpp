@@ -1,0 +1,125 @@
+// The game headless while the largest item (229 stitches, a challenge pattern) is knitted with one
+// hold of a ball: how many simulated frames (1/60 s of game time each) the whole game scene runs per
+// wall-clock second, from the press to the last stitch. Two paces: the normal 0.15 s step (about
+// 2060 frames per item) and the 0.06 s fever step of bonus levels (about 920 frames).
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "board/NodeMatrix.h"
+#include "board/Pattern.h"
+#include "content/PatternManager.h"
+#include "core/BusSystem.h"
+#include "flow/GameManager.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "scene/GameScene.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+int LargestChallenge() {
+    int best = 0, bestCount = -1;
+    const auto& patterns = PatternManager::challengeLevelsPatternList;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        int count = 0;
+        for (const auto& row : patterns[i])
+            for (int v : row) count += v != 0;
+        if (count > bestCount) {
+            bestCount = count;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+// A preference store in a directory of its own, removed afterwards.
+class BenchPrefs {
+  public:
+    BenchPrefs() {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/knit_bench_XXXXXX";
+        if (::mkdtemp(pattern.data())) dir = pattern;
+        Prefs().Open(dir + "/prefs.json");
+    }
+    ~BenchPrefs() {
+        Prefs().DeleteAll();
+        Prefs().Save();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+  private:
+    std::string dir;
+};
+
+void KnitLargestItem(benchmark::State& state, bool fever) {
+    BenchPrefs prefs;
+    LogCapture quiet;
+    BusSystem::ClearAll();
+    Time::Reset();
+    Random::InitState(1);
+    auto scene = std::make_unique<Scene>();
+    BuildGameScene(*scene);
+    scene->Step(kFrame);
+    GameManager* game = GameManager::Instance();
+    Pattern* board = game->currentPattern;
+    NodeMatrix* engine = scene->FindObjectOfType<NodeMatrix>(true);
+    SceneObject* ball = scene->Find("Ball0");
+    const int challenge = LargestChallenge();
+    if (fever) engine->normalSpeed = engine->feverSpeed;
+
+    long frames = 0;
+    long stitches = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game->isChallengeLevel = true;
+        game->challengeLevelSelected = challenge;
+        BusSystem::CallLevelStart(challenge);
+        scene->Step(kFrame);
+        state.ResumeTiming();
+
+        scene->FingerDown(ball);
+        while (game->isPlaying) {
+            scene->Step(kFrame);
+            ++frames;
+        }
+        stitches += engine->currentNode;
+
+        state.PauseTiming();
+        scene->FingerUp(ball);
+        for (int i = 0; i < 150; ++i) scene->Step(kFrame);  // the end of the item
+        game->isChallengeLevel = false;
+        game->nodeGOPrefabObjectPool->DisposeAll();  // as a finished customer does
+        scene->Step(kFrame);
+        state.ResumeTiming();
+    }
+    if (board->GetTotalNodes() != 229) state.SkipWithError("the largest item is not 229 stitches");
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["stitches_per_s"] =
+        benchmark::Counter(static_cast<double>(stitches), benchmark::Counter::kIsRate);
+    state.counters["frames_per_item"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    scene.reset();
+    BusSystem::ClearAll();
+}
+
+void BM_KnitLargestItem(benchmark::State& state) {
+    KnitLargestItem(state, false);
+}
+BENCHMARK(BM_KnitLargestItem)->Unit(benchmark::kMillisecond);
+
+void BM_KnitLargestItemAtFeverStep(benchmark::State& state) {
+    KnitLargestItem(state, true);
+}
+BENCHMARK(BM_KnitLargestItemAtFeverStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
