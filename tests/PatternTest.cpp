@@ -30,6 +30,11 @@
 #include "scene/SceneParts.h"
 #include "scene/StageScene.h"
 
+#if __has_include("ui/MoneyFly.h")
+#include "ui/MoneyFly.h"
+#define KNIT_TEST_MONEY_BAG 1
+#endif
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -714,6 +719,36 @@ TEST_F(PatternTest, EveryMarkButTheFirstHidesTheIndicator) {
     EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f));
     EXPECT_EQ(stops.count, 3);
 }
+
+#ifdef KNIT_TEST_MONEY_BAG
+TEST_F(PatternTest, TheMoneyBagShowsForListedStartIndicesOfEveryKind) {
+    SceneObject* bag = scene->CreateObject("TestMoneyBag");
+    pattern->coinFly = bag->AddComponent<MoneyFly>();
+    struct Case {
+        const char* what;
+        int kind;  // 0 normal level, 1 bonus, 2 challenge
+        int index;
+        bool shown;
+    };
+    // Level 0 starts with item 0 (not listed); level 1 with item 3 (listed).
+    const Case cases[] = {
+        {"item 0", 0, 0, false},  {"item 3", 0, 1, true},      {"bonus 3", 1, 3, true},
+        {"bonus 2", 1, 2, false}, {"challenge 5", 2, 5, true}, {"challenge 4", 2, 4, false},
+    };
+    for (const Case& c : cases) {
+        bag->SetActive(false);
+        if (c.kind == 0) StartLevel(c.index);
+        if (c.kind == 1) StartBonus(c.index);
+        if (c.kind == 2) StartChallenge(c.index);
+        EXPECT_EQ(bag->activeSelf(), c.shown) << c.what;
+        FinishCustomer();
+        manager->isBonusLevel = manager->isChallengeLevel = false;
+    }
+    // Without a bag in the scene nothing is shown and nothing fails.
+    pattern->coinFly = nullptr;
+    StartLevel(1);
+}
+#endif
 
 // Yarn balls ----------------------------------------------------------------------------------------
 
