@@ -6,6 +6,8 @@
 #include "board/BallBehaviour.h"
 #include "board/NodeMatrix.h"
 #include "board/Pattern.h"
+#include "flow/Client.h"
+#include "flow/CustomerController.h"
 #include "flow/GameManager.h"
 #include "meta/ShopItemPrefab.h"
 #include "meta/ShopManager.h"
@@ -273,7 +275,17 @@ DumpJson Ui(Scene& scene) {
 }
 
 DumpJson Customer(Scene& scene) {
-    return DumpJson::object();
+    const CustomerController* customers = scene.FindObjectOfType<CustomerController>(true);
+    if (!customers) return DumpJson::object();
+    DumpJson out = DumpJson::object();
+    out["index"] = customers->currentCustomer;
+    out["state"] = ClientStateName(customers->currentState);
+    const int index = customers->currentCustomer;
+    if (index >= 0 && index < static_cast<int>(customers->clientList.size())) {
+        const Client* client = customers->clientList[static_cast<size_t>(index)];
+        if (client && scene.IsAlive(client)) out["expression"] = ClientExpressionName(client->expression());
+    }
+    return out;
 }
 
 DumpJson Notifications(Scene& scene) {
