@@ -441,7 +441,7 @@ void BuildHeadwear(Scene& scene, SceneObject* head, const CustomerLook& look, fl
                  top + Vector3(0, 0.12f, 0.0f), Vector3(-8.0f, 0.0f, 0.0f));
             Part(scene, head, "PomPom", Primitives::Sphere(r * 0.26f, 10, 6), Cloth("PomPom", look.band),
                  top + Vector3(0, r * 0.92f, 0.0f));
-            Part(scene, head, "Fringe", Primitives::Sphere(r * 0.5f, 10, 6), hair,
+            Part(scene, head, "Hair", Primitives::Sphere(r * 0.5f, 10, 6), hair,
                  top + Vector3(0.1f, 0.05f, r * 0.78f), Vector3(0.0f), Vector3(1.2f, 0.35f, 0.5f));
             break;
         }
