@@ -106,6 +106,8 @@ int LargestChallenge() {
 }
 
 TEST_F(KnitAllocTest, KnittingAWholeItemWithOneHoldAllocatesNothingBetweenItsFirstAndLastStitch) {
+    // As in play: the customer walks in and tells its request before the level starts.
+    Run(3.0f);
     StartChallenge(LargestChallenge());
     StitchWindow window;
     window.total = board->GetTotalNodes();
