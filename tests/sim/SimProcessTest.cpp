@@ -193,6 +193,38 @@ TEST_F(KnitshopProcess, EndToEndScript) {
     EXPECT_EQ(first.out, second.out);
 }
 
+// A finger on a ball knits while it is held and stops when it is lifted.
+TEST_F(KnitshopProcess, KnittingEndToEnd) {
+    const std::string dataDir = root + "/knit";
+    Exit result = Run({"sim", "--trace", "--data-dir", dataDir, "--script", KNIT_SIM_DATA "/knit.sim"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<json> dumps;
+    int knitEvents = 0;
+    bool levelStarted = false;
+    for (const std::string& line : Lines(result.out)) {
+        json parsed = json::parse(line, nullptr, false);
+        ASSERT_TRUE(parsed.is_object()) << line;
+        if (parsed.contains("dump")) dumps.push_back(parsed);
+        if (parsed.value("event", "") == "OnKnitPlaced") ++knitEvents;
+        if (parsed.value("analytics", "") == "progression" && parsed.value("name", "") == "Level_0")
+            levelStarted = true;
+    }
+    EXPECT_TRUE(levelStarted);
+    ASSERT_EQ(dumps.size(), 2u);
+    const json& board = dumps[0]["dump"]["board"];
+    int placed = 0;
+    for (const json& row : board["placed"])
+        for (const json& cell : row) placed += cell.get<int>() != 0;
+    EXPECT_GT(placed, 0) << board.dump();
+    EXPECT_EQ(board["currentNode"], placed);
+    EXPECT_EQ(knitEvents, placed);
+    // Nothing more is knitted once the finger is lifted.
+    EXPECT_EQ(dumps[1]["dump"]["board"]["placed"], board["placed"]);
+    EXPECT_EQ(dumps[1]["frame"].get<int>(), dumps[0]["frame"].get<int>() + 60);
+    // quit saved the store.
+    EXPECT_TRUE(fs::exists(dataDir + "/prefs.json"));
+}
+
 TEST_F(KnitshopProcess, ExitStatusesOfScripts) {
     struct Case {
         const char* script;
