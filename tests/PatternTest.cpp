@@ -21,6 +21,7 @@
 #include "meta/ShopManager.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
+#include "platform/Collider.h"
 #include "platform/MeshRenderer.h"
 #include "platform/OutputEvents.h"
 #include "platform/Random.h"
@@ -866,6 +867,21 @@ TEST_F(PatternTest, TheGameViewShowsTheItemAsDrawnAboveTheBallRow) {
         EXPECT_GT(s.x, lastX);
         EXPECT_LT(s.x, 0.95f);
         lastX = s.x;
+    }
+
+    // A finger on a ball's picture hits that ball's collider and not its neighbour's.
+    for (int k = 0; k < 2; ++k) {
+        const Vector3 s =
+            camera->WorldToScreenPoint(pattern->balls[static_cast<size_t>(k)]->transform()->position());
+        Vector3 origin, direction;
+        camera->ScreenPointToRay(Vector2(s.x, s.y), origin, direction);
+        EXPECT_GE(pattern->balls[static_cast<size_t>(k)]->sceneObject()->GetComponent<BoxCollider>()->Raycast(
+                      origin, direction),
+                  0.0f);
+        EXPECT_LT(
+            pattern->balls[static_cast<size_t>(1 - k)]->sceneObject()->GetComponent<BoxCollider>()->Raycast(
+                origin, direction),
+            0.0f);
     }
 
     // Laid out for the customer, every item of the level is in view.
