@@ -33,16 +33,18 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// A needle mesh (the shop's skins and the default pair alike) lies along y, centred, 2.0 long, its
-// point at +y. Under each needle a mount turns it point down and scales it so that the point sits
-// at the needle's origin, on the stitch, with the shaft along +y.
-constexpr float kNeedleMeshLength = 2.0f;
-constexpr float kNeedleScale = 0.3f;
+// A needle mesh (the shop's skins and the default pair alike) has its point at the origin and its
+// shaft along +y, about 0.58 long; both needles are drawn a little larger than that.
+constexpr float kNeedleScale = 1.25f;
+constexpr float kNeedleTip = 0.06f;
+constexpr float kNeedleLength = 0.48f;
+constexpr float kNeedleRadius = 0.011f;
+constexpr float kNeedleKnob = 0.026f;
 
 // The two needles' rest poses (Euler degrees) and places under the needles object: both lean away
 // from the viewer, one to each side, tips together.
-const Vector3 kLeftRest(38.0f, 0.0f, 28.0f);
-const Vector3 kRightRest(38.0f, 0.0f, -28.0f);
+const Vector3 kLeftRest(30.0f, 0.0f, 38.0f);
+const Vector3 kRightRest(30.0f, 0.0f, -38.0f);
 const Vector3 kLeftPlace(-0.012f, 0.02f, 0.0f);
 const Vector3 kRightPlace(0.012f, 0.02f, 0.0f);
 // The knitting wiggle: one stroke per clip, the needles rocking against each other.
@@ -51,7 +53,7 @@ constexpr float kWiggleDegrees = 7.0f;
 constexpr float kWiggleLift = 0.012f;
 
 // Where the strands meet the needles, and where they leave the balls (world offsets).
-const Vector3 kStrandAtNeedles(0.0f, 0.06f, 0.02f);
+const Vector3 kStrandAtNeedles(0.0f, 0.08f, 0.03f);
 const Vector3 kStrandAtBall(0.0f, 0.1f, 0.0f);
 constexpr float kStrandRadius = 0.007f;
 constexpr int kStrandCount = 4;  // one per colour index, 0 (never knitted) to 3
@@ -120,11 +122,8 @@ SceneObject* BuildStick(Scene& scene, SceneObject& rig, NodeMatrix& engine) {
     const MaterialPtr material = ToolMaterial("NeedleDefault", Color32(214, 168, 120), 0.3f);
     for (const char* name : {"NeedleLeft", "NeedleRight"}) {
         SceneObject* needle = scene.CreateObject(name, stick->transform());
-        SceneObject* mount = scene.CreateObject(std::string(name) + "Mesh", needle->transform());
-        mount->transform()->SetLocalPosition(Vector3(0.0f, kNeedleMeshLength * 0.5f * kNeedleScale, 0.0f));
-        mount->transform()->SetLocalEulerAngles(Vector3(180.0f, 0.0f, 0.0f));
-        mount->transform()->SetLocalScale(Vector3(kNeedleScale));
-        auto* renderer = mount->AddComponent<MeshRenderer>();
+        needle->transform()->SetLocalScale(Vector3(kNeedleScale));
+        auto* renderer = needle->AddComponent<MeshRenderer>();
         renderer->mesh = mesh;
         renderer->sharedMaterial = material;
     }
@@ -162,6 +161,7 @@ void BuildUnpickTool(Scene& scene, SceneObject& rig, NodeMatrix& engine) {
     SceneObject* hook = scene.CreateObject("UnpickTool", rig.transform());
     SceneObject* body = scene.CreateObject("CrochetHook", hook->transform());
     body->transform()->SetLocalEulerAngles(Vector3(35.0f, 0.0f, -20.0f));
+    body->transform()->SetLocalScale(Vector3(1.6f));
     auto* renderer = body->AddComponent<MeshRenderer>();
     renderer->mesh = BuildCrochetHookMesh();
     renderer->sharedMaterial = ToolMaterial("CrochetHook", Color32(170, 186, 204), 0.25f);
@@ -215,18 +215,14 @@ void BuildUndoButton(Scene& scene, SceneObject& parent) {
 }  // namespace
 
 MeshPtr BuildNeedleMesh() {
-    // Centred on y, kNeedleMeshLength long: knob at the bottom, shaft, point at the top.
     auto mesh = std::make_shared<Mesh>();
     mesh->name = "NeedleDefault";
-    const float r = 0.035f;
-    const float shaft = 1.62f;
-    const float point = 0.28f;
-    const float bottom = -kNeedleMeshLength * 0.5f + 0.1f;
-    Primitives::Append(*mesh, *Primitives::Sphere(0.09f, 8, 6), At(Vector3(0.0f, bottom, 0.0f)));
-    Primitives::Append(*mesh, *Primitives::Cylinder(r, shaft, 8, false),
-                       At(Vector3(0.0f, bottom + shaft * 0.5f, 0.0f)));
-    Primitives::Append(*mesh, *Primitives::Frustum(r, 0.004f, point, 8, false),
-                       At(Vector3(0.0f, bottom + shaft + point * 0.5f, 0.0f)));
+    Primitives::Append(*mesh, *Primitives::Frustum(0.0f, kNeedleRadius, kNeedleTip, 8, false),
+                       At(Vector3(0.0f, kNeedleTip * 0.5f, 0.0f)));
+    Primitives::Append(*mesh, *Primitives::Cylinder(kNeedleRadius, kNeedleLength, 8, false),
+                       At(Vector3(0.0f, kNeedleTip + kNeedleLength * 0.5f, 0.0f)));
+    Primitives::Append(*mesh, *Primitives::Sphere(kNeedleKnob, 8, 6),
+                       At(Vector3(0.0f, kNeedleTip + kNeedleLength + kNeedleKnob * 0.6f, 0.0f)));
     mesh->Finish();
     return mesh;
 }

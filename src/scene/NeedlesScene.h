@@ -14,9 +14,9 @@ class SceneObject;
 /// "KnitToolCanvas"; the HUD may move it under its own canvas by name.
 void BuildNeedles(Scene& scene, SceneObject& board);
 
-/// The default knitting needle, drawn until a needle skin is applied: like the shop's needle skins it
-/// lies along y, centred, 2.0 long, its point at +y. Every renderer below the needles object draws
-/// one needle; a mount above it turns the point onto the stitch.
+/// The default knitting needle, drawn until a needle skin is applied: the point at the origin, the
+/// shaft along +y, a knob at the far end, about 0.58 long (the needle skins follow the same
+/// convention). Every renderer below the needles object draws one needle.
 MeshPtr BuildNeedleMesh();
 /// The unpick tool: a crochet hook, hook at the origin, handle along +y.
 MeshPtr BuildCrochetHookMesh();
