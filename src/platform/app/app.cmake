@@ -25,3 +25,10 @@ if(knit_app_has_window)
 else()
   file(WRITE ${CMAKE_BINARY_DIR}/knitshop-features.txt "headless\n")
 endif()
+
+# The command-line parser reports --help, --version and bad flags by throwing; emscripten leaves
+# exception catching off unless asked, so the web build asks for it (only this file throws).
+if(EMSCRIPTEN)
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp PROPERTIES COMPILE_OPTIONS "-fexceptions")
+  target_link_options(knitshop PRIVATE -fexceptions)
+endif()
