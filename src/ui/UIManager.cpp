@@ -33,9 +33,13 @@ namespace {
 
 using Placement = GameManager::RewardedPlacement;
 
-/// A fraction 0..1 as a whole percent, truncated toward zero.
+constexpr float kPercentAllowance = 0.001f;
+
+/// A fraction 0..1 as a whole percent, truncated toward zero. A result such as 59 of 100 stitches
+/// arrives as 0.59f, which times 100 is 58.99999: the small allowance lets it show 59. Real
+/// fractions of a few hundred stitches never come that close below a whole percent.
 int Percent(float fraction) {
-    return static_cast<int>(fraction * 100.0f);
+    return static_cast<int>(fraction * 100.0f + kPercentAllowance);
 }
 
 std::string PercentText(int percent) {
@@ -288,11 +292,11 @@ void UIManager::EnableEndPopup(const IntGrid&) {
 
 void UIManager::UpdateEndUI(float result) {
     SetActive(resultHolder(), true);
-    const float p = result * 100.0f;
-    SetText(finalPercentageText, PercentText(static_cast<int>(p)));
+    const int p = Percent(result);
+    SetText(finalPercentageText, PercentText(p));
     // A count-up still running from an earlier item gives way to this one.
     StopRoutine(percentageCor);
-    percentageCor = StartRoutine(LerpPercentage(p));
+    percentageCor = StartRoutine(LerpPercentage(static_cast<float>(p)));
     SetActive(restartButton, false);
 }
 
