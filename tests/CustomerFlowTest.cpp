@@ -505,3 +505,30 @@ TEST_F(CustomerSceneTest, TheMenuViewShowsTheCustomerAtTheTableAndNotAtTheEndsOf
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CustomerSceneTest, InTheGameTheHudCallsTheFirstCustomerAndTheNextOneAfterAVisit) {
+    BuildGameScene(scene);
+    CustomerController* controller = scene.FindObjectOfType<CustomerController>(true);
+    for (int i = 0; i < 180; ++i) scene.Step(kFrame);
+    EXPECT_EQ(controller->currentState, State::Wave);
+    EXPECT_NE(controller->currentCustomer, 0);
+    const int first = controller->currentCustomer;
+    Client* finished = controller->clientList[static_cast<size_t>(first)];
+    EXPECT_TRUE(finished->sceneObject()->activeInHierarchy());
+
+    GameManager::Instance()->currentLevelResult = 0.8f;
+    BusSystem::CallClientDone();
+    EXPECT_FALSE(finished->sceneObject()->activeSelf());
+    EXPECT_NE(controller->currentCustomer, first);
+    EXPECT_EQ(controller->currentState, State::WalkIn);
+    ASSERT_NE(controller->leavingClient(), nullptr);
+
+    for (int i = 0; i < 180; ++i) scene.Step(kFrame);
+    EXPECT_EQ(controller->currentState, State::Wave);
+    EXPECT_EQ(controller->leavingClient(), nullptr);
+    EXPECT_EQ(controller->thisT->position(), controller->walkInToPosition);
+}
+
+}  // namespace

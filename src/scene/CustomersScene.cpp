@@ -228,8 +228,8 @@ Color FacePixel(float x, float y, Client::ClientExpression exp, Color skin, int 
             // Closed, smiling eyes.
             if (OnArc(x, y, ex, eyeY + 0.05f, -4.5f, 0.09f, 0.022f)) c = kInk;
         } else {
-            const float ry = exp == E::Sad ? 0.085f : 0.105f;
-            if (InEllipse(x, y, ex, eyeY, 0.075f, ry)) c = kInk;
+            const float ry = exp == E::Sad ? 0.1f : 0.12f;
+            if (InEllipse(x, y, ex, eyeY, 0.085f, ry)) c = kInk;
             if (InEllipse(x, y, ex + 0.025f, eyeY + 0.04f, 0.024f, 0.028f)) c = kWhite;
         }
         if (exp == E::Sad) {
@@ -423,39 +423,42 @@ SceneObject* Pivot(Scene& scene, SceneObject* parent, const char* name, const Ve
     return Part(scene, parent, name, nullptr, nullptr, position);
 }
 
+// Hair over the top and back of the head, leaving the face: a flattened sphere set up and back.
+void HairCap(Scene& scene, SceneObject* head, const MaterialPtr& hair, float r, float height = 0.8f) {
+    Part(scene, head, "Hair", Primitives::Sphere(r * 1.08f, 16, 10), hair,
+         Vector3(0.0f, r * 1.24f, -r * 0.16f), Vector3(-5.0f, 0.0f, 0.0f), Vector3(1.0f, height, 0.95f));
+}
+
 void BuildHeadwear(Scene& scene, SceneObject* head, const CustomerLook& look, float r) {
     const MaterialPtr hair = Cloth("Hair", look.hair, 0.7f);
     const Vector3 top(0.0f, r, 0.0f);  // the head's centre is at (0, r, 0) of the head pivot
     switch (look.headwear) {
         case Headwear::Bun:
-            Part(scene, head, "Hair", Primitives::Sphere(r * 1.04f, 16, 10), hair,
-                 top + Vector3(0, 0.08f, -0.1f), Vector3(0.0f), Vector3(1.0f, 0.72f, 0.95f));
+            HairCap(scene, head, hair, r);
             Part(scene, head, "Bun", Primitives::Sphere(r * 0.42f, 12, 8), hair,
                  top + Vector3(0, r * 0.95f, -r * 0.35f));
             break;
         case Headwear::Beanie: {
             const MaterialPtr hat = Cloth("Beanie", look.hat);
             Part(scene, head, "Hat", Primitives::Sphere(r * 1.07f, 16, 10), hat,
-                 top + Vector3(0, 0.12f, -0.02f), Vector3(0.0f), Vector3(1.0f, 0.68f, 1.0f));
+                 top + Vector3(0, 0.2f, -0.04f), Vector3(0.0f), Vector3(1.0f, 0.62f, 1.0f));
             Part(scene, head, "HatBrim", Primitives::Torus(r * 0.98f, r * 0.12f, 16, 6), hat,
-                 top + Vector3(0, 0.12f, 0.0f), Vector3(-8.0f, 0.0f, 0.0f));
+                 top + Vector3(0, 0.2f, 0.0f), Vector3(-8.0f, 0.0f, 0.0f));
             Part(scene, head, "PomPom", Primitives::Sphere(r * 0.26f, 10, 6), Cloth("PomPom", look.band),
-                 top + Vector3(0, r * 0.92f, 0.0f));
+                 top + Vector3(0, 0.2f + r * 0.66f, -0.02f));
             Part(scene, head, "Hair", Primitives::Sphere(r * 0.5f, 10, 6), hair,
-                 top + Vector3(0.1f, 0.05f, r * 0.78f), Vector3(0.0f), Vector3(1.2f, 0.35f, 0.5f));
+                 top + Vector3(0.06f, 0.16f, r * 0.84f), Vector3(0.0f), Vector3(1.1f, 0.3f, 0.45f));
             break;
         }
         case Headwear::LongHair:
-            Part(scene, head, "Hair", Primitives::Sphere(r * 1.06f, 16, 10), hair,
-                 top + Vector3(0, 0.06f, -0.08f), Vector3(0.0f), Vector3(1.0f, 0.78f, 0.95f));
+            HairCap(scene, head, hair, r);
             Part(scene, head, "HairBack",
                  Primitives::RoundedBox(Vector3(r * 1.9f, r * 1.9f, r * 0.5f), r * 0.2f), hair,
                  top + Vector3(0, -r * 0.5f, -r * 0.72f));
             break;
         case Headwear::Bowler: {
             const MaterialPtr hat = Cloth("Bowler", look.hat, 0.3f);
-            Part(scene, head, "Hair", Primitives::Sphere(r * 1.03f, 16, 10), hair,
-                 top + Vector3(0, 0.0f, -0.08f), Vector3(0.0f), Vector3(1.0f, 0.6f, 0.9f));
+            HairCap(scene, head, hair, r);
             Part(scene, head, "HatCrown", Primitives::Sphere(r * 0.82f, 16, 8), hat,
                  top + Vector3(0, r * 0.68f, 0), Vector3(0.0f), Vector3(1.0f, 0.8f, 1.0f));
             Part(scene, head, "HatBrim", Primitives::Cylinder(r * 1.25f, 0.04f, 20), hat,
@@ -465,8 +468,7 @@ void BuildHeadwear(Scene& scene, SceneObject* head, const CustomerLook& look, fl
             break;
         }
         case Headwear::Pigtails:
-            Part(scene, head, "Hair", Primitives::Sphere(r * 1.05f, 16, 10), hair,
-                 top + Vector3(0, 0.07f, -0.08f), Vector3(0.0f), Vector3(1.0f, 0.74f, 0.95f));
+            HairCap(scene, head, hair, r);
             for (float side : {-1.0f, 1.0f}) {
                 Part(scene, head, side > 0 ? "PigtailL" : "PigtailR", Primitives::Sphere(r * 0.36f, 10, 8),
                      hair, top + Vector3(side * r * 1.02f, -r * 0.15f, -r * 0.1f), Vector3(0.0f),
