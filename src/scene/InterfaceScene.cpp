@@ -1,4 +1,5 @@
 #include "platform/Scene.h"
+#include "scene/ChallengeScene.h"
 #include "scene/HudScene.h"
 #include "scene/SceneParts.h"
 #include "scene/ShopScene.h"
@@ -6,4 +7,5 @@
 void BuildInterface(Scene& scene, SceneObject& game) {
     BuildHud(scene, game);
     BuildShop(scene, game);
+    BuildChallengePanel(scene, game);
 }

@@ -1,4 +1,7 @@
 #include "platform/Scene.h"
+#include "scene/MoneyBagScene.h"
 #include "scene/SceneParts.h"
 
-void WireScene(Scene& scene, SceneObject& game) {}
+void WireScene(Scene& scene, SceneObject& game) {
+    BuildMoneyBag(scene, game);
+}

@@ -1,0 +1,75 @@
+#include "meta/ChallengeButton.h"
+
+#include <string>
+
+#include "core/BusSystem.h"
+#include "flow/GameManager.h"
+#include "platform/Image.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr int kLocked = -1;
+constexpr int kCompleted = 100;
+
+void SetShown(Image* image, bool shown) {
+    if (image) image->SetEnabled(shown);
+}
+
+}  // namespace
+
+int ChallengeButton::EntryOf(int level) {
+    const std::vector<int>& levels = GameManager::Instance()->challengeLevels;
+    if (level < 0 || level >= static_cast<int>(levels.size())) return kLocked;
+    return levels[static_cast<size_t>(level)];
+}
+
+void ChallengeButton::Init(int _levelNr, TexturePtr _itemSprite) {
+    levelNumber = _levelNr;
+    itemSprite = std::move(_itemSprite);
+    Refresh();
+}
+
+void ChallengeButton::Refresh() {
+    const int value = EntryOf(levelNumber);
+    // Any negative entry is a locked level, as the unlocking treats it.
+    if (value < 0) {
+        SetShown(completedImage, false);
+        SetShown(newImage, false);
+        SetShown(itemImage, false);
+        if (bgImage) bgImage->sprite = lockedSprite;
+        if (progressText) progressText->SetEnabled(false);
+        return;
+    }
+    if (itemImage) {
+        itemImage->SetEnabled(true);
+        itemImage->sprite = itemSprite;
+    }
+    if (value == kCompleted) {
+        SetShown(completedImage, true);
+        SetShown(newImage, false);
+        if (bgImage) bgImage->sprite = completedSprite;
+        if (progressText) progressText->SetEnabled(false);
+        return;
+    }
+    SetShown(newImage, value == 0);
+    SetShown(completedImage, false);
+    if (bgImage) bgImage->sprite = unlockedSprite;
+    if (progressText) {
+        progressText->SetEnabled(true);
+        progressText->text = std::to_string(value) + "%";
+    }
+}
+
+void ChallengeButton::StartLevel() {
+    if (EntryOf(levelNumber) < 0) return;
+    BusSystem::CallClickChallengeButton(levelNumber);
+}
+
+void ChallengeButton::RemapReferences(const CloneMap& map) {
+    bgImage = map.Remap(bgImage);
+    itemImage = map.Remap(itemImage);
+    completedImage = map.Remap(completedImage);
+    newImage = map.Remap(newImage);
+    progressText = map.Remap(progressText);
+}

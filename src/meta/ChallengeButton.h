@@ -1,0 +1,38 @@
+#pragma once
+// One button of the challenge panel: the frame, the level's item icon, the new and completed badges
+// and the best score, drawn from the level's entry in the game manager's challenge list
+// (negative: locked; 0: unlocked, never scored; 1..99: best percent; 100: completed). Pressing an
+// unlocked button asks for the level to be played (OnClickChallengeButton); a locked one does
+// nothing.
+#include "platform/Component.h"
+#include "platform/Texture.h"
+
+class Image;
+class Text;
+
+class ChallengeButton : public ComponentBase<ChallengeButton> {
+  public:
+    /// The challenge level this button stands for.
+    int levelNumber = 0;
+    Image* bgImage = nullptr;
+    Image* itemImage = nullptr;
+    Image* completedImage = nullptr;
+    Image* newImage = nullptr;
+    Text* progressText = nullptr;
+    /// The icon shown in itemImage.
+    TexturePtr itemSprite;
+    TexturePtr completedSprite;
+    TexturePtr unlockedSprite;
+    TexturePtr lockedSprite;
+
+    /// The entry of a level as the panel reads it; an index outside the list reads as locked.
+    static int EntryOf(int level);
+
+    void Init(int _levelNr, TexturePtr _itemSprite);
+    /// Shows the look of the level's entry now.
+    void Refresh();
+    /// Bound to the button's press: asks for the level when it is unlocked.
+    void StartLevel();
+
+    void RemapReferences(const CloneMap& map) override;
+};

@@ -1,0 +1,394 @@
+// The challenge panel and the unlock notice, over the HUD and the end screens (canvas 22; the
+// flying coins and the shop stay above).
+//
+// Panel: a backdrop that keeps touches off the scene, a card with the title, the close control
+// "challengeCloseButton", the scrolled grid of level buttons (four to a row) and the rewarded
+// unlock control "challengeRewardedButton". Notice: a card with the one or two new levels' icons,
+// a control that opens the panel at the first of them, and "newPanelCloseButton".
+//
+// A level button: its frame (locked, unlocked or completed), the item icon, a star badge for a new
+// level, a tick badge for a completed one, the best score below, and a glow that pulses once when
+// the panel points at the button (animation state "ChallengeAnim").
+#include "scene/ChallengeScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "content/PatternManager.h"
+#include "meta/ChallengeButton.h"
+#include "meta/ChallengeManager.h"
+#include "platform/Animator.h"
+#include "platform/Button.h"
+#include "platform/GridLayout.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/ScrollView.h"
+#include "platform/Text.h"
+#include "platform/UICanvas.h"
+#include "platform/UIRect.h"
+#include "services/AdsManager.h"
+#include "services/RewardAdButton.h"
+#if __has_include("ui/UIManager.h")
+#include "ui/UIManager.h"
+#define KNIT_HAS_UI_MANAGER 1
+#endif
+
+namespace {
+
+constexpr int kChallengeSortingOrder = 22;
+
+const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.55f);
+const Color kPanel = Color32(255, 247, 240);
+const Color kInk = Color32(92, 72, 96);
+const Color kCoral = Color32(246, 150, 160);
+const Color kMint = Color32(140, 212, 176);
+const Color kLavender = Color32(186, 168, 232);
+const Color kGold = Color32(250, 205, 90);
+const Color kClear(0.0f);
+
+constexpr int kFramePixels = 96;
+constexpr float kHighlightSeconds = 1.2f;
+
+// Pictures -----------------------------------------------------------------------------------------
+
+// Coverage of a pixel centre by a rounded rectangle (x0, y0)..(x1, y1) with corner radius r.
+bool InRoundedRect(float px, float py, float x0, float y0, float x1, float y1, float r) {
+    if (px < x0 || px > x1 || py < y0 || py > y1) return false;
+    const float cx = std::clamp(px, x0 + r, x1 - r);
+    const float cy = std::clamp(py, y0 + r, y1 - r);
+    return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+}
+
+// A frame: a rounded plate with a lighter inset.
+TexturePtr DrawFrame(const char* name, Color edge, Color face) {
+    auto texture = std::make_shared<Texture>(name, kFramePixels, kFramePixels, kClear);
+    const float n = static_cast<float>(kFramePixels);
+    for (int y = 0; y < kFramePixels; ++y)
+        for (int x = 0; x < kFramePixels; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            if (InRoundedRect(px, py, 4, 4, n - 4, n - 4, 20))
+                texture->SetPixel(x, y, InRoundedRect(px, py, 12, 12, n - 12, n - 12, 14) ? face : edge);
+        }
+    return texture;
+}
+
+// The locked frame: a grey plate with a padlock.
+TexturePtr DrawLockedFrame() {
+    TexturePtr texture = DrawFrame("challengeLockedFrame", Color32(170, 160, 178), Color32(214, 206, 220));
+    const Color lock = Color32(130, 118, 140);
+    const float c = kFramePixels * 0.5f;
+    for (int y = 0; y < kFramePixels; ++y)
+        for (int x = 0; x < kFramePixels; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            const bool body = InRoundedRect(px, py, c - 18, c - 6, c + 18, c + 22, 5);
+            const float d = std::hypot(px - c, py - (c - 6));
+            const bool shackle = py <= c - 6 && d >= 9 && d <= 15;
+            if (body || shackle) texture->SetPixel(x, y, lock);
+        }
+    return texture;
+}
+
+// A round badge with a five-pointed star (new) or a tick (completed).
+TexturePtr DrawBadge(const char* name, Color plate, bool star) {
+    constexpr int size = 48;
+    auto texture = std::make_shared<Texture>(name, size, size, kClear);
+    const float c = size * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float px = x + 0.5f - c, py = y + 0.5f - c;
+            if (px * px + py * py > c * c) continue;
+            bool mark = false;
+            if (star) {
+                // Inside the star: its radius at this angle lies between the inner and outer radii.
+                const float angle = std::atan2(px, -py);
+                const float sector =
+                    std::fmod(std::fabs(angle), 2.0f * 3.14159265f / 5.0f) / (2.0f * 3.14159265f / 5.0f);
+                const float reach = 7.0f + 10.0f * std::fabs(1.0f - 2.0f * sector);
+                mark = std::hypot(px, py) <= reach;
+            } else {
+                // Two strokes of a tick (y grows downwards in the picture).
+                auto nearSegment = [](float x, float y, float ax, float ay, float bx, float by) {
+                    const float t = std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) /
+                                                   ((bx - ax) * (bx - ax) + (by - ay) * (by - ay)),
+                                               0.0f, 1.0f);
+                    return std::hypot(x - (ax + t * (bx - ax)), y - (ay + t * (by - ay))) <= 3.5f;
+                };
+                mark = nearSegment(px, py, -10, 0, -3, 8) || nearSegment(px, py, -3, 8, 11, -8);
+            }
+            texture->SetPixel(x, y, mark ? Color(1.0f) : plate);
+        }
+    return texture;
+}
+
+// A soft glow plate for the highlight.
+TexturePtr DrawGlow() {
+    TexturePtr texture = DrawFrame("challengeGlow", kGold, Color(kGold.r, kGold.g, kGold.b, 0.35f));
+    return texture;
+}
+
+// Building blocks ----------------------------------------------------------------------------------
+
+Image* AddImage(UIRect* rect, Color color, float cornerRadius = 0.0f, TexturePtr sprite = nullptr) {
+    auto* image = rect->sceneObject()->AddComponent<Image>();
+    image->color = color;
+    image->cornerRadius = cornerRadius;
+    image->sprite = std::move(sprite);
+    return image;
+}
+
+Text* AddText(UIRect* rect, std::string text, float size, Color color, bool bold = true) {
+    auto* label = rect->sceneObject()->AddComponent<Text>();
+    label->text = std::move(text);
+    label->fontSize = size;
+    label->color = color;
+    label->bold = bold;
+    return label;
+}
+
+UIRect* Rect(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
+             Vector2 size) {
+    UIRect* rect = UIRect::Create(scene, name, parent);
+    rect->Place(anchor, pos, size);
+    return rect;
+}
+
+Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
+                   Vector2 size, Color color, const std::string& label, float fontSize) {
+    UIRect* rect = Rect(scene, name, parent, anchor, pos, size);
+    Image* image = AddImage(rect, color, std::min(size.x, size.y) * 0.35f);
+    auto* button = rect->sceneObject()->AddComponent<Button>();
+    button->targetGraphic = image;
+    if (!label.empty()) {
+        UIRect* text = UIRect::Create(scene, name + "Label", rect);
+        text->Stretch(10, 6, 10, 6);
+        AddText(text, label, fontSize, Color(1.0f));
+    }
+    return button;
+}
+
+// The highlight: the glow is invisible at rest and pulses once (grows and fades) in "ChallengeAnim".
+AnimatorControllerPtr HighlightController() {
+    auto controller = std::make_shared<AnimatorController>();
+    controller->name = "ChallengeHighlight";
+    AnimationClip idle;
+    idle.name = "Idle";
+    idle.length = 1.0f;
+    idle.loop = true;
+    idle.sample = [](SceneObject& glow, float) {
+        if (auto* image = glow.GetComponent<Image>()) image->color.a = 0.0f;
+        glow.transform()->SetLocalScale(Vector3(1.0f));
+    };
+    AnimationClip pulse;
+    pulse.name = "ChallengeAnim";
+    pulse.length = kHighlightSeconds;
+    pulse.sample = [](SceneObject& glow, float t) {
+        const float u = std::clamp(t / kHighlightSeconds, 0.0f, 1.0f);
+        const float wave = std::sin(u * 3.14159265f);
+        if (auto* image = glow.GetComponent<Image>()) image->color.a = wave;
+        glow.transform()->SetLocalScale(Vector3(1.0f + 0.12f * wave));
+    };
+    controller->states = {idle, pulse};
+    controller->transitions.push_back({"ChallengeAnim", "", "", true, true, "Idle"});
+    controller->defaultState = "Idle";
+    return controller;
+}
+
+ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates, ChallengeManager& manager) {
+    UIRect* cell = UIRect::Create(scene, "LevelButton", templates);
+    cell->SetSize({200, 230});
+    auto* look = cell->sceneObject()->AddComponent<ChallengeButton>();
+    look->lockedSprite = DrawLockedFrame();
+    look->unlockedSprite = DrawFrame("challengeUnlockedFrame", kLavender, Color32(244, 238, 252));
+    look->completedSprite = DrawFrame("challengeCompletedFrame", kGold, Color32(255, 244, 210));
+    look->bgImage = AddImage(cell, Color(1.0f), 0.0f, look->lockedSprite);
+
+    UIRect* glow = Rect(scene, "highlight", cell, {0.5f, 0.5f}, {0, 0}, {212, 242});
+    Image* glowImage = AddImage(glow, Color(1.0f, 1.0f, 1.0f, 0.0f), 0.0f, DrawGlow());
+    glowImage->raycastTarget = false;
+    auto* animator = glow->sceneObject()->AddComponent<Animator>();
+    animator->controller = HighlightController();
+
+    UIRect* icon = Rect(scene, "itemImage", cell, {0.5f, 1.0f}, {0, -22}, {150, 150});
+    look->itemImage = AddImage(icon, Color(1.0f));
+    look->itemImage->preserveAspect = true;
+    look->itemImage->raycastTarget = false;
+
+    UIRect* fresh = Rect(scene, "newImage", cell, {1.0f, 1.0f}, {8, 8}, {64, 64});
+    look->newImage = AddImage(fresh, Color(1.0f), 0.0f, DrawBadge("challengeNewBadge", kCoral, true));
+    look->newImage->raycastTarget = false;
+
+    UIRect* done = Rect(scene, "completedImage", cell, {1.0f, 1.0f}, {8, 8}, {64, 64});
+    look->completedImage = AddImage(done, Color(1.0f), 0.0f, DrawBadge("challengeDoneBadge", kMint, false));
+    look->completedImage->raycastTarget = false;
+
+    UIRect* score = Rect(scene, "progressText", cell, {0.5f, 0.0f}, {0, 8}, {180, 52});
+    look->progressText = AddText(score, "0%", 40, kInk);
+
+    auto* button = cell->sceneObject()->AddComponent<Button>();
+    button->targetGraphic = look->bgImage;
+    // Each copy presses its own button.
+    button->onClick.AddCall(look, &ChallengeButton::StartLevel);
+    (void)manager;
+    return look;
+}
+
+void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager& manager) {
+    UIRect* holder = UIRect::Create(scene, "challengeHolder", root);
+    holder->Stretch();
+    AddImage(holder, kBackdrop);  // also keeps touches off what lies below
+    manager.challengeHolder = holder->sceneObject();
+
+    UIRect* panel = Rect(scene, "challengePanel", holder, {0.5f, 0.5f}, {0, 0}, {980, 1640});
+    AddImage(panel, kPanel, 56.0f);
+    AddText(Rect(scene, "challengeTitle", panel, {0.5f, 1.0f}, {0, -40}, {640, 110}), "Challenges", 84, kInk);
+
+    Button* close =
+        MakeButton(scene, "challengeCloseButton", panel, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk, "X", 54);
+    close->onClick.AddCall(&manager, &ChallengeManager::CloseChallenges);
+
+    UIRect* viewport = Rect(scene, "challengeScroll", panel, {0.5f, 1.0f}, {0, -180}, {900, 1200});
+    auto* scroll = viewport->sceneObject()->AddComponent<ScrollView>();
+    scroll->vertical = true;
+    scroll->horizontal = false;
+    manager.gridScroll = scroll;
+
+    UIRect* content = UIRect::Create(scene, "buttonHolder", viewport);
+    content->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    content->SetPivot({0.5f, 1.0f});
+    content->SetSizeDelta({0.0f, 1200.0f});
+    content->SetAnchoredPosition({0.0f, 0.0f});
+    auto* grid = content->sceneObject()->AddComponent<GridLayout>();
+    grid->cellSize = {200, 230};
+    grid->spacing = {24, 30};
+    grid->columns = 4;
+    grid->paddingTop = 20;
+    grid->paddingBottom = 20;
+    grid->childAlignment = GridLayout::Alignment::UpperCenter;
+    grid->fitHeight = true;
+    scroll->content = content;
+    manager.buttonHolder = content;
+
+    Button* rewarded = MakeButton(scene, "challengeRewardedButton", panel, {0.5f, 0.0f}, {0, 60}, {560, 170},
+                                  kMint, "Unlock a level", 52);
+#ifdef KNIT_HAS_UI_MANAGER
+    if (auto* ui = scene.FindObjectOfType<UIManager>(true))
+        rewarded->onClick.AddCall(ui, &UIManager::RequestRandomChallenge);
+    else
+        LogWarning("The challenge panel's rewarded unlock has no UIManager to ask");
+#else
+    rewarded->onClick.AddListener(
+        [] { AdsManager::Instance()->ShowRewardedVideo(GameManager::RewardedPlacement::Challenge); });
+#endif
+    rewarded->sceneObject()->AddComponent<RewardAdButton>();
+    manager.rewardedUnlockButton = rewarded->sceneObject();
+
+    manager.challengeButton = BuildButtonTemplate(scene, templates, manager);
+    holder->sceneObject()->SetActive(false);
+}
+
+void BuildNotice(Scene& scene, UIRect* root, ChallengeManager& manager) {
+    UIRect* holder = UIRect::Create(scene, "newChallengeHolder", root);
+    holder->Stretch();
+    AddImage(holder, kBackdrop);
+    // One object: showing it shows the notice, closing it hides it, and the next unlock shows it
+    // again.
+    manager.newChallengeHolder = holder->sceneObject();
+    manager.newPanel = holder->sceneObject();
+
+    UIRect* card = Rect(scene, "newChallengeCard", holder, {0.5f, 0.5f}, {0, 0}, {860, 900});
+    AddImage(card, kPanel, 56.0f);
+    AddText(Rect(scene, "newChallengeTitle", card, {0.5f, 1.0f}, {0, -50}, {780, 110}), "New challenge!", 76,
+            kInk);
+
+    UIRect* first = Rect(scene, "newItem1Image", card, {0.5f, 0.5f}, {-170, 40}, {300, 300});
+    manager.newItem1Image = AddImage(first, Color(1.0f));
+    manager.newItem1Image->preserveAspect = true;
+    manager.newItem1Image->raycastTarget = false;
+    UIRect* second = Rect(scene, "newItem2Image", card, {0.5f, 0.5f}, {170, 40}, {300, 300});
+    manager.newItem2Image = AddImage(second, Color(1.0f));
+    manager.newItem2Image->preserveAspect = true;
+    manager.newItem2Image->raycastTarget = false;
+
+    Button* open = MakeButton(scene, "newChallengeOpenButton", card, {0.5f, 0.0f}, {-190, 60}, {340, 150},
+                              kCoral, "Show me", 50);
+    open->onClick.AddListener([&manager] { manager.OpenChallenges(true); });
+    Button* close = MakeButton(scene, "newPanelCloseButton", card, {0.5f, 0.0f}, {190, 60}, {340, 150}, kInk,
+                               "Later", 50);
+    close->onClick.AddCall(&manager, &ChallengeManager::CloseNewPanel);
+    holder->sceneObject()->SetActive(false);
+}
+
+}  // namespace
+
+namespace ChallengeArt {
+
+TexturePtr DrawChallengeIcon(int challengeLevel) {
+    const auto& patterns = PatternManager::challengeLevelsPatternList;
+    const auto& colours = PatternManager::challengePatternColors;
+    if (challengeLevel < 0 || challengeLevel >= static_cast<int>(patterns.size())) return nullptr;
+    const IntGrid& grid = patterns[static_cast<size_t>(challengeLevel)];
+    const std::vector<int>& palette = challengeLevel < static_cast<int>(colours.size())
+                                          ? colours[static_cast<size_t>(challengeLevel)]
+                                          : std::vector<int>{};
+    const int rows = static_cast<int>(grid.size());
+    const int columns = rows > 0 ? static_cast<int>(grid[0].size()) : 0;
+    const int side = std::max({rows, columns, 1}) * kIconStitchPixels;
+    auto texture =
+        std::make_shared<Texture>("challengeIcon" + std::to_string(challengeLevel), side, side, kClear);
+    texture->nearestFilter = true;
+    const int left = (side - columns * kIconStitchPixels) / 2;
+    const int top = (side - rows * kIconStitchPixels) / 2;
+    for (int x = 0; x < rows; ++x) {
+        const std::vector<int>& row = grid[static_cast<size_t>(x)];
+        for (int y = 0; y < static_cast<int>(row.size()) && y < columns; ++y) {
+            const int number = row[static_cast<size_t>(y)];
+            if (number <= 0) continue;
+            Color colour(0.0f, 1.0f, 1.0f, 1.0f);  // a colour number the list does not name
+            if (number <= static_cast<int>(palette.size())) {
+                const int index = palette[static_cast<size_t>(number - 1)];
+                if (index >= 0 && index < static_cast<int>(PatternManager::colorList.size()))
+                    colour = PatternManager::colorList[static_cast<size_t>(index)];
+            }
+            // One stitch: a square with a one-pixel seam on its right and bottom.
+            for (int py = 0; py < kIconStitchPixels - 1; ++py)
+                for (int px = 0; px < kIconStitchPixels - 1; ++px)
+                    texture->SetPixel(left + y * kIconStitchPixels + px, top + x * kIconStitchPixels + py,
+                                      colour);
+        }
+    }
+    return texture;
+}
+
+std::vector<TexturePtr> ChallengeIcons() {
+    std::vector<TexturePtr> icons;
+    const int count = static_cast<int>(PatternManager::challengeLevelsPatternList.size());
+    for (int i = 0; i < count; ++i) icons.push_back(DrawChallengeIcon(i));
+    return icons;
+}
+
+}  // namespace ChallengeArt
+
+void BuildChallengePanel(Scene& scene, SceneObject& game) {
+    SceneObject* object = scene.CreateObject("ChallengeManager", game.transform());
+    auto* manager = object->AddComponent<ChallengeManager>();
+    manager->itemSprites = ChallengeArt::ChallengeIcons();
+
+    UICanvas* canvas = UICanvas::Create(scene, "ChallengeCanvas", &game, kChallengeSortingOrder);
+    UIRect* root = canvas->sceneObject()->GetComponent<UIRect>();
+    UIRect* templates = UIRect::Create(scene, "challengeTemplates", root);
+    templates->sceneObject()->SetActive(false);
+    BuildPanel(scene, root, templates, *manager);
+    BuildNotice(scene, root, *manager);
+
+#ifdef KNIT_HAS_UI_MANAGER
+    if (auto* ui = scene.FindObjectOfType<UIManager>(true)) {
+        ui->challengeManager = manager;
+        if (ui->challengeButton)
+            if (auto* open = ui->challengeButton->GetComponent<Button>())
+                open->onClick.AddListener([manager] { manager->OpenChallenges(false); });
+    }
+#endif
+}

@@ -1,0 +1,107 @@
+// The money bag: a sack of cloth tied at the neck, with a gold coin on its front, on a flight frame
+// that faces the game view. The frame's local x runs to the right of the screen, its local z up the
+// screen and its local y away from the camera, so that the bag's bobbing on local z moves it up
+// and down the screen and its flight on local x moves it across.
+#include "scene/MoneyBagScene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "board/Pattern.h"
+#include "flow/GameManager.h"
+#include "platform/Collider.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Transform.h"
+#include "scene/Primitives.h"
+#include "scene/StageScene.h"
+#include "ui/MoneyFly.h"
+#if __has_include("ui/UIManager.h")
+#include "ui/UIManager.h"
+#define KNIT_HAS_UI_MANAGER 1
+#endif
+
+namespace {
+
+const Color kSackColor = Color32(196, 150, 98);
+const Color kTieColor = Color32(150, 96, 70);
+const Color kCoinColor = Color32(250, 200, 70);
+
+// Meshes are built upright (+y) and facing +z, then turned so that up is the bag's +z and the front
+// faces the camera (-y).
+glm::mat4 Upright() {
+    return glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+}
+
+MeshPtr SackMesh() {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "MoneyBagSack";
+    const glm::mat4 up = Upright();
+    // The belly: a squashed sphere.
+    Primitives::Append(
+        *mesh, *Primitives::Sphere(0.5f, 10, 7),
+        up * glm::scale(glm::translate(glm::mat4(1.0f), {0.0f, -0.1f, 0.0f}), {1.0f, 0.9f, 0.8f}));
+    // The gathered neck and the flared top above the tie.
+    Primitives::Append(*mesh, *Primitives::Frustum(0.2f, 0.12f, 0.22f, 8),
+                       up * glm::translate(glm::mat4(1.0f), {0.0f, 0.42f, 0.0f}));
+    Primitives::Append(*mesh, *Primitives::Frustum(0.12f, 0.24f, 0.16f, 8),
+                       up * glm::translate(glm::mat4(1.0f), {0.0f, 0.6f, 0.0f}));
+    mesh->Finish();
+    return mesh;
+}
+
+SceneObject* AddPart(Scene& scene, const char* name, SceneObject& parent, MeshPtr mesh, Color color) {
+    SceneObject* part = scene.CreateObject(name, parent.transform());
+    auto* renderer = part->AddComponent<MeshRenderer>();
+    renderer->mesh = std::move(mesh);
+    renderer->sharedMaterial = MakeMaterial(name, color);
+    return part;
+}
+
+// The flight frame in front of the game view (see the file comment).
+void PlaceFlightFrame(SceneObject& frame) {
+    const CameraView& view = StageLayout::kGameView;
+    const Quaternion camera = QuaternionFromEuler(Vector3(-view.pitch, 180.0f, 0.0f));
+    const Vector3 right = camera * Vector3(1.0f, 0.0f, 0.0f);
+    const Vector3 up = camera * Vector3(0.0f, 1.0f, 0.0f);
+    const Vector3 forward = camera * Vector3(0.0f, 0.0f, -1.0f);
+    frame.transform()->SetLocalRotation(glm::quat_cast(glm::mat3(right, forward, up)));
+    frame.transform()->SetLocalPosition(view.position + forward * MoneyBagLayout::kPlaneDistance +
+                                        up * MoneyBagLayout::kPlaneLift);
+    frame.transform()->SetLocalScale(Vector3(MoneyBagLayout::kPlaneScale));
+}
+
+}  // namespace
+
+void BuildMoneyBag(Scene& scene, SceneObject& game) {
+    SceneObject* frame = scene.CreateObject("moneyBagFlight", game.transform());
+    PlaceFlightFrame(*frame);
+
+    SceneObject* bag = scene.CreateObject("moneyBag", frame->transform());
+    auto* fly = bag->AddComponent<MoneyFly>();
+    bag->transform()->SetLocalPosition(fly->startingPosition);
+    auto* collider = bag->AddComponent<BoxCollider>();
+    // Around the sack and its neck, a little generous for a finger.
+    collider->center = Vector3(0.0f, 0.0f, 0.1f);
+    collider->size = Vector3(1.3f, 1.0f, 1.5f);
+
+    AddPart(scene, "moneyBagSack", *bag, SackMesh(), kSackColor);
+    SceneObject* tie = AddPart(scene, "moneyBagTie", *bag, Primitives::Torus(0.15f, 0.05f, 10, 5), kTieColor);
+    tie->transform()->SetLocalPosition(Vector3(0.0f, 0.0f, 0.5f));
+    tie->transform()->SetLocalEulerAngles(Vector3(90.0f, 0.0f, 0.0f));  // around the neck (local z)
+    // The coin mark on the front: a disc facing the camera, a little proud of the belly.
+    SceneObject* coin =
+        AddPart(scene, "moneyBagCoin", *bag, Primitives::Cylinder(0.22f, 0.06f, 12), kCoinColor);
+    coin->transform()->SetLocalPosition(Vector3(0.0f, -0.42f, -0.08f));
+    coin->GetComponent<MeshRenderer>()->sharedMaterial->emission = 0.25f;
+
+    // Hidden until an item in the bag's list starts.
+    bag->SetActive(false);
+
+    if (Pattern* board = GameManager::Instance()->currentPattern) board->coinFly = fly;
+#ifdef KNIT_HAS_UI_MANAGER
+    if (auto* ui = scene.FindObjectOfType<UIManager>(true)) ui->coinFly = bag;
+#endif
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The flying money bag (MoneyBagScene.cpp): a low-poly sack with a coin mark that drifts across the
+// top of the game view. Built once every other part exists: it is wired into the board (which
+// shows and resets it) and into the interface (whose reward coins start at its position).
+class Scene;
+class SceneObject;
+
+namespace MoneyBagLayout {
+/// Distance of the bag's flight plane in front of the game view's camera, in scene units.
+inline constexpr float kPlaneDistance = 3.0f;
+/// Scene units per local unit of the bag's flight: the flight from x -4.03 to 4 spans a little
+/// more than the view's width, so the bag comes in from the left edge and leaves at the right.
+inline constexpr float kPlaneScale = 0.16f;
+/// The flight plane's centre sits this far above the view's centre (scene units), so that the
+/// bag bobs over the upper part of the item.
+inline constexpr float kPlaneLift = 0.1f;
+}  // namespace MoneyBagLayout
+
+/// The "moneyBag" object with its MoneyFly and collider, hidden, under a flight frame facing the
+/// game view; sets the board's coinFly and the interface's money-bag reference.
+void BuildMoneyBag(Scene& scene, SceneObject& game);

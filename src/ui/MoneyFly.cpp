@@ -1,0 +1,73 @@
+#include "ui/MoneyFly.h"
+
+#include "flow/GameManager.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Transform.h"
+#include "platform/Tween.h"
+#include "services/AdsManager.h"
+
+namespace {
+
+constexpr const char* kStartFly = "StartFly";
+constexpr int kAxisX = 0;
+constexpr int kAxisZ = 2;
+
+}  // namespace
+
+void MoneyFly::OnEnable() {
+    PlaceAtStart();
+    Invoke(kStartFly, startDelay);
+}
+
+void MoneyFly::ResetFly() {
+    scene()->tweens().KillTarget(transform());
+    PlaceAtStart();
+    Invoke(kStartFly, startDelay);
+}
+
+void MoneyFly::PlaceAtStart() {
+    transform()->SetLocalPosition(startingPosition);
+    isClicked = false;
+}
+
+void MoneyFly::StartFly() {
+    isClicked = false;
+    // Shown and reset in the same frame, the bag is started twice: the second start replaces the
+    // first, so the two build one motion instead of two tweens fighting over each axis.
+    TweenManager& tweens = scene()->tweens();
+    tweens.KillTarget(transform());
+
+    const float z = transform()->localPosition().z;
+    // From the top of the sweep to its bottom and back, entered half-way: the bag starts at its
+    // current height, moving down.
+    tweens.LocalMoveAxis(transform(), kAxisZ, z - amplitude, waveDuration)
+        .SetFrom(z + amplitude)
+        .SetEase(Ease::InOutSine)
+        .SetLoops(-1, LoopType::Yoyo)
+        .SetOwner(this)
+        .Goto(waveDuration * 0.5f, true);
+    tweens.LocalMoveAxis(transform(), kAxisX, endXValue, duration).SetEase(Ease::Linear).SetOwner(this);
+}
+
+void MoneyFly::OnFingerDown() {
+    if (isClicked) return;
+    isClicked = true;
+    rewardPending = true;
+    AdsManager::Instance()->ShowRewardedVideo(GameManager::RewardedPlacement::GameCoinFly);
+    sceneObject()->SetActive(false);
+}
+
+bool MoneyFly::TakeReward() {
+    const bool pending = rewardPending;
+    rewardPending = false;
+    return pending;
+}
+
+bool MoneyFly::ReceiveMessage(std::string_view method) {
+    if (method == kStartFly) {
+        StartFly();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The flying money bag: a 3D object that waits a moment after it is shown (or reset), then drifts
+// sideways to endXValue while bobbing up and down on its local z. A tap asks for a rewarded video
+// with the GameCoinFly placement and hides the bag; the interface pays the video's reward (a burst
+// of coins from the bag's position) and asks the bag through TakeReward, so that one tap pays at
+// most once however often the network reports the payout.
+#include <string_view>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+class MoneyFly : public ComponentBase<MoneyFly> {
+  public:
+    /// The bag has been tapped since its last start.
+    bool isClicked = false;
+    /// Half-height of the bobbing, in local units.
+    float amplitude = 1.0f;
+    /// Seconds of one bobbing sweep (top to bottom).
+    float waveDuration = 1.5f;
+    /// Seconds of the sideways flight.
+    float duration = 5.0f;
+    /// Seconds from showing or resetting the bag to the start of its flight.
+    float startDelay = 5.0f;
+    Vector3 startingPosition{-4.03f, 0.93f, 2.8f};
+    /// Local x at the end of the flight.
+    float endXValue = 4.0f;
+
+    /// Starts the bobbing (from the current height, downwards first) and the sideways flight.
+    void StartFly();
+    /// Stops the bag's tweens, puts it back at its start and starts it again after startDelay.
+    void ResetFly();
+
+    /// The reward of the video a tap asked for: true once per tap that asked for one, false for
+    /// any further payout until the bag is tapped again.
+    bool TakeReward();
+    /// A tap asked for a video whose reward has not been taken yet.
+    bool isRewardPending() const { return rewardPending; }
+
+    void OnEnable() override;
+    void OnFingerDown() override;
+    bool ReceiveMessage(std::string_view method) override;
+
+  private:
+    void PlaceAtStart();
+
+    bool rewardPending = false;
+};
