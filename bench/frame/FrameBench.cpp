@@ -1,17 +1,26 @@
 // Frame time of the window build: one Frame (scene update, services) plus drawing and glFinish,
-// offscreen at 540 x 960. Until the game scene draws its board these scenes stand in for it: the
-// largest item (229 stitches with their translucent target stitches) being knitted one stitch
-// recoloured per frame, with the rest of the 500-stitch pool parked inactive; and the whole pool
-// shown at once; each under a small HUD of rounded panels and texts.
+// offscreen at 540 x 960.
+//   BM_GameLargestItem: the game scene itself, knitting its largest item (the 229-stitch challenge
+//     pattern) with one hold of the first ball, restarted whenever it is done.
+//   BM_KnitLargestItem, BM_StitchPool500: stand-in scenes of the same sizes at four stitch details
+//     (229 stitches with a translucent target stitch each and the rest of the 500-stitch pool idle,
+//     one stitch recoloured per frame; and the whole pool shown at once), under a small HUD.
 //   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_frame
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <string>
 
+#include "board/Pattern.h"
+#include "content/PatternManager.h"
+#include "core/BusSystem.h"
+#include "flow/GameManager.h"
+#include "platform/AppData.h"
 #include "platform/FrameLoop.h"
 #include "platform/Image.h"
+#include "platform/OutputEvents.h"
 #include "platform/Scene.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
@@ -19,6 +28,7 @@
 #include "platform/UIRect.h"
 #include "platform/gl/GLCapture.h"
 #include "platform/gl/GLRenderer.h"
+#include "scene/GameScene.h"
 #include "window/StitchScene.h"
 #include "window/TestContext.h"
 
@@ -137,4 +147,80 @@ void BM_EmptyTable(benchmark::State& state) {
     Run(state, stage, 1);
 }
 BENCHMARK(BM_EmptyTable)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+namespace {
+// The challenge pattern with the most stitches: the largest item of the game.
+int LargestChallenge() {
+    int best = 0, bestCount = -1;
+    const auto& patterns = PatternManager::challengeLevelsPatternList;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        int count = 0;
+        for (const auto& row : patterns[i])
+            for (int v : row) count += v != 0;
+        if (count > bestCount) {
+            bestCount = count;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+void BM_GameLargestItem(benchmark::State& state) {
+    const bool draw = state.range(0) != 0;
+    if (!SharedContext()) {
+        state.SkipWithError("no display or no OpenGL ES 3.0 context (run under xvfb-run)");
+        return;
+    }
+    // The services' output (haptic pulses, sounds) goes nowhere.
+    OutputSink previous = SetOutputSink([](const OutputLine&) {});
+    UseDataDir("", nullptr);
+    Time::Reset();
+    BusSystem::ClearAll();
+    auto scene = std::make_unique<Scene>();
+    BuildGameScene(*scene);
+    GLRenderer renderer;
+    GLRenderTarget target;
+    if (!renderer.Initialize() || !target.Create(540, 960)) {
+        state.SkipWithError("the renderer cannot start");
+        return;
+    }
+    renderer.SetFramebufferSize(540, 960);
+    GameManager* game = GameManager::Instance();
+    SceneObject* ball = scene->Find("Ball0");
+    auto start = [&] {
+        game->isChallengeLevel = true;
+        game->challengeLevelSelected = LargestChallenge();
+        game->isPlaying = true;
+        BusSystem::CallLevelStart(game->challengeLevelSelected);
+        for (int i = 0; i < 150; ++i) Frame(*scene, kFrameStep);  // the zoom onto the item
+        if (ball) scene->FingerDown(ball);
+    };
+    start();
+    const int stitches = game->currentPattern ? game->currentPattern->GetTotalNodes() : 0;
+    target.Bind();
+    for (auto _ : state) {
+        if (!game->isPlaying) {
+            state.PauseTiming();
+            if (ball) scene->FingerUp(ball);
+            start();
+            state.ResumeTiming();
+        }
+        Frame(*scene, kFrameStep, nullptr, draw ? &renderer : nullptr);
+        if (draw) glFinish();
+    }
+    // KNIT_BENCH_SHOT=file.png keeps the last frame, to see what was measured.
+    if (const char* shot = std::getenv("KNIT_BENCH_SHOT")) WritePng(shot, ReadFramebuffer(0, 0, 540, 960));
+    GLRenderTarget::BindDefault();
+    const RenderStats& stats = renderer.stats();
+    state.counters["stitches"] = stitches;
+    state.counters["draws"] = stats.drawCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["triangles"] = stats.triangles;
+    scene.reset();
+    BusSystem::ClearAll();
+    SetOutputSink(std::move(previous));
+}
+// draw 0: the game's update alone, for comparison; draw 1: update, render and glFinish.
+BENCHMARK(BM_GameLargestItem)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace

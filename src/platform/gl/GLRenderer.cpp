@@ -26,58 +26,58 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    mat3 m = mat3(model);
-    // The cofactor matrix is the inverse transpose up to the determinant: normals stay right under
-    // non-uniform scales, and the determinant's sign keeps mirrored objects' normals outward.
-    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-    float det = dot(m[0], cofactor[0]);
-    vNormal = cofactor * aNormal * (det < 0.0 ? -1.0 : 1.0);
-    vWorld = world.xyz;
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kMeshFragment = R"(
-in vec3 vNormal;
-in vec3 vWorld;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTexture;
 uniform vec3 uCameraPos;
 uniform vec3 uLightDir;
 uniform float uSoftness;
 uniform float uEmission;
 uniform int uUnlit;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vLight;  // what multiplies the surface colour
+out vec3 vSheen;  // what is added on top
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * world;
+    if (uUnlit != 0) {
+        vLight = vec3(1.0);
+        vSheen = vec3(0.0);
+        return;
+    }
+    mat3 m = mat3(model);
+    // The cofactor matrix is the inverse transpose up to the determinant: normals stay right under
+    // non-uniform scales, and the determinant's sign keeps mirrored objects' normals outward.
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    float det = dot(m[0], cofactor[0]);
+    vec3 n = normalize(cofactor * aNormal * (det < 0.0 ? -1.0 : 1.0));
+    vec3 v = normalize(uCameraPos - world.xyz);
+    // Seen from behind (a double-sided surface): light the side that faces the camera.
+    if (dot(n, v) < 0.0) n = -n;
+    float w = clamp(uSoftness, 0.0, 1.0);
+    // Wrap lighting: the light reaches past the terminator by w, so wool has no hard shadow line.
+    float diffuse = max((dot(n, uLightDir) + w) / (1.0 + w), 0.0);
+    vec3 ambient = mix(vec3(0.40, 0.37, 0.40), vec3(0.50, 0.50, 0.54), 0.5 + 0.5 * n.y);
+    vLight = ambient + diffuse * vec3(0.60, 0.58, 0.54) + vec3(uEmission);
+    // A faint sheen at grazing angles, as fibres catch the light at a yarn's silhouette.
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    vSheen = vec3(edge * edge * edge * w * 0.45);
+}
+)";
+
+// Lit per vertex: stitches are small and the table is flat, so the fragments only mix colours.
+const char* kMeshFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vLight;
+in vec3 vSheen;
+uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
     // Texture rows are stored from the top; uv (0, 0) is the bottom-left of the image.
     vec4 base = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
-    if (uUnlit != 0) {
-        fragColor = base;
-        return;
-    }
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 l = normalize(uLightDir);
-    float w = clamp(uSoftness, 0.0, 1.0);
-    // Wrap lighting: the light reaches past the terminator by w, so wool has no hard shadow line.
-    float diffuse = max((dot(n, l) + w) / (1.0 + w), 0.0);
-    vec3 v = normalize(uCameraPos - vWorld);
-    // A faint sheen at grazing angles, as fibres catch the light at a yarn's silhouette.
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * w * 0.45;
-    vec3 ambient = mix(vec3(0.40, 0.37, 0.40), vec3(0.50, 0.50, 0.54), 0.5 + 0.5 * n.y);
-    vec3 lit = base.rgb * (ambient + diffuse * vec3(0.60, 0.58, 0.54));
-    lit += rim * (0.5 * base.rgb + 0.5);
-    lit += base.rgb * uEmission;
+    vec3 lit = base.rgb * vLight + vSheen * (0.5 * base.rgb + 0.5);
     fragColor = vec4(min(lit, vec3(1.0)), base.a);
 }
 )";
@@ -321,7 +321,6 @@ void GLRenderer::Collect(SceneObject& object, const glm::mat4& parentWorld) {
             const Vector3 center = Vector3(world * glm::vec4(r->mesh->bounds.center, 1.0f));
             item.depth = glm::dot(center - cameraPosition, cameraForward);
             item.sortingOrder = r->sortingOrder;
-            // A transparent renderer whose colour is fully opaque still blends: the material decides.
             if (item.look.blend == BlendMode::Opaque)
                 opaque.push_back(item);
             else
