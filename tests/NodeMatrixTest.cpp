@@ -312,6 +312,28 @@ TEST_F(NodeMatrixTest, TheItemEndsDuringTheAutomaticKnitting) {
     EXPECT_EQ(placed.size(), 30u);
 }
 
+TEST_F(NodeMatrixTest, ARestartDuringTheAutomaticKnittingEndsIt) {
+    KnitOwnItem(Filled(10, 10), Vector2(0.0f, 2.0f));
+    Press("Ball0");
+    ASSERT_TRUE(RunUntil([&] { return placed.size() == 6; }, 5.0f));
+    ASSERT_TRUE(game->isAutoLevel);
+    Release("Ball0");
+    Restart();
+    const size_t before = placed.size();
+    Run(4.0f);
+    EXPECT_EQ(placed.size(), before) << "no stitch knits itself onto the restarted item";
+    EXPECT_EQ(engine->currentNode, 0);
+    EXPECT_FALSE(game->isAutoLevel);
+    // The end of a customer clears it the same way.
+    game->autoPowerupPosition = Vector2(0.0f, 2.0f);  // the board marked a new stitch on restart
+    Press("Ball0");
+    ASSERT_TRUE(RunUntil([&] { return game->isAutoLevel; }, 5.0f));
+    BusSystem::CallClientCanSkip();
+    const int knitted = engine->currentNode;
+    Run(1.0f);
+    EXPECT_EQ(engine->currentNode, knitted);
+}
+
 TEST_F(NodeMatrixTest, TheBoardsMarkOnARealItemIsReachedInWalkOrder) {
     StartLevel(1);  // item 3: 101 stitches, two colours; the board marks one at random
     const Vector2 mark = game->autoPowerupPosition;

@@ -314,8 +314,11 @@ Routine NodeMatrix::SpawnNodeCorrect() {
     // after 50 steps is still just below 3, so up to 51 stitches are knitted.
     float elapsed = 0.0f;
     timeToSpawn = feverSpeed;
-    for (;;) {
+    for (bool first = true;; first = false) {
         GameManager& game = Game();
+        // A restart or the end of the customer cleared the power-up: it stops here, before knitting
+        // onto the reset item.
+        if (!first && !game.isAutoLevel) co_return;
         if (elapsed >= kAutoBudget) {
             game.isAutoLevel = false;
             BusSystem::CallAutoBonusStop();

@@ -24,6 +24,10 @@
 // - A press while a hold routine runs (a second finger) keeps that routine: it already knits with the
 //   newest colour, and starting another would knit twice per interval. The same holds for a second
 //   press of the unpick button. Any release stops the routine.
+// Two repairs: the automatic knitting ends when a restart or the end of the customer clears
+// isAutoLevel (it would otherwise go on knitting the reset item by itself); a hold or unpick routine
+// that a pause ends puts the needles back (stops their wiggle, hides the unpick tool), since a
+// release while paused raises nothing.
 #include <optional>
 #include <utility>
 #include <vector>

@@ -189,7 +189,9 @@ SceneObject* BuildEffect(Scene& scene, SceneObject& rig, const char* name, Vecto
 }
 
 void BuildUndoButton(Scene& scene, SceneObject& parent) {
-    UICanvas* canvas = UICanvas::Create(scene, "KnitToolCanvas", &parent, 1);
+    // Sorting order 0 and built before the interface part: the HUD's canvases and popups draw over
+    // the button and take the touches above it.
+    UICanvas* canvas = UICanvas::Create(scene, "KnitToolCanvas", &parent, 0);
     UIRect* rect = UIRect::Create(scene, "undoButton", canvas->sceneObject());
     // Bottom right, above the yarn balls.
     rect->Place({1.0f, 0.0f}, {-48.0f, 560.0f}, {170.0f, 170.0f});
