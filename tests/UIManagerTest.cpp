@@ -10,6 +10,7 @@
 
 #include "HudFixture.h"
 #include "platform/PreferenceStore.h"
+#include "scene/GameScene.h"
 #include "ui/ItemRequest.h"
 
 namespace {
@@ -473,6 +474,28 @@ TEST_F(UIManagerTest, TheStartButtonStartsTheLevel) {
     EXPECT_TRUE(Click("startButton"));
     EXPECT_EQ(events.Count("OnLevelStart 0"), 1);
     EXPECT_FALSE(Active("startButton"));
+}
+
+}  // namespace
+
+namespace {
+
+// Before the first frame nothing of the menu may be touched: a script's first command comes then.
+TEST(HudSceneTest, TheMenuButtonsWaitForTheFirstCustomer) {
+    TempPrefs prefs;
+    BusSystem::ClearAll();
+    {
+        LogCapture quiet;
+        Scene scene;
+        BuildGameScene(scene);
+        for (const char* name : {"startButton", "challengeButton", "restartButton", "restartForceButton",
+                                 "claimButton", "continueButton", "bonusContinueButton", "equipButton"}) {
+            SceneObject* object = scene.Find(name);
+            ASSERT_NE(object, nullptr) << name;
+            EXPECT_FALSE(object->activeInHierarchy()) << name;
+        }
+    }
+    BusSystem::ClearAll();
 }
 
 }  // namespace

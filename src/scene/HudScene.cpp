@@ -299,28 +299,31 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
 
 void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     Button* start =
-        MakeButton(scene, "startButton", root, {0.5f, 0.0f}, {0, 330}, {620, 200}, kCoral, "START", 88);
+        MakeButton(scene, "startButton", root, {0.5f, 0.0f}, {0, 600}, {620, 190}, kCoral, "START", 88);
     start->onClick.AddCall(&ui, &UIManager::StartLevel);
     ui.startButton = start->sceneObject();
+    // The menu opens when the customer has told the request.
+    start->sceneObject()->SetActive(false);
 
-    Button* challenge = MakeButton(scene, "challengeButton", root, {0.5f, 0.0f}, {0, 130}, {480, 150},
+    Button* challenge = MakeButton(scene, "challengeButton", root, {0.5f, 0.0f}, {0, 400}, {460, 150},
                                    kLavender, "Challenges", 54);
     // The challenge list opens from its own binding (the challenge panel's part adds it).
     ui.challengeButton = challenge->sceneObject();
+    challenge->sceneObject()->SetActive(false);
     UIRect* badge = Rect(scene, "challengeNewImg", RectOf(challenge), {1.0f, 1.0f}, {30, 36}, {130, 72});
     AddImage(badge, kCoral, 36.0f)->raycastTarget = false;
     Label(scene, "challengeNewLabel", badge, {0.5f, 0.5f}, {0, 0}, {120, 64}, "NEW", 40, Color(1.0f));
     ui.challengeNewImg = badge->sceneObject();
     badge->sceneObject()->SetActive(false);
 
-    Button* force = MakeButton(scene, "restartForceButton", root, {0.5f, 0.0f}, {0, 330}, {620, 200}, kCoral,
+    Button* force = MakeButton(scene, "restartForceButton", root, {0.5f, 0.0f}, {0, 600}, {620, 190}, kCoral,
                                "TRY AGAIN", 76);
     force->onClick.AddCall(&ui, &UIManager::LevelRestart);
     ui.restartForceButton = force->sceneObject();
     force->sceneObject()->SetActive(false);
 
     // First-play hint over the yarn balls.
-    UIRect* hand = Rect(scene, "tutorialHand", root, {0.5f, 0.0f}, {-60, 560}, {640, 170});
+    UIRect* hand = Rect(scene, "tutorialHand", root, {0.5f, 0.0f}, {-60, 380}, {640, 170});
     AddImage(hand, Color(kInk.r, kInk.g, kInk.b, 0.75f), 60.0f)->raycastTarget = false;
     UIRect* tap = Rect(scene, "tutorialTap", hand, {0.0f, 0.5f}, {20, 0}, {120, 120});
     AddPicture(tap, IconAssets::TapSprite());
@@ -363,7 +366,7 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
                                          {840, 90}, "Better than 0% of the players!", 44, kInk, false);
 
     // The claim area; coins fly from its centre.
-    UIRect* holder = CenteredRect(scene, "coinHolder", skip, {0.5f, 0.0f}, {0, 430}, {1000, 580});
+    UIRect* holder = CenteredRect(scene, "coinHolder", skip, {0.5f, 0.0f}, {0, 630}, {1000, 580});
     ui.coinHolder = holder->sceneObject();
     AddPicture(Rect(scene, "coinHolderIcon", holder, {0.5f, 1.0f}, {0, 0}, {150, 150}),
                IconAssets::CoinSprite());
