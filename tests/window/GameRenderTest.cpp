@@ -1,0 +1,165 @@
+// The game scene as the window draws it: the menu, knitting the largest item (its stitch colours
+// where the board is, in a bounded number of draw calls) and the shop covering the screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/Pattern.h"
+#include "content/PatternManager.h"
+#include "core/BusSystem.h"
+#include "flow/GameManager.h"
+#include "platform/AppData.h"
+#include "platform/Camera.h"
+#include "platform/FrameLoop.h"
+#include "platform/MeshRenderer.h"
+#include "platform/OutputEvents.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/gl/GLCapture.h"
+#include "platform/gl/GLRenderer.h"
+#include "platform/headless/SimInput.h"
+#include "scene/GameScene.h"
+#include "window/TestContext.h"
+
+namespace {
+
+class GameRenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!teststage::SharedContext()) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context";
+        previousOutput = SetOutputSink([](const OutputLine&) {});
+        UseDataDir("", nullptr);
+        Time::Reset();
+        Random::InitState(1);
+        BusSystem::ClearAll();
+        scene = std::make_unique<Scene>();
+        BuildGameScene(*scene);
+        renderer = std::make_unique<GLRenderer>();
+        ASSERT_TRUE(renderer->Initialize());
+        ASSERT_TRUE(target.Create(540, 960));
+        renderer->SetFramebufferSize(540, 960);
+        game = GameManager::Instance();
+    }
+    void TearDown() override {
+        renderer.reset();
+        scene.reset();
+        BusSystem::ClearAll();
+        if (previousOutput) SetOutputSink(std::move(previousOutput));
+    }
+
+    void Run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) Frame(*scene, kFrameStep);
+    }
+    PixelImage Draw() {
+        target.Bind();
+        renderer->Render(*scene);
+        PixelImage image = ReadFramebuffer(0, 0, 540, 960);
+        GLRenderTarget::BindDefault();
+        if (const char* dir = std::getenv("KNIT_TEST_SHOTS")) {
+            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            WritePng(std::string(dir) + "/" + name + ".png", image);
+        }
+        return image;
+    }
+    static Color At(const PixelImage& image, int x, int y) {
+        const uint8_t* c = image.At(std::clamp(x, 0, 539), std::clamp(y, 0, 959));
+        return Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+    }
+    // The picture's pixel where a world point appears.
+    glm::ivec2 PixelOf(const Vector3& world) const {
+        const Vector3 s = scene->FindObjectOfType<Camera>()->WorldToScreenPoint(world);
+        return glm::ivec2(static_cast<int>(s.x * 0.5f), 959 - static_cast<int>(s.y * 0.5f));
+    }
+    void StartLargestItem() {
+        int best = 0, bestCount = -1;
+        const auto& patterns = PatternManager::challengeLevelsPatternList;
+        for (size_t i = 0; i < patterns.size(); ++i) {
+            int count = 0;
+            for (const auto& row : patterns[i])
+                for (int v : row) count += v != 0;
+            if (count > bestCount) {
+                bestCount = count;
+                best = static_cast<int>(i);
+            }
+        }
+        game->isChallengeLevel = true;
+        game->challengeLevelSelected = best;
+        game->isPlaying = true;
+        BusSystem::CallLevelStart(best);
+    }
+
+    OutputSink previousOutput;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<GLRenderer> renderer;
+    GLRenderTarget target;
+    GameManager* game = nullptr;
+};
+
+float Distance(Color a, Color b) {
+    return glm::length(Vector3(a) - Vector3(b));
+}
+
+TEST_F(GameRenderTest, KnittingTheLargestItemShowsItsStitchesInAFewDrawCalls) {
+    ASSERT_NE(scene->FindObjectOfType<Camera>(), nullptr) << "the game scene has a camera";
+    StartLargestItem();
+    ASSERT_NE(game->currentPattern, nullptr);
+    ASSERT_EQ(game->currentPattern->GetTotalNodes(), 229);
+    Run(2.5f);  // the zoom onto the item
+    SceneObject* ball = scene->Find("Ball0");
+    ASSERT_NE(ball, nullptr);
+    scene->FingerDown(ball);
+    Run(4.0f);
+    scene->FingerUp(ball);
+
+    const PixelImage image = Draw();
+    const RenderStats& stats = renderer->stats();
+    EXPECT_GE(stats.instances, 229) << "every stitch of the item is drawn";
+    EXPECT_LE(stats.drawCalls, 24) << "stitches share their calls";
+
+    // Where each stitch of the item appears, the picture is nearer its colour than the background.
+    const Color background = At(image, 5, 600);
+    std::vector<MeshRenderer*> stitches;
+    game->currentPattern->sceneObject()->GetComponentsInChildren<MeshRenderer>(stitches);
+    int checked = 0, matching = 0;
+    for (MeshRenderer* r : stitches) {
+        const Color wanted = r->color();
+        if (wanted.a < 1.0f || Distance(wanted, background) < 0.3f) continue;  // unknitted, or like the table
+        const glm::ivec2 p = PixelOf(r->bounds().center);
+        if (p.x < 0 || p.y < 0 || p.x >= 540 || p.y >= 960) continue;
+        ++checked;
+        if (Distance(At(image, p.x, p.y), wanted) < Distance(At(image, p.x, p.y), background)) ++matching;
+    }
+    ASSERT_GT(checked, 10) << "some stitches were knitted";
+    EXPECT_GE(matching, checked * 8 / 10) << matching << " of " << checked << " stitches show their colour";
+}
+
+TEST_F(GameRenderTest, TheMenuShowsItsButtonsAndTheShopCoversTheTable) {
+    Run(2.0f);
+    const PixelImage menu = Draw();
+    SceneObject* shopButton = scene->Find("shopButton");
+    ASSERT_NE(shopButton, nullptr);
+    // The shop button's label is text over its face: dark and light pixels both in its rectangle.
+    int light = 0, other = 0;
+    for (int y = 50; y < 180; ++y)
+        for (int x = 20; x < 105; ++x) {
+            const Color c = At(menu, x, y);
+            (c.r + c.g + c.b > 2.7f ? light : other)++;
+        }
+    EXPECT_GT(light, 50) << "the label";
+    EXPECT_GT(other, 2000) << "the button";
+
+    SimInput::Click(*scene, *shopButton);
+    Run(1.0f);
+    const PixelImage shop = Draw();
+    // The table's colour filled the middle of the menu; the shop's panel covers it.
+    const Color table = At(menu, 270, 600);
+    int covered = 0;
+    for (int y = 300; y < 800; y += 10)
+        for (int x = 40; x < 500; x += 10) covered += Distance(At(shop, x, y), table) > 0.1f;
+    EXPECT_GT(covered, 46 * 50 * 7 / 10);
+}
+
+}  // namespace
