@@ -1,7 +1,8 @@
 // The game headless while the largest item (229 stitches, a challenge pattern) is knitted with one
 // hold of a ball: how many simulated frames (1/60 s of game time each) the whole game scene runs per
 // wall-clock second, from the press to the last stitch. Two paces: the normal 0.15 s step (about
-// 2060 frames per item) and the 0.06 s fever step of bonus levels (about 920 frames).
+// 2060 frames per item) and the 0.06 s fever step of bonus levels (about 920 frames); and the
+// largest bonus item, whose stitches each send a coin from their screen position.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kLargestBonus = 3;
 
 int LargestChallenge() {
     int best = 0, bestCount = -1;
@@ -60,7 +62,9 @@ class BenchPrefs {
     std::string dir;
 };
 
-void KnitLargestItem(benchmark::State& state, bool fever) {
+enum class Kind { Challenge, ChallengeAtFever, Bonus };
+
+void KnitLargestItem(benchmark::State& state, Kind kind) {
     BenchPrefs prefs;
     LogCapture quiet;
     BusSystem::ClearAll();
@@ -74,15 +78,21 @@ void KnitLargestItem(benchmark::State& state, bool fever) {
     NodeMatrix* engine = scene->FindObjectOfType<NodeMatrix>(true);
     SceneObject* ball = scene->Find("Ball0");
     const int challenge = LargestChallenge();
-    if (fever) engine->normalSpeed = engine->feverSpeed;
+    if (kind == Kind::ChallengeAtFever) engine->normalSpeed = engine->feverSpeed;
 
     long frames = 0;
     long stitches = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        game->isChallengeLevel = true;
-        game->challengeLevelSelected = challenge;
-        BusSystem::CallLevelStart(challenge);
+        if (kind == Kind::Bonus) {
+            game->isBonusLevel = true;
+            game->currentBonusLevel = kLargestBonus;
+            BusSystem::CallBonusLevelStart(kLargestBonus);
+        } else {
+            game->isChallengeLevel = true;
+            game->challengeLevelSelected = challenge;
+            BusSystem::CallLevelStart(challenge);
+        }
         scene->Step(kFrame);
         state.ResumeTiming();
 
@@ -97,11 +107,13 @@ void KnitLargestItem(benchmark::State& state, bool fever) {
         scene->FingerUp(ball);
         for (int i = 0; i < 150; ++i) scene->Step(kFrame);  // the end of the item
         game->isChallengeLevel = false;
+        game->isBonusLevel = false;
         game->nodeGOPrefabObjectPool->DisposeAll();  // as a finished customer does
         scene->Step(kFrame);
         state.ResumeTiming();
     }
-    if (board->GetTotalNodes() != 229) state.SkipWithError("the largest item is not 229 stitches");
+    const int expected = kind == Kind::Bonus ? 181 : 229;
+    if (board->GetTotalNodes() != expected) state.SkipWithError("not the largest item");
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["stitches_per_s"] =
@@ -113,13 +125,19 @@ void KnitLargestItem(benchmark::State& state, bool fever) {
 }
 
 void BM_KnitLargestItem(benchmark::State& state) {
-    KnitLargestItem(state, false);
+    KnitLargestItem(state, Kind::Challenge);
 }
 BENCHMARK(BM_KnitLargestItem)->Unit(benchmark::kMillisecond);
 
 void BM_KnitLargestItemAtFeverStep(benchmark::State& state) {
-    KnitLargestItem(state, true);
+    KnitLargestItem(state, Kind::ChallengeAtFever);
 }
 BENCHMARK(BM_KnitLargestItemAtFeverStep)->Unit(benchmark::kMillisecond);
+
+// The largest bonus item (181 stitches): every stitch also raises a coin with its screen position.
+void BM_KnitLargestBonusItem(benchmark::State& state) {
+    KnitLargestItem(state, Kind::Bonus);
+}
+BENCHMARK(BM_KnitLargestBonusItem)->Unit(benchmark::kMillisecond);
 
 }  // namespace
