@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -337,17 +338,25 @@ TEST_F(CustomerFlowTest, AWholeVisitGoesOnByItselfAndTheFinishedCustomerWalksOff
               finished->faceExpressionList[static_cast<size_t>(Expression::Sad)]);
     Client* next = Current();
 
+    // While it reacts it steps aside and back, out of the way of the one coming in.
+    const Vector3 aside = table + controller->leavingStepAside;
+    Seconds(0.5f);
+    EXPECT_LT(glm::length(standIn->transform()->position() - aside), 1e-4f);
     // The reaction's event, about a second after the trigger: the stand-in walks off.
-    Seconds(0.9f);
+    Seconds(0.4f);
     EXPECT_EQ(probe->Count("OnClientLeave"), 0);
     Seconds(0.2f);
     EXPECT_EQ(probe->Count("OnClientLeave"), 1);
     EXPECT_EQ(standIn->GetComponent<Animator>()->lastPlayed(), "Walk");
     EXPECT_NEAR(Yaw(standIn->transform()), 270.0f, 1e-3f);
+    // The next customer has arrived in front of it, not inside it.
+    EXPECT_EQ(controller->thisT->position(), table);
+    EXPECT_GE(glm::length(standIn->transform()->position() - table), 1.0f);
     Seconds(0.5f);
-    const float x = standIn->transform()->position().x;
-    EXPECT_LT(x, table.x);
-    EXPECT_GT(x, controller->walkOutToPosition.x);
+    const Vector3 walking = standIn->transform()->position();
+    EXPECT_LT(walking.x, aside.x);
+    EXPECT_GT(walking.x, controller->walkOutToPosition.x);
+    EXPECT_FLOAT_EQ(walking.z, aside.z);
     // Off the stage and gone.
     Seconds(0.6f);
     EXPECT_FALSE(scene.IsAlive(standIn));
@@ -499,6 +508,8 @@ TEST_F(CustomerSceneTest, TheMenuViewShowsTheCustomerAtTheTableAndNotAtTheEndsOf
     const Vector3 head(0.0f, 1.2f, 0.0f);
     EXPECT_TRUE(onScreen(controller->walkInToPosition + head));
     EXPECT_TRUE(onScreen(controller->walkInToPosition + Vector3(0.0f, 0.3f, 0.0f)));
+    // The finished customer reacts where the player sees it.
+    EXPECT_TRUE(onScreen(controller->walkInToPosition + controller->leavingStepAside + head));
     // A model is about 1.4 wide: the walks begin and end with it wholly off the screen.
     for (const Vector3& end : {controller->walkInFromPosition, controller->walkOutToPosition})
         for (float dx : {-0.7f, 0.7f}) EXPECT_FALSE(onScreen(end + head + Vector3(dx, 0.0f, 0.0f)));

@@ -158,12 +158,16 @@ void CustomerController::HandleEndGameResult() {
 void CustomerController::CharacterLeave() {
     if (leavingModel && !leavingWalks) {
         // The finished customer's stand-in has reacted: it walks off and goes.
+        // From where it stepped aside, along its own line behind the table spot.
         leavingWalks = true;
         Transform* t = leavingModel->transform();
-        t->SetPosition(walkInToPosition);
+        scene()->tweens().KillTarget(t);
+        const Vector3 from = walkInToPosition + leavingStepAside;
+        t->SetPosition(from);
         SetWorldEuler(*t, kWalkingEuler);
         if (Animator* animator = leavingModel->GetComponent<Animator>()) animator->Play("Walk");
-        StartRoutine(WalkLeavingClientOut(walkInToPosition, walkOutToPosition));
+        const Vector3 to(walkOutToPosition.x, from.y, from.z);
+        StartRoutine(WalkLeavingClientOut(from, to));
         return;
     }
 
@@ -183,6 +187,11 @@ void CustomerController::ShowLeavingClient(SceneObject& finished) {
     leavingModel->name = finished.name + " leaving";
     SetWorldEuler(*leavingModel->transform(), kFacingPlayerEuler);
     leavingWalks = false;
+    scene()
+        ->tweens()
+        .Move(leavingModel->transform(), walkInToPosition + leavingStepAside, kStepAsideSeconds)
+        .SetEase(Ease::OutSine)
+        .SetOwner(this);
 }
 
 void CustomerController::DropLeavingClient() {

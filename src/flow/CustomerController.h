@@ -8,7 +8,8 @@
 // is chosen at once, so the reaction trigger reaches the incoming model, whose animator ignores it
 // while it walks. What the player sees react is a stand-in: a copy of the finished model left in
 // its place, which plays the reaction and, at the reaction's CharacterLeave event, walks off and
-// goes. The stand-in is looks only: it changes no state and is not one of clientList.
+// goes. It steps aside and back while it reacts, so the incoming customer passes in front of it.
+// The stand-in is looks only: it changes no state and is not one of clientList.
 #include <string_view>
 #include <vector>
 
@@ -49,9 +50,15 @@ class CustomerController : public ComponentBase<CustomerController> {
     Vector3 walkOutToPosition{-6.36f, -6.28f, 3.0f};
     /// Index of the current model in clientList.
     int currentCustomer = 0;
+    /// Where the finished customer's stand-in steps to, from the table spot, while it reacts: aside
+    /// towards its way out and back from the table, so the next customer can take the spot in
+    /// front of it.
+    Vector3 leavingStepAside{-1.0f, 0.0f, 0.8f};
 
     /// Length of a walk, seconds.
     static constexpr float kWalkSeconds = 1.0f;
+    /// How long the stand-in takes to step aside.
+    static constexpr float kStepAsideSeconds = 0.45f;
 
     /// Brings the next customer in (on OnClientInit).
     void GetNewClient();
