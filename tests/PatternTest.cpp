@@ -30,11 +30,7 @@
 #include "scene/BoardScene.h"
 #include "scene/SceneParts.h"
 #include "scene/StageScene.h"
-
-#if __has_include("ui/MoneyFly.h")
 #include "ui/MoneyFly.h"
-#define KNIT_TEST_MONEY_BAG 1
-#endif
 
 namespace {
 
@@ -721,7 +717,6 @@ TEST_F(PatternTest, EveryMarkButTheFirstHidesTheIndicator) {
     EXPECT_EQ(stops.count, 3);
 }
 
-#ifdef KNIT_TEST_MONEY_BAG
 TEST_F(PatternTest, TheMoneyBagShowsForListedStartIndicesOfEveryKind) {
     SceneObject* bag = scene->CreateObject("TestMoneyBag");
     pattern->coinFly = bag->AddComponent<MoneyFly>();
@@ -749,7 +744,6 @@ TEST_F(PatternTest, TheMoneyBagShowsForListedStartIndicesOfEveryKind) {
     pattern->coinFly = nullptr;
     StartLevel(1);
 }
-#endif
 
 // Yarn balls ----------------------------------------------------------------------------------------
 

@@ -20,12 +20,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/Tween.h"
-
-// The money bag comes with its own component; until a build has it the board leaves it alone.
-#if __has_include("ui/MoneyFly.h")
 #include "ui/MoneyFly.h"
-#define KNIT_HAS_MONEY_FLY 1
-#endif
 
 namespace {
 
@@ -433,11 +428,9 @@ void Pattern::HandleGameStart(int level) {
 }
 
 void Pattern::ShowMoneyBag() {
-#ifdef KNIT_HAS_MONEY_FLY
     if (!coinFly) return;
     coinFly->sceneObject()->SetActive(true);
     coinFly->ResetFly();
-#endif
 }
 
 void Pattern::SetupBalls(int level) {
