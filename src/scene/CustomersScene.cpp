@@ -207,6 +207,8 @@ const Color kTear = Color32(110, 190, 255);
 // both -1..1 across the head.
 Color FacePixel(float x, float y, Client::ClientExpression exp, Color skin, int variant) {
     using E = Client::ClientExpression;
+    // Every feature lies within this box.
+    if (std::fabs(x) > 0.62f || y > 0.45f || y < -0.5f) return skin;
     Color c = skin;
     const float eyeX = 0.30f, eyeY = 0.12f;
 
@@ -312,21 +314,25 @@ AnimatorControllerPtr BuildCustomerAnimator() {
 TexturePtr BuildFaceTexture(Client::ClientExpression exp, Color skin, int variant) {
     constexpr int w = 256, h = 128, ss = 2;
     auto texture = std::make_shared<Texture>(std::string("Face") + ClientExpressionName(exp), w, h, skin);
+    // The point of the unit sphere at texture coordinates (u, v); texture rows run from the top
+    // (v = 1, the top of the head).
+    auto direction = [](float u, float v) {
+        const float theta = 2.0f * kPi * u, phi = kPi * (1.0f - v);
+        return Vector3(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+    };
+    // Only the front quarter of u (around +z, u = 0.25) can hold a feature; the rest stays skin.
     for (int py = 0; py < h; ++py) {
-        for (int px = 0; px < w; ++px) {
+        for (int px = w * 3 / 32; px < w * 13 / 32; ++px) {
+            const Vector3 centre = direction((px + 0.5f) / w, 1.0f - (py + 0.5f) / h);
+            if (centre.z < 0.5f) continue;
             Color sum(0.0f);
-            for (int sy = 0; sy < ss; ++sy) {
+            for (int sy = 0; sy < ss; ++sy)
                 for (int sx = 0; sx < ss; ++sx) {
-                    // Texture rows run from the top (v = 1, the top of the head).
-                    const float u = (px + (sx + 0.5f) / ss) / w;
-                    const float v = 1.0f - (py + (sy + 0.5f) / ss) / h;
-                    const float theta = 2.0f * kPi * u, phi = kPi * (1.0f - v);
-                    const Vector3 d(std::sin(phi) * std::cos(theta), std::cos(phi),
-                                    std::sin(phi) * std::sin(theta));
+                    const Vector3 d =
+                        direction((px + (sx + 0.5f) / ss) / w, 1.0f - (py + (sy + 0.5f) / ss) / h);
                     // Seen from the front (+z), the viewer's right is +x.
-                    sum += d.z > 0.15f ? FacePixel(d.x, d.y, exp, skin, variant) : skin;
+                    sum += FacePixel(d.x, d.y, exp, skin, variant);
                 }
-            }
             texture->SetPixel(px, py, sum / float(ss * ss));
         }
     }
