@@ -289,6 +289,16 @@ TEST_F(SimRunnerTest, ScriptFileIsReadInsteadOfTheInput) {
     EXPECT_EQ(Dumps(result)[0]["frame"], 4);
 }
 
+TEST_F(SimRunnerTest, OutputThatCannotBeWrittenIsAFailure) {
+    std::istringstream in("dump\n");
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    SimOptions options;
+    options.dataDir = dataDir;
+    EXPECT_EQ(RunSim(options, in, out, err), kSimInternal);
+    EXPECT_NE(err.str().find("writing the output failed"), std::string::npos) << err.str();
+}
+
 TEST_F(SimRunnerTest, AutoplayThatCannotBeServedIsAFailureNotSuccess) {
     SimOptions options;
     options.autoplayLevels = 3;

@@ -341,8 +341,17 @@ int RunSim(const SimOptions& options, std::istream& commands, std::ostream& out,
         input = &script;
     }
     try {
-        SimSession session(options, out, err);
-        return session.Run(*input);
+        int status;
+        {
+            SimSession session(options, out, err);
+            status = session.Run(*input);
+        }
+        // Output that could not be written is a failed run, whatever the script did.
+        if (!out && status == kSimOk) {
+            err << "knitshop sim: writing the output failed\n";
+            return kSimInternal;
+        }
+        return status;
     } catch (const std::exception& e) {
         err << "knitshop sim: internal error: " << e.what() << "\n";
         return kSimInternal;
