@@ -331,3 +331,23 @@ TEST(Content, ChallengePatterns) {
         EXPECT_EQ(UsedColors(g).size(), colors.size()) << what << " has a yarn it never uses";
     }
 }
+
+// The designers' headband: a full 4 x 14 band whose two middle rows are colour 2, so knitting those
+// rows in colour 1 scores exactly one half.
+TEST(ContentGivenItems, ItemOneIsAFullBandWithTwoMiddleRowsOfColourTwo) {
+    const IntGrid& band = PatternManager::patternList[1];
+    ASSERT_EQ(band.size(), 4u);
+    int stitches = 0, middle = 0;
+    for (size_t x = 0; x < band.size(); ++x) {
+        ASSERT_EQ(band[x].size(), 14u);
+        for (int v : band[x]) {
+            stitches += v != 0;
+            if (x == 1 || x == 2) {
+                EXPECT_EQ(v, 2);
+                ++middle;
+            }
+        }
+    }
+    EXPECT_EQ(stitches, 56);
+    EXPECT_EQ(middle, 28);
+}
