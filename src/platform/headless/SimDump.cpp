@@ -9,6 +9,8 @@
 #include "flow/Client.h"
 #include "flow/CustomerController.h"
 #include "flow/GameManager.h"
+#include "meta/ChallengeButton.h"
+#include "meta/ChallengeManager.h"
 #include "meta/ShopItemPrefab.h"
 #include "meta/ShopManager.h"
 #include "platform/Animator.h"
@@ -17,6 +19,7 @@
 #include "platform/NotificationPort.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
+#include "platform/ScrollView.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
 #include "platform/UIRect.h"
@@ -158,6 +161,34 @@ void AddUIManagerElements(DumpJson& out, Scene& scene) {
     out["coinFly"] = Element(scene, ui->coinFly);
 }
 
+void AddChallengeManagerElements(DumpJson& out, Scene& scene) {
+    const ChallengeManager* challenges = scene.FindObjectOfType<ChallengeManager>(true);
+    if (!challenges) return;
+    auto component = [&scene](const Component* c) { return Element(scene, c); };
+    out["challengeHolder"] = Element(scene, challenges->challengeHolder);
+    // The button template's field shares its name with the HUD's challenge button, which keeps the
+    // plain name; the template is listed under its owner's name.
+    out["ChallengeManager.challengeButton"] = component(challenges->challengeButton);
+    out["buttonHolder"] = component(challenges->buttonHolder);
+    out["newChallengeHolder"] = Element(scene, challenges->newChallengeHolder);
+    out["newItem1Image"] = component(challenges->newItem1Image);
+    out["newItem2Image"] = component(challenges->newItem2Image);
+    out["newPanel"] = Element(scene, challenges->newPanel);
+    out["gridScroll"] = component(challenges->gridScroll);
+    out["rewardedUnlockButton"] = Element(scene, challenges->rewardedUnlockButton);
+    // Each level button shows its best score in a text of its own: the button's entry carries it
+    // while that text is switched on (unlocked and not completed).
+    if (!challenges->buttonHolder || !scene.IsAlive(challenges->buttonHolder)) return;
+    const SceneObject* holder = challenges->buttonHolder->sceneObject();
+    for (int i = 0; i < holder->childCount(); ++i) {
+        const SceneObject* child = holder->GetChild(i);
+        const auto* button = child->GetComponent<ChallengeButton>();
+        if (!button || !out.contains(child->name)) continue;
+        const Text* score = button->progressText;
+        if (score && scene.IsAlive(score) && score->enabled()) out[child->name]["text"] = score->text;
+    }
+}
+
 DumpJson Vector(Vector2 v) {
     return DumpJson::array({v.x, v.y});
 }
@@ -271,6 +302,7 @@ DumpJson Ui(Scene& scene) {
     // ChallengeManager and SettingsManager add theirs here as they exist.
     AddShopManagerElements(out, scene);
     AddUIManagerElements(out, scene);
+    AddChallengeManagerElements(out, scene);
     return out;
 }
 
