@@ -159,7 +159,7 @@ ChallengeButton* ChallengeManager::ButtonOf(int level) const {
 }
 
 void ChallengeManager::UpdateRewardedControl() {
-    SetShown(rewardedUnlockButton, HasLockedLevel());
+    SetShown(challengeRewardedButton, HasLockedLevel());
 }
 
 void ChallengeManager::SetShown(SceneObject* object, bool shown) {

@@ -5,7 +5,7 @@
 // belong to the game manager; starting a challenge level belongs to the HUD.
 //
 // Where the rules leave a gap:
-// - Once no level is locked the panel hides its rewarded unlock control (rewardedUnlockButton), so
+// - Once no level is locked the panel hides its rewarded unlock control (challengeRewardedButton), so
 //   no video is offered for nothing; a payout that still arrives then changes nothing.
 // - Only the levels that have a challenge pattern and an icon get a button; a longer stored list
 //   keeps its extra entries, which are never shown nor unlocked here.
@@ -48,7 +48,7 @@ class ChallengeManager : public ComponentBase<ChallengeManager> {
     /// First level of the most recent unlock notice.
     int lastNewIndex = 0;
     /// The rewarded unlock control, shown while some level is locked.
-    SceneObject* rewardedUnlockButton = nullptr;
+    SceneObject* challengeRewardedButton = nullptr;
 
     /// Opens the panel; with fromNew also scrolls to the newest unlocked level.
     void OpenChallenges(bool fromNew);

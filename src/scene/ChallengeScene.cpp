@@ -283,7 +283,7 @@ void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager&
         [] { AdsManager::Instance()->ShowRewardedVideo(GameManager::RewardedPlacement::Challenge); });
 #endif
     rewarded->sceneObject()->AddComponent<RewardAdButton>();
-    manager.rewardedUnlockButton = rewarded->sceneObject();
+    manager.challengeRewardedButton = rewarded->sceneObject();
 
     manager.challengeButton = BuildButtonTemplate(scene, templates, manager);
     holder->sceneObject()->SetActive(false);

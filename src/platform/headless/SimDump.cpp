@@ -175,7 +175,7 @@ void AddChallengeManagerElements(DumpJson& out, Scene& scene) {
     out["newItem2Image"] = component(challenges->newItem2Image);
     out["newPanel"] = Element(scene, challenges->newPanel);
     out["gridScroll"] = component(challenges->gridScroll);
-    out["rewardedUnlockButton"] = Element(scene, challenges->rewardedUnlockButton);
+    out["challengeRewardedButton"] = Element(scene, challenges->challengeRewardedButton);
     // Each level button shows its best score in a text of its own: the button's entry carries it
     // while that text is switched on (unlocked and not completed).
     if (!challenges->buttonHolder || !scene.IsAlive(challenges->buttonHolder)) return;
