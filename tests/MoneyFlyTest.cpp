@@ -280,7 +280,7 @@ TEST_F(MoneyFlyTest, TheBoardShowsTheBagAtListedItemsOnly) {
     EXPECT_NE(bag->transform()->localPosition(), fly->startingPosition);
 }
 
-TEST_F(MoneyFlyTest, TheFlightCrossesTheGameViewAboveTheMiddle) {
+TEST_F(MoneyFlyTest, TheFlightCrossesTheGameViewOverTheItem) {
     // The camera in its game view.
     Camera* camera = Camera::main();
     ASSERT_NE(camera, nullptr);
@@ -303,12 +303,12 @@ TEST_F(MoneyFlyTest, TheFlightCrossesTheGameViewAboveTheMiddle) {
     EXPECT_NEAR(middle.x, 0.5f * Screen::referenceWidth, 5.0f);
     EXPECT_NEAR(start.y, end.y, 5.0f);
     EXPECT_GT(middle.z, 0.0f);  // in front of the camera
-    // The bob stays on screen, in the upper half, below the request bar.
+    // The bob stays over the item, below the streak and request bars at the top.
     const Vector3 top = screenAt(0.0f, z + fly->amplitude);
     const Vector3 bottom = screenAt(0.0f, z - fly->amplitude);
     EXPECT_GT(top.y, bottom.y);
-    EXPECT_GT(bottom.y, 0.5f * Screen::referenceHeight);
-    EXPECT_LT(top.y, 0.9f * Screen::referenceHeight);
+    EXPECT_GT(bottom.y, 0.4f * Screen::referenceHeight);
+    EXPECT_LT(top.y, 0.62f * Screen::referenceHeight);
 }
 
 }  // namespace

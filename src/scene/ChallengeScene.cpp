@@ -241,7 +241,7 @@ void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager&
     AddImage(holder, kBackdrop);  // also keeps touches off what lies below
     manager.challengeHolder = holder->sceneObject();
 
-    UIRect* panel = Rect(scene, "challengePanel", holder, {0.5f, 0.5f}, {0, 0}, {980, 1640});
+    UIRect* panel = Rect(scene, "challengePanel", holder, {0.5f, 0.5f}, {0, 70}, {980, 1600});
     AddImage(panel, kPanel, 56.0f);
     AddText(Rect(scene, "challengeTitle", panel, {0.5f, 1.0f}, {0, -40}, {640, 110}), "Challenges", 84, kInk);
 
@@ -249,7 +249,7 @@ void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager&
         MakeButton(scene, "challengeCloseButton", panel, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk, "X", 54);
     close->onClick.AddCall(&manager, &ChallengeManager::CloseChallenges);
 
-    UIRect* viewport = Rect(scene, "challengeScroll", panel, {0.5f, 1.0f}, {0, -180}, {900, 1200});
+    UIRect* viewport = Rect(scene, "challengeScroll", panel, {0.5f, 1.0f}, {0, -180}, {900, 1160});
     auto* scroll = viewport->sceneObject()->AddComponent<ScrollView>();
     scroll->vertical = true;
     scroll->horizontal = false;

@@ -28,6 +28,7 @@ namespace {
 const Color kSackColor = Color32(196, 150, 98);
 const Color kTieColor = Color32(150, 96, 70);
 const Color kCoinColor = Color32(250, 200, 70);
+constexpr float kModelScale = 1.7f;
 
 // Meshes are built upright (+y) and facing +z, then turned so that up is the bag's +z and the front
 // faces the camera (-y).
@@ -82,18 +83,24 @@ void BuildMoneyBag(Scene& scene, SceneObject& game) {
     SceneObject* bag = scene.CreateObject("moneyBag", frame->transform());
     auto* fly = bag->AddComponent<MoneyFly>();
     bag->transform()->SetLocalPosition(fly->startingPosition);
+    // The model is drawn larger than the flight's units, so that the bag reads well at the top of
+    // the view and is easy to hit.
     auto* collider = bag->AddComponent<BoxCollider>();
-    // Around the sack and its neck, a little generous for a finger.
-    collider->center = Vector3(0.0f, 0.0f, 0.1f);
-    collider->size = Vector3(1.3f, 1.0f, 1.5f);
+    collider->center = Vector3(0.0f, 0.0f, 0.1f) * kModelScale;
+    collider->size = Vector3(1.3f, 1.0f, 1.5f) * kModelScale;
+    SceneObject* model = scene.CreateObject("moneyBagModel", bag->transform());
+    model->transform()->SetLocalScale(Vector3(kModelScale));
 
-    AddPart(scene, "moneyBagSack", *bag, SackMesh(), kSackColor);
-    SceneObject* tie = AddPart(scene, "moneyBagTie", *bag, Primitives::Torus(0.15f, 0.05f, 10, 5), kTieColor);
+    SceneObject* sack = AddPart(scene, "moneyBagSack", *model, SackMesh(), kSackColor);
+    // The sack faces the camera, away from the light above: a little glow of its own keeps it warm.
+    sack->GetComponent<MeshRenderer>()->sharedMaterial->emission = 0.3f;
+    SceneObject* tie =
+        AddPart(scene, "moneyBagTie", *model, Primitives::Torus(0.15f, 0.05f, 10, 5), kTieColor);
     tie->transform()->SetLocalPosition(Vector3(0.0f, 0.0f, 0.5f));
     tie->transform()->SetLocalEulerAngles(Vector3(90.0f, 0.0f, 0.0f));  // around the neck (local z)
     // The coin mark on the front: a disc facing the camera, a little proud of the belly.
     SceneObject* coin =
-        AddPart(scene, "moneyBagCoin", *bag, Primitives::Cylinder(0.22f, 0.06f, 12), kCoinColor);
+        AddPart(scene, "moneyBagCoin", *model, Primitives::Cylinder(0.22f, 0.06f, 12), kCoinColor);
     coin->transform()->SetLocalPosition(Vector3(0.0f, -0.42f, -0.08f));
     coin->GetComponent<MeshRenderer>()->sharedMaterial->emission = 0.25f;
 

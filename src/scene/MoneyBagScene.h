@@ -11,9 +11,9 @@ inline constexpr float kPlaneDistance = 3.0f;
 /// Scene units per local unit of the bag's flight: the flight from x -4.03 to 4 spans a little
 /// more than the view's width, so the bag comes in from the left edge and leaves at the right.
 inline constexpr float kPlaneScale = 0.16f;
-/// The flight plane's centre sits this far above the view's centre (scene units), so that the
-/// bag bobs over the upper part of the item.
-inline constexpr float kPlaneLift = 0.1f;
+/// The flight plane's centre sits this far above the view's centre (scene units; below it when
+/// negative), so that the bag bobs over the item, clear of the bars at the top of the screen.
+inline constexpr float kPlaneLift = -0.36f;
 }  // namespace MoneyBagLayout
 
 /// The "moneyBag" object with its MoneyFly and collider, hidden, under a flight frame facing the
