@@ -1,0 +1,184 @@
+// The real window with real X input: knitshop is started as a player starts it, xdotool presses
+// START and then holds the first yarn ball with the mouse, and screenshots of the screen taken before
+// and during the hold show the item's stitches appearing in the ball's colour. Where the first ball
+// and the button are on the screen is worked out from the same game scene built here.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/Pattern.h"
+#include "core/BusSystem.h"
+#include "flow/GameManager.h"
+#include "platform/AppData.h"
+#include "platform/Camera.h"
+#include "platform/FrameLoop.h"
+#include "platform/MeshRenderer.h"
+#include "platform/OutputEvents.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/UIRect.h"
+#include "platform/headless/SimInput.h"
+#include "scene/GameScene.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+extern char** environ;
+
+namespace {
+
+// Window pixels of a reference-screen point in the 540 x 960 window.
+glm::ivec2 WindowPoint(Vector2 screen) {
+    return glm::ivec2(static_cast<int>(screen.x * 0.5f), 960 - static_cast<int>(screen.y * 0.5f));
+}
+
+struct Layout {
+    glm::ivec2 start{0}, ball{0};
+    glm::ivec2 itemMin{100000}, itemMax{-100000};  // where the item's stitches are
+    Color ballColor{0.0f};
+    bool ok = false;
+};
+
+// The game scene as the window shows it: START's place on the menu, and after the start the first
+// shown ball's place and colour.
+Layout FindLayout() {
+    Layout layout;
+    OutputSink previous = SetOutputSink([](const OutputLine&) {});
+    UseDataDir("", nullptr);
+    Time::Reset();
+    BusSystem::ClearAll();
+    {
+        Scene scene;
+        BuildGameScene(scene);
+        auto run = [&](float seconds) {
+            for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) Frame(scene, kFrameStep);
+        };
+        run(3.0f);
+        SceneObject* start = scene.Find("startButton");
+        if (start && start->activeInHierarchy() && start->GetComponent<UIRect>()) {
+            layout.start = WindowPoint(start->GetComponent<UIRect>()->screenRect().center());
+            SimInput::Click(scene, *start);
+            run(3.0f);
+            const Camera* camera = scene.FindObjectOfType<Camera>();
+            GameManager* game = GameManager::Instance();
+            if (!camera || !game->currentPattern) return layout;
+            std::vector<MeshRenderer*> stitches;
+            game->currentPattern->sceneObject()->GetComponentsInChildren<MeshRenderer>(stitches);
+            for (MeshRenderer* r : stitches) {
+                const glm::ivec2 p = WindowPoint(Vector2(camera->WorldToScreenPoint(r->bounds().center)));
+                layout.itemMin = glm::min(layout.itemMin, p - 8);
+                layout.itemMax = glm::max(layout.itemMax, p + 8);
+            }
+            for (const char* name : {"Ball0", "Ball1", "Ball2"}) {
+                SceneObject* ball = scene.Find(name);
+                if (!ball || !ball->activeInHierarchy()) continue;
+                const auto* renderer = ball->GetComponent<MeshRenderer>();
+                if (!renderer) break;
+                layout.ball = WindowPoint(Vector2(camera->WorldToScreenPoint(renderer->bounds().center)));
+                layout.ballColor = renderer->color();
+                layout.ok = true;
+                break;
+            }
+        }
+    }
+    BusSystem::ClearAll();
+    SetOutputSink(std::move(previous));
+    return layout;
+}
+
+bool Have(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void Shell(const std::string& command) {
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+void Sleep(double seconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+}
+
+// Pixels of the item's rectangle in the colour (knitted stitches; the unknitted ones are
+// translucent, mixed with the table).
+int PixelsNear(const std::string& png, const Layout& layout, Color color) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &n, 3);
+    if (!pixels) return -1;
+    int count = 0;
+    for (int y = std::max(layout.itemMin.y, 0); y < std::min(layout.itemMax.y, h); ++y)
+        for (int x = std::max(layout.itemMin.x, 0); x < std::min(layout.itemMax.x, w); ++x) {
+            const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 3;
+            const Vector3 c(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+            // Lighting changes the brightness: compare the hue, and leave out the greys.
+            const Vector3 want(color);
+            if (glm::length(c) < 0.2f || glm::length(want) < 0.2f) continue;
+            const float spread = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+            if (spread < 0.15f) continue;
+            if (glm::dot(glm::normalize(c), glm::normalize(want)) > 0.985f) ++count;
+        }
+    stbi_image_free(pixels);
+    return count;
+}
+
+TEST(RealInputTest, HoldingABallWithTheMouseKnitsStitchesInItsColour) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (!Have("xdotool") || !Have("import")) GTEST_SKIP() << "needs xdotool and ImageMagick's import";
+    const Layout layout = FindLayout();
+    ASSERT_TRUE(layout.ok) << "the game shows START and a ball";
+
+    char pattern[] = "/tmp/knit-xinput-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    const std::string dataHome = "XDG_DATA_HOME=" + dir;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) env.push_back(*e);
+    env.push_back(const_cast<char*>(dataHome.c_str()));
+    env.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(KNITSHOP_PATH), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, KNITSHOP_PATH, nullptr, nullptr, argv, env.data()), 0);
+
+    const std::string window = "$(xdotool search --sync --name 'Knit Shop' | head -n 1)";
+    auto at = [&](glm::ivec2 p) {
+        return "xdotool mousemove --window " + window + " " + std::to_string(p.x) + " " + std::to_string(p.y);
+    };
+    Sleep(4.0);  // the customer walks in and asks; START shows
+    Shell(at(layout.start) + " click 1");
+    Sleep(4.0);  // the board zooms onto the first item
+    Shell("import -window root " + dir + "/before.png");
+    Shell(at(layout.ball) + " mousedown 1");
+    Sleep(4.0);
+    Shell("import -window root " + dir + "/during.png");
+    Shell("xdotool mouseup 1");
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    const int before = PixelsNear(dir + "/before.png", layout, layout.ballColor);
+    const int during = PixelsNear(dir + "/during.png", layout, layout.ballColor);
+    ::testing::Test::RecordProperty("stitchPixelsBefore", before);
+    ::testing::Test::RecordProperty("stitchPixelsDuring", during);
+    ASSERT_GE(before, 0);
+    ASSERT_GE(during, 0);
+    EXPECT_GT(during, before + 2000) << "stitches in the ball's colour: " << before << " before the hold, "
+                                     << during << " during it (pictures in " << dir << ")";
+}
+
+}  // namespace
