@@ -21,6 +21,7 @@
 #include "platform/AppData.h"
 #include "platform/Camera.h"
 #include "platform/FrameLoop.h"
+#include "platform/Image.h"
 #include "platform/MeshRenderer.h"
 #include "platform/OutputEvents.h"
 #include "platform/Scene.h"
@@ -51,6 +52,7 @@ glm::ivec2 WindowPoint(Vector2 screen) {
 
 struct Layout {
     glm::ivec2 start{0}, ball{0};
+    Color startColor{0.0f};
     glm::ivec2 itemMin{100000}, itemMax{-100000};  // where the item's stitches are
     Color ballColor{0.0f};
     bool ok = false;
@@ -74,6 +76,7 @@ Layout FindLayout() {
         SceneObject* start = scene.Find("startButton");
         if (start && start->activeInHierarchy() && start->GetComponent<UIRect>()) {
             layout.start = WindowPoint(start->GetComponent<UIRect>()->screenRect().center());
+            if (const Image* face = start->GetComponent<Image>()) layout.startColor = face->drawColor();
             SimInput::Click(scene, *start);
             run(3.0f);
             const Camera* camera = scene.FindObjectOfType<Camera>();
@@ -113,6 +116,19 @@ void Shell(const std::string& command) {
 
 void Sleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+}
+
+// The colour of one pixel of a picture (black when it cannot be read).
+Color PixelAt(const std::string& png, glm::ivec2 p) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &n, 3);
+    Color c(0.0f, 0.0f, 0.0f, 1.0f);
+    if (pixels && p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) {
+        const unsigned char* q = pixels + (static_cast<size_t>(p.y) * w + p.x) * 3;
+        c = Color(q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, 1.0f);
+    }
+    stbi_image_free(pixels);
+    return c;
 }
 
 // Pixels of the item's rectangle in the colour (knitted stitches; the unknitted ones are
@@ -159,9 +175,18 @@ TEST(RealInputTest, HoldingABallWithTheMouseKnitsStitchesInItsColour) {
     auto at = [&](glm::ivec2 p) {
         return "xdotool mousemove --window " + window + " " + std::to_string(p.x) + " " + std::to_string(p.y);
     };
-    Sleep(4.0);  // the customer walks in and asks; START shows
+    // The customer walks in and asks; then START shows. A loaded machine may take its time.
+    const std::string poll = dir + "/poll.png";
+    auto startShown = [&] {
+        if (std::system(("import -window root " + poll).c_str()) != 0) return false;
+        return glm::length(Vector3(PixelAt(poll, layout.start)) - Vector3(layout.startColor)) < 0.15f;
+    };
+    bool shown = false;
+    for (int i = 0; i < 60 && !(shown = startShown()); ++i) Sleep(0.5);
+    ASSERT_TRUE(shown) << "START never showed in the window";
     Shell(at(layout.start) + " click 1");
-    Sleep(4.0);  // the board zooms onto the first item
+    for (int i = 0; i < 20 && startShown(); ++i) Sleep(0.5);
+    Sleep(3.0);  // the board zooms onto the first item
     Shell("import -window root " + dir + "/before.png");
     Shell(at(layout.ball) + " mousedown 1");
     Sleep(4.0);
