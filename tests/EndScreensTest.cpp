@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HudFixture.h"
+#include "meta/ChallengeManager.h"
 #include "platform/Animator.h"
 #include "platform/PreferenceStore.h"
 #include "ui/ItemRequest.h"
@@ -421,6 +422,25 @@ TEST_F(EndScreensTest, AfterAChallengeTheMenuReturns) {
     EXPECT_TRUE(Active(ui->startButton));
     EXPECT_TRUE(Active(ui->challengeButton));
     EXPECT_TRUE(Active(ui->challengeNewImg));
+}
+
+TEST_F(EndScreensTest, AfterAChallengeTheListOpensWhileALevelIsUnscored) {
+    ASSERT_NE(ui->challengeManager, nullptr);
+    SceneObject* list = ui->challengeManager->challengeHolder;
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        int unscored;  // index of an entry 0, or -1 for none
+        bool opens;
+    };
+    for (const Case& c : {Case{-1, false}, Case{12, true}}) {
+        ui->challengeManager->CloseChallenges();
+        game->challengeLevels.assign(54, 40);
+        if (c.unscored >= 0) game->challengeLevels[static_cast<size_t>(c.unscored)] = 0;
+        game->isChallengeLevel = false;
+        BusSystem::CallEndChallengeScreenShow();
+        EXPECT_EQ(Active(list), c.opens) << c.unscored;
+        EXPECT_TRUE(Active(ui->startButton)) << "the menu returns either way";
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
+#include "scene/ChallengeScene.h"
 #include "scene/HudScene.h"
 #include "scene/ShopScene.h"
 #include "services/AdsManager.h"
@@ -92,6 +93,7 @@ class HudFixture : public ::testing::Test {
             scene->CreateObject("AdsManager", root->transform())->AddComponent<AdsManager>();
             BuildHud(*scene, *root);
             BuildShop(*scene, *root);
+            BuildChallengePanel(*scene, *root);
             ui = scene->FindObjectOfType<UIManager>(true);
             shop = scene->FindObjectOfType<ShopManager>(true);
             events.Subscribe();

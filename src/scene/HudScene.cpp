@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "board/RemoveTool.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/GridLayout.h"
@@ -26,10 +27,6 @@
 #include "ui/Coin.h"
 #include "ui/ItemRequest.h"
 #include "ui/UIManager.h"
-#if __has_include("board/RemoveTool.h")
-#include "board/RemoveTool.h"
-#define KNIT_HAS_REMOVE_TOOL 1
-#endif
 
 namespace {
 
@@ -342,11 +339,9 @@ SceneObject* FindOrBuildUndoButton(Scene& scene, UIRect* root) {
     if (SceneObject* existing = scene.Find("undoButton")) return existing;
     Button* undo =
         MakeButton(scene, "undoButton", root, {1.0f, 0.0f}, {-48, 560}, {170, 170}, kCream, "Undo", 40, kInk);
-#ifdef KNIT_HAS_REMOVE_TOOL
     auto* tool = undo->sceneObject()->AddComponent<RemoveTool>();
     undo->onPress.AddCall(tool, &RemoveTool::OnClick);
     undo->onRelease.AddCall(tool, &RemoveTool::OnRelease);
-#endif
     return undo->sceneObject();
 }
 

@@ -9,6 +9,7 @@
 #include "core/BusSystem.h"
 #include "core/ExtensionMethods.h"
 #include "flow/GameManager.h"
+#include "meta/ChallengeManager.h"
 #include "meta/ShopManager.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
@@ -24,10 +25,6 @@
 #include "services/AdsManager.h"
 #include "ui/Coin.h"
 #include "ui/ItemRequest.h"
-#if __has_include("meta/ChallengeManager.h")
-#include "meta/ChallengeManager.h"
-#define KNIT_HAS_CHALLENGES 1
-#endif
 
 namespace {
 
@@ -630,10 +627,8 @@ void UIManager::BonusLevelEndContinue() {
 }
 
 void UIManager::HandleEndChallengeScreenShow() {
-#ifdef KNIT_HAS_CHALLENGES
     if (HasNewChallenge() && challengeManager && scene()->IsAlive(challengeManager))
         challengeManager->OpenChallenges(false);
-#endif
     EnableUI();
 }
 

@@ -25,9 +25,6 @@
 #include "platform/UIRect.h"
 #include "platform/UIState.h"
 #include "ui/UIManager.h"
-#if __has_include("meta/ChallengeManager.h")
-#include "meta/ChallengeManager.h"
-#endif
 
 namespace {
 
@@ -150,11 +147,7 @@ void AddUIManagerElements(DumpJson& out, Scene& scene) {
     out["rewardedCoinText"] = component(ui->rewardedCoinText);
     out["bonusEndPanel"] = Element(scene, ui->bonusEndPanel);
     out["bonusTextUI"] = component(ui->bonusTextUI);
-#if __has_include("meta/ChallengeManager.h")
     out["challengeManager"] = component(ui->challengeManager);
-#else
-    out["challengeManager"] = nullptr;
-#endif
     // Flying coins.
     out["coinToSpawn"] = Element(scene, ui->coinToSpawn);
     out["coinContainer"] = Element(scene, ui->coinContainer);
