@@ -60,7 +60,10 @@ class LevelVisitTest : public ::testing::Test {
 TEST_F(LevelVisitTest, LevelZeroPlaysToTheNextCustomerAndReplaysTheSame) {
     int status = -1;
     const std::string out = Play("a", status);
-    ASSERT_EQ(status, 0);
+    // The script holds the clicks of one recorded game: a change of content or timing (customers,
+    // board, stitch engine) makes it click where nothing is any more.
+    ASSERT_EQ(status, 0) << "the recorded script no longer fits the game; regenerate it with "
+                            "tools/level0_script.py --exe build/release/knitshop";
     const std::vector<json> lines = Lines(out);
     ASSERT_FALSE(lines.empty());
     const json& last = lines.back();
