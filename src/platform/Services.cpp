@@ -5,6 +5,7 @@
 #include "platform/AdNetworkPort.h"
 #include "platform/AnalyticsPort.h"
 #include "platform/AttributionPort.h"
+#include "platform/AudioPort.h"
 #include "platform/HapticsPort.h"
 #include "platform/NotificationPort.h"
 
@@ -12,6 +13,7 @@ LocalServices InstallLocalServices(const std::string& dataDir) {
     SetAdNetwork(std::make_unique<LocalAdNetwork>());
     SetAnalytics(std::make_unique<LocalAnalytics>(dataDir));
     SetAttribution(std::make_unique<LocalAttribution>(dataDir));
+    SetAudio(std::make_unique<LocalAudio>());
     SetHaptics(std::make_unique<LocalHaptics>());
     SetNotifications(std::make_unique<LocalNotifications>(dataDir));
     NotificationChannel reminders;
@@ -28,6 +30,7 @@ LocalServices InstalledLocalServices() {
     s.ads = dynamic_cast<LocalAdNetwork*>(&AdNetwork());
     s.analytics = dynamic_cast<LocalAnalytics*>(&Analytics());
     s.attribution = dynamic_cast<LocalAttribution*>(&Attribution());
+    s.audio = dynamic_cast<LocalAudio*>(&Audio());
     s.haptics = dynamic_cast<LocalHaptics*>(&Haptics());
     s.notifications = dynamic_cast<LocalNotifications*>(&Notifications());
     return s;

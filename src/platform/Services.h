@@ -6,6 +6,7 @@
 class LocalAdNetwork;
 class LocalAnalytics;
 class LocalAttribution;
+class LocalAudio;
 class LocalHaptics;
 class LocalNotifications;
 
@@ -14,11 +15,12 @@ struct LocalServices {
     LocalAdNetwork* ads = nullptr;
     LocalAnalytics* analytics = nullptr;
     LocalAttribution* attribution = nullptr;
+    LocalAudio* audio = nullptr;
     LocalHaptics* haptics = nullptr;
     LocalNotifications* notifications = nullptr;
 };
 
-/// Installs fresh local ports (ad network, analytics, attribution, haptics, notifications) that
+/// Installs fresh local ports (ad network, analytics, attribution, audio, haptics, notifications) that
 /// keep their files in dataDir ("" keeps none), and registers the reminder channel "channel_id".
 /// Call once at start, before the scene is built (the reminder is scheduled while it is built).
 LocalServices InstallLocalServices(const std::string& dataDir);

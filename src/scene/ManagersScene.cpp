@@ -3,6 +3,7 @@
 #include "flow/GameManager.h"
 #include "platform/Scene.h"
 #include "scene/SceneParts.h"
+#include "scene/SettingsScene.h"
 #include "scene/ShopScene.h"
 #include "services/AdsManager.h"
 #include "services/LocalNotificationManager.h"
@@ -38,4 +39,5 @@ void BuildManagers(Scene& scene, SceneObject& game) {
     BuildShopManager(scene, game);
     BuildAdsManager(scene, game);
     BuildReminder(scene, game);
+    BuildAudioManager(scene, game);
 }

@@ -14,8 +14,10 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "platform/WindowOptions.h"
+#include "platform/AudioPort.h"
 #include "platform/desktop/AudioDevice.h"
 #include "platform/desktop/GlfwContext.h"
+#include "platform/desktop/OpenALAudio.h"
 #include "platform/desktop/WindowIcon.h"
 #include "platform/gl/GLCapture.h"
 #include "platform/gl/GLRenderer.h"
@@ -27,10 +29,25 @@ namespace {
 // A frame longer than this (a dragged window, a breakpoint) counts as this much game time.
 constexpr float kMaxFrameStep = 1.0f / 15.0f;
 
+// While the device is open the game plays through OpenAL; the recording port (silent here) comes
+// back before the device closes.
+struct SpeakersInstalled {
+    void Install(AudioDevice& device) {
+        if (!device.isOpen()) return;
+        SetAudio(std::make_unique<OpenALAudio>());
+        installed = true;
+    }
+    ~SpeakersInstalled() {
+        if (installed) SetAudio(nullptr);
+    }
+    bool installed = false;
+};
+
 struct DesktopGame {
     GlfwContext context;  // first in, last out: everything below needs the GL context
     GLRenderer renderer;
     AudioDevice audio;
+    SpeakersInstalled speakers;  // after the device: goes before it closes, after the scene
     FingerInput finger;
     Scene scene;
     bool focused = true;
@@ -151,8 +168,9 @@ int RunWindow(const WindowOptions& options) {
     glfwSetWindowSizeLimits(window, 90, 160, GLFW_DONT_CARE, GLFW_DONT_CARE);
     SetIcon(window);
     if (!game.renderer.Initialize()) return 1;
-    game.audio.Open();
+    // The screenshot run plays a sim script, which keeps the headless runner's recording port.
     if (!options.screenshotPath.empty()) return RunScreenshot(game, options);
+    if (game.audio.Open()) game.speakers.Install(game.audio);
 
     glfwSetMouseButtonCallback(window, &OnMouseButton);
     glfwSetWindowFocusCallback(window, &OnFocus);

@@ -1,0 +1,275 @@
+// Sound and settings: the AudioManager with its effects and the music loop, the SettingsManager and
+// the settings panel (a pastel card with a row per toggle and a close button).
+#include "scene/SettingsScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "flow/GameManager.h"
+#include "platform/AudioSource.h"
+#include "platform/Button.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Text.h"
+#include "platform/UICanvas.h"
+#include "platform/UIRect.h"
+#include "scene/SoundAssets.h"
+#include "ui/AudioManager.h"
+#include "ui/SettingsManager.h"
+
+namespace {
+
+// Over the HUD and the end screens; the shop (30) and the settings are never open together.
+constexpr int kSettingsSortingOrder = 35;
+
+const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.55f);
+const Color kPanel = Color32(255, 247, 240);
+const Color kInk = Color32(92, 72, 96);
+const Color kLavender = Color32(200, 182, 236);
+const Color kMint = Color32(150, 214, 186);
+const Color kPeach = Color32(250, 192, 160);
+const Color kRowTint = Color32(246, 236, 244);
+
+// Icons ------------------------------------------------------------------------------------------------
+
+constexpr int kIconSize = 128;
+
+// Coverage of a shape given its signed distance in pixels (negative inside), with a one-pixel edge.
+float Coverage(float distance) {
+    return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
+
+float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
+    const Vector2 ab = b - a;
+    const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+    return glm::length(p - (a + ab * t));
+}
+
+float BoxDistance(Vector2 p, Vector2 center, Vector2 half, float radius) {
+    const Vector2 q = glm::abs(p - center) - half + Vector2(radius);
+    return glm::length(glm::max(q, Vector2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+}
+
+// Inside a convex polygon given counter-clockwise: the largest signed distance to its edges.
+float PolygonDistance(Vector2 p, const std::vector<Vector2>& points) {
+    float d = -1e9f;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vector2 a = points[i], b = points[(i + 1) % points.size()];
+        const Vector2 edge = glm::normalize(b - a);
+        const Vector2 outward(edge.y, -edge.x);
+        d = std::max(d, glm::dot(p - a, outward));
+    }
+    return d;
+}
+
+// An arc of a ring about c, between two angles (degrees, 0 = +x, counter-clockwise).
+float ArcDistance(Vector2 p, Vector2 c, float radius, float fromDeg, float toDeg, float halfWidth) {
+    const Vector2 v = p - c;
+    const float angle = std::atan2(v.y, v.x) * 57.29578f;
+    if (angle >= fromDeg && angle <= toDeg) return std::fabs(glm::length(v) - radius) - halfWidth;
+    auto end = [&](float deg) {
+        const float r = deg / 57.29578f;
+        return glm::length(p - (c + radius * Vector2(std::cos(r), std::sin(r)))) - halfWidth;
+    };
+    return std::min(end(fromDeg), end(toDeg));
+}
+
+// Draws the shape (a signed distance over icon coordinates, y up) in white.
+TexturePtr DrawIcon(const char* name, const std::function<float(Vector2)>& distance) {
+    auto texture = std::make_shared<Texture>(name, kIconSize, kIconSize, Color(1.0f, 1.0f, 1.0f, 0.0f));
+    for (int y = 0; y < kIconSize; ++y)
+        for (int x = 0; x < kIconSize; ++x) {
+            // Texture rows run from the top; the shapes are drawn with y up.
+            const Vector2 p(x + 0.5f, kIconSize - y - 0.5f);
+            texture->SetPixel(x, y, Color(1.0f, 1.0f, 1.0f, Coverage(distance(p))));
+        }
+    return texture;
+}
+
+float Speaker(Vector2 p) {
+    const float body = BoxDistance(p, {30, 64}, {10, 15}, 3);
+    const float cone = PolygonDistance(p, {{38, 49}, {62, 28}, {62, 100}, {38, 79}});
+    return std::min(body, cone);
+}
+
+float Phone(Vector2 p) {
+    const float outline = std::fabs(BoxDistance(p, {64, 64}, {20, 36}, 8)) - 4.5f;
+    const float key = glm::length(p - Vector2(64, 38)) - 4.0f;
+    return std::min(outline, key);
+}
+
+float Slash(Vector2 p) {
+    return SegmentDistance(p, {22, 20}, {106, 108}) - 5.5f;
+}
+
+}  // namespace
+
+namespace SettingsArt {
+
+TexturePtr SoundOnIcon() {
+    return DrawIcon("soundOn", [](Vector2 p) {
+        const float near = ArcDistance(p, {66, 64}, 18, -50, 50, 4.5f);
+        const float far = ArcDistance(p, {66, 64}, 34, -50, 50, 4.5f);
+        return std::min(Speaker(p), std::min(near, far));
+    });
+}
+
+TexturePtr SoundOffIcon() {
+    return DrawIcon("soundOff", [](Vector2 p) {
+        const float cross =
+            std::min(SegmentDistance(p, {78, 50}, {104, 78}), SegmentDistance(p, {78, 78}, {104, 50}));
+        return std::min(Speaker(p), cross - 5.0f);
+    });
+}
+
+TexturePtr VibrateOnIcon() {
+    return DrawIcon("vibrateOn", [](Vector2 p) {
+        float waves = 1e9f;
+        for (float side : {-1.0f, 1.0f}) {
+            const float x0 = 64 + side * 30, x1 = 64 + side * 40;
+            waves = std::min(waves, SegmentDistance(p, {x0, 44}, {x1, 56}));
+            waves = std::min(waves, SegmentDistance(p, {x1, 56}, {x0, 68}));
+            waves = std::min(waves, SegmentDistance(p, {x0, 68}, {x1, 80}));
+        }
+        return std::min(Phone(p), waves - 3.5f);
+    });
+}
+
+TexturePtr VibrateOffIcon() {
+    return DrawIcon("vibrateOff", [](Vector2 p) { return std::min(Phone(p), Slash(p)); });
+}
+
+}  // namespace SettingsArt
+
+void BuildAudioManager(Scene& scene, SceneObject& game) {
+    SceneObject* object = scene.CreateObject("AudioManager", game.transform());
+    auto* effects = object->AddComponent<AudioSource>();
+    auto* manager = object->AddComponent<AudioManager>();
+    manager->effects = SoundAssets::Effects();
+    manager->source = effects;
+
+    // The music starts with the scene, silent: the settings raise it before the first frame when
+    // music is on, so a player who turned it off never hears a note.
+    SceneObject* music = scene.CreateObject("MusicLoop", object->transform());
+    auto* loop = music->AddComponent<AudioSource>();
+    loop->clip = SoundAssets::MusicLoop();
+    loop->loop = true;
+    loop->playOnAwake = true;
+    loop->SetVolume(0.0f);
+}
+
+namespace {
+
+Image* AddImage(UIRect* rect, Color color, float cornerRadius) {
+    auto* image = rect->sceneObject()->AddComponent<Image>();
+    image->color = color;
+    image->cornerRadius = cornerRadius;
+    return image;
+}
+
+Text* AddText(UIRect* rect, std::string text, float size, Color color) {
+    auto* label = rect->sceneObject()->AddComponent<Text>();
+    label->text = std::move(text);
+    label->fontSize = size;
+    label->color = color;
+    label->bold = true;
+    return label;
+}
+
+// One row of the panel: a label and, on the right, a round toggle with its icon. Returns the icon.
+Image* BuildToggleRow(Scene& scene, UIRect* panel, float y, const char* label, const char* buttonName,
+                      const char* iconName, Color color, SettingsManager* settings,
+                      void (SettingsManager::*toggle)()) {
+    UIRect* row = UIRect::Create(scene, std::string(buttonName) + "Row", panel);
+    row->Place({0.5f, 1.0f}, {0, y}, {740, 210});
+    AddImage(row, kRowTint, 60.0f)->raycastTarget = false;
+
+    UIRect* text = UIRect::Create(scene, std::string(buttonName) + "Label", row);
+    text->Place({0.0f, 0.5f}, {60, 0}, {420, 120});
+    AddText(text, label, 64, kInk)->alignment = Text::Alignment::MiddleLeft;
+
+    UIRect* toggleRect = UIRect::Create(scene, buttonName, row);
+    toggleRect->Place({1.0f, 0.5f}, {-40, 0}, {170, 170});
+    Image* face = AddImage(toggleRect, color, 85.0f);
+    auto* button = toggleRect->sceneObject()->AddComponent<Button>();
+    button->targetGraphic = face;
+    button->onClick.AddCall(settings, toggle);
+
+    UIRect* iconRect = UIRect::Create(scene, iconName, toggleRect);
+    iconRect->Stretch(30, 30, 30, 30);
+    Image* icon = AddImage(iconRect, kInk, 0.0f);
+    icon->preserveAspect = true;
+    icon->raycastTarget = false;
+    return icon;
+}
+
+}  // namespace
+
+void BuildSettingsPanel(Scene& scene, SceneObject& game) {
+    // The manager lives on an object that stays active: the panel is hidden most of the time, and
+    // the settings must be applied before the first frame all the same.
+    SceneObject* managerObject = scene.CreateObject("SettingsManager", game.transform());
+    auto* settings = managerObject->AddComponent<SettingsManager>();
+    settings->soundOnSprite = SettingsArt::SoundOnIcon();
+    settings->soundOffSprite = SettingsArt::SoundOffIcon();
+    settings->vibrateOnSprite = SettingsArt::VibrateOnIcon();
+    settings->vibrateOffSprite = SettingsArt::VibrateOffIcon();
+    if (SceneObject* music = game.FindChild("AudioManager") ? scene.Find("MusicLoop") : nullptr)
+        settings->loopSource = music->GetComponent<AudioSource>();
+    else
+        LogWarning("the settings find no music loop: the music toggle changes nothing");
+
+    UICanvas* canvas = UICanvas::Create(scene, "SettingsCanvas", &game, kSettingsSortingOrder);
+    UIRect* root = canvas->sceneObject()->GetComponent<UIRect>();
+    UIRect* holder = UIRect::Create(scene, "settingsPanel", root);
+    holder->Stretch();
+    AddImage(holder, kBackdrop, 0.0f);  // also keeps touches off the scene and the HUD
+    SceneObject* panelObject = holder->sceneObject();
+
+    UIRect* panel = UIRect::Create(scene, "settingsCard", holder);
+    panel->Place({0.5f, 0.5f}, {0, 0}, {860, 1080});
+    AddImage(panel, kPanel, 64.0f);
+
+    UIRect* title = UIRect::Create(scene, "settingsTitle", panel);
+    title->Place({0.5f, 1.0f}, {0, -50}, {600, 120});
+    AddText(title, "Settings", 88, kInk);
+
+    settings->soundIcon = BuildToggleRow(scene, panel, -220, "Sound", "soundToggle", "soundIcon", kLavender,
+                                         settings, &SettingsManager::ChangeSoundOptions);
+    settings->musicIcon = BuildToggleRow(scene, panel, -470, "Music", "musicToggle", "musicIcon", kMint,
+                                         settings, &SettingsManager::ChangeMusicOptions);
+    settings->vibrateIcon = BuildToggleRow(scene, panel, -720, "Vibration", "vibrationToggle", "vibrateIcon",
+                                           kPeach, settings, &SettingsManager::ChangeVibrateOptions);
+    // Until the settings are applied the icons show their "on" look (the first start's).
+    settings->soundIcon->sprite = settings->soundOnSprite;
+    settings->musicIcon->sprite = settings->soundOnSprite;
+    settings->vibrateIcon->sprite = settings->vibrateOnSprite;
+
+    UIRect* closeRect = UIRect::Create(scene, "settingsCloseButton", panel);
+    closeRect->Place({1.0f, 1.0f}, {-36, -36}, {110, 110});
+    Image* closeFace = AddImage(closeRect, kInk, 38.0f);
+    auto* close = closeRect->sceneObject()->AddComponent<Button>();
+    close->targetGraphic = closeFace;
+    UIRect* closeLabel = UIRect::Create(scene, "settingsCloseLabel", closeRect);
+    closeLabel->Stretch(10, 6, 10, 6);
+    AddText(closeLabel, "X", 54, Color(1.0f));
+
+    panelObject->SetActive(false);
+
+    // The HUD's settings button shows the panel (its own binding pauses the game); the close button
+    // hides it and lets the game go on.
+    close->onClick.AddListener([panelObject] {
+        panelObject->SetActive(false);
+        GameManager::Instance()->isPaused = false;
+    });
+    SceneObject* open = scene.Find("settingsButton");
+    Button* openButton = open ? open->GetComponent<Button>() : nullptr;
+    if (openButton)
+        openButton->onClick.AddListener([panelObject] { panelObject->SetActive(true); });
+    else
+        LogWarning("the settings panel finds no settingsButton: it cannot be opened");
+}

@@ -1,0 +1,63 @@
+#include "ui/AudioManager.h"
+
+#include <string>
+
+#include "core/BusSystem.h"
+#include "flow/GameManager.h"
+#include "platform/AudioSource.h"
+#include "platform/Log.h"
+
+void AudioManager::OnEnable() {
+    BusSystem::OnKnitPlaced.Subscribe(this, &AudioManager::PlayStitchSound);
+    BusSystem::OnButtonClickSound.Subscribe(this, &AudioManager::PlayButtonSound);
+    BusSystem::OnUnlockItemAudio.Subscribe(this, &AudioManager::PlayObjectiveCompleteSong);
+}
+
+void AudioManager::OnDisable() {
+    BusSystem::OnKnitPlaced.Unsubscribe(this, &AudioManager::PlayStitchSound);
+    BusSystem::OnButtonClickSound.Unsubscribe(this, &AudioManager::PlayButtonSound);
+    BusSystem::OnUnlockItemAudio.Unsubscribe(this, &AudioManager::PlayObjectiveCompleteSong);
+}
+
+void AudioManager::RemapReferences(const CloneMap& map) {
+    source = map.Remap(source);
+}
+
+void AudioManager::PlayStitchSound(bool isCorrect) {
+    if (GameManager::Instance()->isBonusLevel) {
+        PlayBonusMoney();
+        return;
+    }
+    PlayEffect(isCorrect ? kStitchCorrect : kStitchWrong);
+}
+
+void AudioManager::PlayButtonSound() {
+    PlayEffect(kButton);
+}
+
+void AudioManager::PlayObjectiveCompleteSong() {
+    PlayEffect(kObjectiveComplete);
+}
+
+void AudioManager::PlayBonusMoney() {
+    PlayEffect(kBonusMoney);
+}
+
+void AudioManager::PlayEndSong(float value) {
+    if (value >= kEndSongThreshold) PlayEffect(kEndSong);
+}
+
+void AudioManager::PlayEffect(int index) {
+    const bool known = index >= 0 && index < static_cast<int>(effects.size()) && effects[index];
+    if (!source || !known) {
+        // A scene without its source or clips stays silent; say so once.
+        if (!warned) {
+            LogWarning("AudioManager has no " +
+                       std::string(source ? "clip for effect " + std::to_string(index) : "audio source") +
+                       ": sound effects stay silent");
+            warned = true;
+        }
+        return;
+    }
+    source->PlayOneShot(effects[index], index);
+}

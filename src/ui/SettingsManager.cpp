@@ -1,0 +1,68 @@
+#include "ui/SettingsManager.h"
+
+#include "core/BusSystem.h"
+#include "flow/GameManager.h"
+#include "platform/AudioPort.h"
+#include "platform/AudioSource.h"
+#include "platform/Image.h"
+#include "platform/PreferenceStore.h"
+
+namespace {
+
+void Show(Image* icon, const TexturePtr& sprite) {
+    if (icon) icon->sprite = sprite;
+}
+
+}  // namespace
+
+void SettingsManager::RemapReferences(const CloneMap& map) {
+    soundIcon = map.Remap(soundIcon);
+    musicIcon = map.Remap(musicIcon);
+    vibrateIcon = map.Remap(vibrateIcon);
+    loopSource = map.Remap(loopSource);
+}
+
+void SettingsManager::Start() {
+    ApplyVibration(Prefs().GetInt(VIBRATION_OPTIONS) != 1);
+    ApplySound(Prefs().GetInt(SOUND_OPTIONS) != 1);
+    ApplyMusic(Prefs().GetInt(MUSIC_OPTIONS) != 1);
+}
+
+void SettingsManager::ApplyVibration(bool on) {
+    isVibrationOn = on;
+    Show(vibrateIcon, on ? vibrateOnSprite : vibrateOffSprite);
+    GameManager::Instance()->canVibrate = on;
+}
+
+void SettingsManager::ApplySound(bool on) {
+    isSoundOn = on;
+    Show(soundIcon, on ? soundOnSprite : soundOffSprite);
+    Audio().SetListenerVolume(on ? 1.0f : 0.0f);
+}
+
+void SettingsManager::ApplyMusic(bool on) {
+    isMusicOn = on;
+    Show(musicIcon, on ? soundOnSprite : soundOffSprite);
+    if (loopSource) loopSource->SetVolume(on ? 1.0f : 0.0f);
+}
+
+void SettingsManager::ChangeSoundOptions() {
+    BusSystem::CallButtonClickSound();
+    ApplySound(!isSoundOn);
+    Prefs().SetInt(SOUND_OPTIONS, isSoundOn ? 0 : 1);
+    Prefs().Save();
+}
+
+void SettingsManager::ChangeMusicOptions() {
+    BusSystem::CallButtonClickSound();
+    ApplyMusic(!isMusicOn);
+    Prefs().SetInt(MUSIC_OPTIONS, isMusicOn ? 0 : 1);
+    Prefs().Save();
+}
+
+void SettingsManager::ChangeVibrateOptions() {
+    BusSystem::CallButtonClickSound();
+    ApplyVibration(!isVibrationOn);
+    Prefs().SetInt(VIBRATION_OPTIONS, isVibrationOn ? 0 : 1);
+    Prefs().Save();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The settings panel's three toggles: sound (every sound, music included, through the listener
+// volume), music (the loop's own volume) and vibration (GameManager::canVibrate, which the stitch
+// engine reads before each haptic pulse). Each is stored as 1 = off, 0 = on; a missing key reads 0,
+// so everything is on at first start. Applied before the first frame; every toggle plays the button
+// sound, flips its setting and saves the store.
+//
+// Stored keys: "soundOptions", "musicOptions", "vibrationOptions" (ints).
+#include "platform/Component.h"
+#include "platform/Texture.h"
+
+class AudioSource;
+class Image;
+
+class SettingsManager : public ComponentBase<SettingsManager> {
+  public:
+    // Icons: the music toggle uses the sound toggle's two.
+    TexturePtr soundOffSprite;
+    TexturePtr soundOnSprite;
+    TexturePtr vibrateOffSprite;
+    TexturePtr vibrateOnSprite;
+    Image* soundIcon = nullptr;
+    Image* musicIcon = nullptr;
+    Image* vibrateIcon = nullptr;
+
+    bool isSoundOn = false;
+    bool isMusicOn = false;
+    bool isVibrationOn = false;
+
+    /// The background music loop.
+    AudioSource* loopSource = nullptr;
+
+    void ChangeSoundOptions();
+    void ChangeMusicOptions();
+    void ChangeVibrateOptions();
+
+    void Start() override;
+    void RemapReferences(const CloneMap& map) override;
+
+    static constexpr const char* SOUND_OPTIONS = "soundOptions";
+    static constexpr const char* MUSIC_OPTIONS = "musicOptions";
+    static constexpr const char* VIBRATION_OPTIONS = "vibrationOptions";
+
+  private:
+    void ApplySound(bool on);
+    void ApplyMusic(bool on);
+    void ApplyVibration(bool on);
+};

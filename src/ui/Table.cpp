@@ -1,0 +1,44 @@
+#include "ui/Table.h"
+
+#include "content/PatternManager.h"
+#include "core/BusSystem.h"
+#include "flow/GameManager.h"
+#include "meta/ShopManager.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/SceneObject.h"
+
+void Table::OnEnable() {
+    BusSystem::OnTableMaterialUpdated.Subscribe(this, &Table::UpdateTableMaterial);
+    BusSystem::OnTableColorUpdate.Subscribe(this, &Table::UpdateTableColor);
+}
+
+void Table::OnDisable() {
+    BusSystem::OnTableMaterialUpdated.Unsubscribe(this, &Table::UpdateTableMaterial);
+    BusSystem::OnTableColorUpdate.Unsubscribe(this, &Table::UpdateTableColor);
+}
+
+void Table::Start() {
+    UpdateTableMaterial();
+}
+
+Material* Table::OwnMaterial() {
+    MeshRenderer* renderer = sceneObject()->GetComponent<MeshRenderer>();
+    return renderer ? renderer->material() : nullptr;
+}
+
+void Table::UpdateTableMaterial() {
+    const ShopManager* shop = ShopManager::Instance();
+    const int selected = shop->selectedBackground;
+    if (selected < 0 || selected >= static_cast<int>(shop->bgSkinMaterial.size())) return;
+    if (Material* material = OwnMaterial()) material->mainTexture = shop->bgSkinMaterial[selected];
+}
+
+void Table::UpdateTableColor() {
+    const int level = GameManager::Instance()->currentLevel;
+    const auto& levels = PatternManager::tableColorLevelIndex;
+    if (level < 0 || level >= static_cast<int>(levels.size())) return;
+    const int index = levels[level];
+    if (index < 0 || index >= static_cast<int>(PatternManager::tableColorList.size())) return;
+    if (Material* material = OwnMaterial()) material->color = PatternManager::tableColorList[index];
+}
