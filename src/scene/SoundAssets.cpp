@@ -21,14 +21,24 @@ struct Partial {
 };
 
 // A struck or plucked note: decaying sine partials with a short attack, added into the buffer at
-// `start` seconds. With wrap, what runs past the end comes in again at the start (for loops).
+// `start` seconds. With wrap, what runs past the end comes in again at the start (for loops). A bend
+// glides the pitch by that fraction over the note's first 80 ms.
 void AddNote(std::vector<float>& buffer, double start, double hz, double amplitude,
              const std::vector<Partial>& partials, double length, double attack = 0.004, bool wrap = false,
              double bend = 0.0) {
     const long n = static_cast<long>(buffer.size());
     const long first = static_cast<long>(std::lround(start * kSampleRate));
     const long count = static_cast<long>(length * kSampleRate);
-    std::vector<double> phase(partials.size(), 0.0);
+    // Each partial is a rotating, shrinking phasor: one complex multiplication per sample.
+    struct Phasor {
+        double re, im, stepRe, stepIm, ratio, decay;
+    };
+    std::vector<Phasor> phasors;
+    for (const Partial& p : partials) {
+        const double w = kTwoPi * hz * p.ratio / kSampleRate;
+        const double r = std::exp(-1.0 / (p.decay * kSampleRate));
+        phasors.push_back({p.amplitude, 0.0, r * std::cos(w), r * std::sin(w), p.ratio, r});
+    }
     for (long i = 0; i < count; ++i) {
         long at = first + i;
         if (at >= n) {
@@ -36,17 +46,28 @@ void AddNote(std::vector<float>& buffer, double start, double hz, double amplitu
             at %= n;
         }
         const double t = static_cast<double>(i) / kSampleRate;
-        // A pitch bend: the frequency glides by `bend` (a fraction) over the note's first 80 ms.
-        const double f = hz * (1.0 + bend * std::min(t / 0.08, 1.0));
+        if (bend != 0.0 && i % 64 == 0) {
+            // Re-aim the phasors at the bent pitch every 64 samples.
+            const double f = hz * (1.0 + bend * std::min(t / 0.08, 1.0));
+            for (Phasor& p : phasors) {
+                const double w = kTwoPi * f * p.ratio / kSampleRate;
+                p.stepRe = p.decay * std::cos(w);
+                p.stepIm = p.decay * std::sin(w);
+            }
+        }
         const double env = std::min(t / attack, 1.0);
         // A short fade at the very end keeps a cut note from clicking.
         const double tail = std::min((length - t) / 0.01, 1.0);
-        double s = 0.0;
-        for (size_t k = 0; k < partials.size(); ++k) {
-            phase[k] += kTwoPi * f * partials[k].ratio / kSampleRate;
-            s += partials[k].amplitude * std::exp(-t / partials[k].decay) * std::sin(phase[k]);
+        double s = 0.0, left = 0.0;
+        for (Phasor& p : phasors) {
+            s += p.im;
+            left += std::fabs(p.re) + std::fabs(p.im);
+            const double re = p.re * p.stepRe - p.im * p.stepIm;
+            p.im = p.re * p.stepIm + p.im * p.stepRe;
+            p.re = re;
         }
         buffer[static_cast<size_t>(at)] += static_cast<float>(amplitude * env * tail * s);
+        if (left < 1e-5) break;  // died away
     }
 }
 
@@ -95,7 +116,8 @@ AudioClipPtr ButtonPop() {
         const double f = 350.0 + 550.0 * std::exp(-t / 0.015);
         phase += kTwoPi * f / kSampleRate;
         const double env = std::min(t / 0.002, 1.0) * std::exp(-t / 0.025);
-        b[i] = static_cast<float>(env * std::sin(phase));
+        const double tail = std::min((0.09 - t) / 0.01, 1.0);
+        b[i] = static_cast<float>(env * tail * std::sin(phase));
     }
     return Finish("button", b, 0.6f);
 }

@@ -14,6 +14,7 @@
 #include "meta/ShopItemPrefab.h"
 #include "meta/ShopManager.h"
 #include "platform/Animator.h"
+#include "platform/AudioSource.h"
 #include "platform/GridLayout.h"
 #include "platform/Image.h"
 #include "platform/NotificationPort.h"
@@ -24,6 +25,7 @@
 #include "platform/Text.h"
 #include "platform/UIRect.h"
 #include "platform/UIState.h"
+#include "ui/SettingsManager.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -182,6 +184,32 @@ void AddChallengeManagerElements(DumpJson& out, Scene& scene) {
     }
 }
 
+// A toggle's icon also names the sprite it shows ("soundOn", "soundOff", "vibrateOn", "vibrateOff").
+DumpJson Icon(Scene& scene, const Image* icon) {
+    DumpJson out = Element(scene, static_cast<const Component*>(icon));
+    if (out.is_object()) out["sprite"] = icon->sprite ? DumpJson(icon->sprite->name) : DumpJson(nullptr);
+    return out;
+}
+
+void AddSettingsManagerElements(DumpJson& out, Scene& scene) {
+    const SettingsManager* settings = scene.FindObjectOfType<SettingsManager>(true);
+    if (!settings) return;
+    out["soundIcon"] = Icon(scene, settings->soundIcon);
+    out["musicIcon"] = Icon(scene, settings->musicIcon);
+    out["vibrateIcon"] = Icon(scene, settings->vibrateIcon);
+    // The music loop is no interface element: whether it plays and at what volume.
+    const AudioSource* loop = settings->loopSource;
+    if (loop && scene.IsAlive(loop)) {
+        DumpJson music = DumpJson::object();
+        music["active"] = loop->isActiveAndEnabled();
+        music["playing"] = loop->isPlaying();
+        music["volume"] = loop->volume();
+        out["loopSource"] = std::move(music);
+    } else {
+        out["loopSource"] = nullptr;
+    }
+}
+
 DumpJson Vector(Vector2 v) {
     return DumpJson::array({v.x, v.y});
 }
@@ -296,6 +324,7 @@ DumpJson Ui(Scene& scene) {
     AddShopManagerElements(out, scene);
     AddUIManagerElements(out, scene);
     AddChallengeManagerElements(out, scene);
+    AddSettingsManagerElements(out, scene);
     return out;
 }
 
