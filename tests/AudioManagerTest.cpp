@@ -179,7 +179,7 @@ TEST_F(AudioManagerTest, EachStitchPlaysTheSoundOfItsKind) {
         EXPECT_EQ(audio->HeardEffects(), std::vector<int>{c.effect})
             << "bonus " << c.bonusLevel << " challenge " << c.challengeLevel << " correct " << c.correct;
         ASSERT_EQ(audio->played().size(), 1u);
-        EXPECT_EQ(audio->played()[0].clip, "effect" + std::to_string(c.effect));
+        EXPECT_EQ(audio->played()[0].clip, manager->effects[c.effect]);
         EXPECT_EQ(audio->played()[0].source, manager->source->sourceId());
     }
 }

@@ -2,6 +2,11 @@
 // button sound, the settings applied again after a restart, what muting mutes, vibration gating the
 // haptic pulses, and the panel's close button.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include <memory>
 #include <string>
@@ -13,6 +18,7 @@
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/PreferenceStore.h"
+#include "platform/headless/SimRunner.h"
 #include "scene/GameScene.h"
 #include "ui/SettingsManager.h"
 
@@ -204,15 +210,110 @@ TEST_F(SettingsTest, VibrationOffStopsTheKnittingPulses) {
     EXPECT_EQ(haptics->pulses, withVibration);
 }
 
-TEST_F(SettingsTest, TheCloseButtonHidesThePanelAndLetsTheGameGoOn) {
-    OpenPanel();
-    game->isPaused = true;
+TEST_F(SettingsTest, TheHudButtonOpensThePanelAndPausesTheCloseButtonHidesItAndGoesOn) {
+    // Hidden toggles do nothing, as on a screen.
+    EXPECT_FALSE(Find("soundToggle")->GetComponent<Button>()->Click());
+    EXPECT_TRUE(settings->isSoundOn);
+
+    Click("settingsButton");
+    EXPECT_TRUE(Find("settingsPanel")->activeInHierarchy());
+    EXPECT_TRUE(game->isPaused);
+    Click("soundToggle");
+    EXPECT_FALSE(settings->isSoundOn);
+
     Click("settingsCloseButton");
     EXPECT_FALSE(Find("settingsPanel")->activeInHierarchy());
     EXPECT_FALSE(game->isPaused);
-    // Hidden toggles do nothing.
-    EXPECT_FALSE(Find("soundToggle")->GetComponent<Button>()->Click());
-    EXPECT_TRUE(settings->isSoundOn);
+}
+
+// Through the runner, as a player would: toggles in one run, their effect in the next ------------------
+
+class SettingsRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "knit_settings_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    struct Run {
+        std::vector<nlohmann::json> lines;
+        std::vector<int> Sounds() const {
+            std::vector<int> out;
+            for (const auto& l : lines)
+                if (l.contains("sound")) out.push_back(l["sound"].get<int>());
+            return out;
+        }
+        int Haptics() const {
+            int n = 0;
+            for (const auto& l : lines) n += l.contains("haptic") ? 1 : 0;
+            return n;
+        }
+        nlohmann::json LastDump() const {
+            for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+                if (it->contains("dump")) return (*it)["dump"];
+            return nullptr;
+        }
+    };
+
+    Run Play(const std::string& script) {
+        SimOptions options;
+        options.dataDir = dir;
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        EXPECT_EQ(RunSim(options, in, out, err), 0) << err.str();
+        Run run;
+        std::istringstream text(out.str());
+        std::string line;
+        while (std::getline(text, line)) run.lines.push_back(nlohmann::json::parse(line, nullptr, false));
+        return run;
+    }
+
+    // Knits a moment of the first item of the first level.
+    static constexpr const char* kKnit =
+        "until startButton active 30\nclick startButton\nwait 3\npress Ball0\nwait 1\nrelease Ball0\n";
+
+    std::string dir;
+};
+
+TEST_F(SettingsRunTest, WhatIsSwitchedOffStaysOffInTheNextRun) {
+    const Run first = Play(
+        "click settingsButton\nclick soundToggle\nclick musicToggle\nclick vibrationToggle\n"
+        "click settingsCloseButton\nquit\n");
+    // Only the first click is heard: from then on the sound is off.
+    EXPECT_EQ(first.Sounds(), std::vector<int>{1});
+
+    const Run second = Play(std::string("dump\n") + kKnit + "dump\n");
+    const nlohmann::json dump = second.LastDump();
+    ASSERT_TRUE(dump.is_object());
+    EXPECT_EQ(dump["prefs"]["soundOptions"], 1);
+    EXPECT_EQ(dump["prefs"]["musicOptions"], 1);
+    EXPECT_EQ(dump["prefs"]["vibrationOptions"], 1);
+    EXPECT_EQ(dump["game"]["canVibrate"], false);
+    EXPECT_EQ(dump["ui"]["soundIcon"]["sprite"], "soundOff");
+    EXPECT_EQ(dump["ui"]["musicIcon"]["sprite"], "soundOff");
+    EXPECT_EQ(dump["ui"]["vibrateIcon"]["sprite"], "vibrateOff");
+    EXPECT_EQ(dump["ui"]["loopSource"]["volume"], 0.0);
+    EXPECT_EQ(dump["ui"]["loopSource"]["playing"], true);
+    EXPECT_GT(dump["board"]["currentNode"].get<int>(), 0) << "it knitted";
+    EXPECT_TRUE(second.Sounds().empty()) << "nothing is heard with the sound off";
+    EXPECT_EQ(second.Haptics(), 0);
+
+    // Sound and vibration back on: the start button and every stitch are heard, stitches pulse.
+    Play("click settingsButton\nclick soundToggle\nclick vibrationToggle\nclick settingsCloseButton\nquit\n");
+    const Run fourth = Play(std::string(kKnit) + "dump\n");
+    const std::vector<int> sounds = fourth.Sounds();
+    ASSERT_GE(sounds.size(), 2u);
+    EXPECT_EQ(sounds.front(), 1) << "the start button";
+    const int stitches = fourth.LastDump()["board"]["currentNode"].get<int>();
+    EXPECT_EQ(static_cast<int>(sounds.size()) - 1, stitches);
+    for (size_t i = 1; i < sounds.size(); ++i) EXPECT_TRUE(sounds[i] == 0 || sounds[i] == 5) << sounds[i];
+    EXPECT_EQ(fourth.Haptics(), stitches);
+    EXPECT_EQ(fourth.LastDump()["ui"]["loopSource"]["volume"], 0.0) << "the music stays off";
 }
 
 }  // namespace

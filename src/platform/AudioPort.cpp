@@ -47,6 +47,10 @@ void SetAudio(std::unique_ptr<AudioPort> port) {
 
 // LocalAudio ------------------------------------------------------------------------------------------
 
+LocalAudio::LocalAudio() {
+    plays.reserve(kMaxRecorded);
+}
+
 LocalAudio::SourceState* LocalAudio::Find(int source) {
     for (SourceState& s : sources)
         if (s.id == source) return &s;
@@ -79,14 +83,14 @@ void LocalAudio::PlayOneShot(int source, const AudioClipPtr& clip, int soundInde
     if (!clip) return;
     PlayedSound sound;
     sound.source = source;
-    sound.clip = clip->name;
+    sound.clip = clip;
     sound.soundIndex = soundIndex;
     sound.volume = listener * Get(source).volume * Clamp01(volumeScale);
     sound.audible = sound.volume > 0.0f;
     // A long run keeps only its recent history.
     if (plays.size() >= kMaxRecorded) plays.erase(plays.begin(), plays.begin() + kMaxRecorded / 2);
     plays.push_back(sound);
-    if (sound.audible && soundIndex != kNoSoundIndex) EmitOutput({{"sound", soundIndex}});
+    if (sound.audible && soundIndex != kNoSoundIndex && HasOutputSink()) EmitOutput({{"sound", soundIndex}});
 }
 
 void LocalAudio::Play(int source, const AudioClipPtr& clip, bool loop) {

@@ -76,7 +76,7 @@ class LocalAudio : public AudioPort {
   public:
     struct PlayedSound {
         int source = 0;
-        std::string clip;
+        AudioClipPtr clip;
         int soundIndex = kNoSoundIndex;
         /// Listener volume x source volume x volume scale at the moment of the call.
         float volume = 0.0f;
@@ -100,13 +100,16 @@ class LocalAudio : public AudioPort {
     /// The source's own sound is playing and would be heard now.
     bool IsAudible(int source) const;
 
-    /// Every one-shot, in order (the most recent kMaxRecorded at most).
+    LocalAudio();
+
+    /// Every one-shot, in order (the most recent kMaxRecorded at most: when full, the older half
+    /// goes). Recording allocates nothing once the port exists.
     const std::vector<PlayedSound>& played() const { return plays; }
     /// The effect numbers of the one-shots that were heard, in order.
     std::vector<int> HeardEffects() const;
     void ClearPlayed() { plays.clear(); }
 
-    static constexpr size_t kMaxRecorded = 65536;
+    static constexpr size_t kMaxRecorded = 4096;
 
   private:
     struct SourceState {

@@ -11,6 +11,10 @@ void EmitOutput(const OutputLine& line) {
     if (Sink()) Sink()(line);
 }
 
+bool HasOutputSink() {
+    return static_cast<bool>(Sink());
+}
+
 OutputSink SetOutputSink(OutputSink sink) {
     OutputSink old = std::move(Sink());
     Sink() = std::move(sink);

@@ -13,6 +13,8 @@ using OutputLine = nlohmann::ordered_json;
 using OutputSink = std::function<void(const OutputLine&)>;
 
 void EmitOutput(const OutputLine& line);
+/// Someone listens: a port may skip building a line nobody reads (it allocates).
+bool HasOutputSink();
 /// Replaces the sink and returns the previous one; the default sink drops every line.
 OutputSink SetOutputSink(OutputSink sink);
 

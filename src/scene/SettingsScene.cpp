@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "flow/GameManager.h"
 #include "platform/AudioSource.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
@@ -20,6 +19,7 @@
 #include "scene/SoundAssets.h"
 #include "ui/AudioManager.h"
 #include "ui/SettingsManager.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -262,10 +262,11 @@ void BuildSettingsPanel(Scene& scene, SceneObject& game) {
 
     // The HUD's settings button shows the panel (its own binding pauses the game); the close button
     // hides it and lets the game go on.
-    close->onClick.AddListener([panelObject] {
-        panelObject->SetActive(false);
-        GameManager::Instance()->isPaused = false;
-    });
+    close->onClick.AddListener([panelObject] { panelObject->SetActive(false); });
+    if (UIManager* ui = scene.FindObjectOfType<UIManager>(true))
+        close->onClick.AddCall(ui, &UIManager::CloseSettings);
+    else
+        LogWarning("the settings panel finds no UIManager: closing it does not unpause the game");
     SceneObject* open = scene.Find("settingsButton");
     Button* openButton = open ? open->GetComponent<Button>() : nullptr;
     if (openButton)

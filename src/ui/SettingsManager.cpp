@@ -22,7 +22,14 @@ void SettingsManager::RemapReferences(const CloneMap& map) {
     loopSource = map.Remap(loopSource);
 }
 
-void SettingsManager::Start() {
+// As soon as the scene comes alive rather than at the first frame: nothing may be heard (a button
+// tapped by a script before the first frame, the music) before a stored "off" is applied.
+void SettingsManager::Awake() {
+    ApplyStored();
+}
+
+void SettingsManager::ApplyStored() {
+    applied = true;
     ApplyVibration(Prefs().GetInt(VIBRATION_OPTIONS) != 1);
     ApplySound(Prefs().GetInt(SOUND_OPTIONS) != 1);
     ApplyMusic(Prefs().GetInt(MUSIC_OPTIONS) != 1);
@@ -47,6 +54,7 @@ void SettingsManager::ApplyMusic(bool on) {
 }
 
 void SettingsManager::ChangeSoundOptions() {
+    if (!applied) ApplyStored();  // a tap that comes before the first frame flips the stored state
     BusSystem::CallButtonClickSound();
     ApplySound(!isSoundOn);
     Prefs().SetInt(SOUND_OPTIONS, isSoundOn ? 0 : 1);
@@ -54,6 +62,7 @@ void SettingsManager::ChangeSoundOptions() {
 }
 
 void SettingsManager::ChangeMusicOptions() {
+    if (!applied) ApplyStored();  // a tap that comes before the first frame flips the stored state
     BusSystem::CallButtonClickSound();
     ApplyMusic(!isMusicOn);
     Prefs().SetInt(MUSIC_OPTIONS, isMusicOn ? 0 : 1);
@@ -61,6 +70,7 @@ void SettingsManager::ChangeMusicOptions() {
 }
 
 void SettingsManager::ChangeVibrateOptions() {
+    if (!applied) ApplyStored();  // a tap that comes before the first frame flips the stored state
     BusSystem::CallButtonClickSound();
     ApplyVibration(!isVibrationOn);
     Prefs().SetInt(VIBRATION_OPTIONS, isVibrationOn ? 0 : 1);

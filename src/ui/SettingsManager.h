@@ -2,8 +2,8 @@
 // The settings panel's three toggles: sound (every sound, music included, through the listener
 // volume), music (the loop's own volume) and vibration (GameManager::canVibrate, which the stitch
 // engine reads before each haptic pulse). Each is stored as 1 = off, 0 = on; a missing key reads 0,
-// so everything is on at first start. Applied before the first frame; every toggle plays the button
-// sound, flips its setting and saves the store.
+// so everything is on at first start. Applied as the scene comes alive (before the first frame);
+// every toggle plays the button sound, flips its setting and saves the store.
 //
 // Stored keys: "soundOptions", "musicOptions", "vibrationOptions" (ints).
 #include "platform/Component.h"
@@ -34,7 +34,7 @@ class SettingsManager : public ComponentBase<SettingsManager> {
     void ChangeMusicOptions();
     void ChangeVibrateOptions();
 
-    void Start() override;
+    void Awake() override;
     void RemapReferences(const CloneMap& map) override;
 
     static constexpr const char* SOUND_OPTIONS = "soundOptions";
@@ -42,7 +42,11 @@ class SettingsManager : public ComponentBase<SettingsManager> {
     static constexpr const char* VIBRATION_OPTIONS = "vibrationOptions";
 
   private:
+    /// Reads the three stored options and applies them.
+    void ApplyStored();
     void ApplySound(bool on);
     void ApplyMusic(bool on);
     void ApplyVibration(bool on);
+
+    bool applied = false;
 };

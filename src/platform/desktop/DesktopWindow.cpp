@@ -7,6 +7,7 @@
 #include <string>
 
 #include "flow/GameManager.h"
+#include "platform/AudioPort.h"
 #include "platform/Button.h"
 #include "platform/FingerInput.h"
 #include "platform/FrameLoop.h"
@@ -14,7 +15,6 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "platform/WindowOptions.h"
-#include "platform/AudioPort.h"
 #include "platform/desktop/AudioDevice.h"
 #include "platform/desktop/GlfwContext.h"
 #include "platform/desktop/OpenALAudio.h"
