@@ -443,3 +443,25 @@ TEST_F(PrefsFile, KilledSaveNeverLeavesATornFile) {
 }
 
 }  // namespace
+
+// An empty path means "no file": the store keeps values in memory, touches nothing in the working
+// directory (where a stray ".tmp-" file of someone else's must survive) and refuses to save.
+TEST_F(PrefsFile, EmptyPathKeepsValuesInMemoryAndTouchesNoFiles) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    WriteText(dir + "/.tmp-keep", "not ours");
+    PreferenceStore store;
+    store.Open(file);
+    store.SetInt("Coins", 5);
+    ASSERT_TRUE(store.Save());
+    {
+        LogCapture log;
+        store.Open("");
+        store.SetInt("Coins", 7);
+        EXPECT_EQ(store.GetInt("Coins"), 7);
+        EXPECT_FALSE(store.Save());
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::exists(dir + "/.tmp-keep"));
+    EXPECT_EQ(json::parse(ReadText(file))["Coins"], 5) << "the earlier file is left as it was saved";
+}

@@ -189,6 +189,8 @@ void PreferenceStore::Open(const std::string& filePath) {
     dirty = false;
     saveBlocked = false;
     path = filePath;
+    // No path: the store keeps values in memory only (and has no directory to tidy).
+    if (path.empty()) return;
     RemoveStaleTemps(path);
     Load();
 }

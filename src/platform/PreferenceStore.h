@@ -29,6 +29,7 @@ class PreferenceStore {
   public:
     /// Uses filePath as the store's file and loads it if present. Values held before are dropped
     /// (a warning is logged if some were not saved). Stale temporary files of a killed save are removed.
+    /// An empty path keeps values in memory only: nothing is read, removed or saved.
     void Open(const std::string& filePath);
     /// The file given to Open, "" before.
     const std::string& FilePath() const { return path; }
