@@ -199,8 +199,10 @@ void BM_GameLargestItem(benchmark::State& state) {
     start();
     const int stitches = game->currentPattern ? game->currentPattern->GetTotalNodes() : 0;
     target.Bind();
+    int restarts = 0;
     for (auto _ : state) {
         if (!game->isPlaying) {
+            ++restarts;
             state.PauseTiming();
             if (ball) scene->FingerUp(ball);
             start();
@@ -214,6 +216,7 @@ void BM_GameLargestItem(benchmark::State& state) {
     GLRenderTarget::BindDefault();
     const RenderStats& stats = renderer.stats();
     state.counters["stitches"] = stitches;
+    state.counters["restarts"] = restarts;
     state.counters["draws"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
     state.counters["triangles"] = stats.triangles;
