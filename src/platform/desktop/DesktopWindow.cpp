@@ -102,12 +102,19 @@ void OnCursor(GLFWwindow* window, double /*x*/, double /*y*/) {
     if (game->finger.isDown()) game->finger.Move(CursorOnScreen(window, game->renderer));
 }
 
-// Escape does what a tap on the settings button does.
+// Escape does what a tap on the settings button does, or, while the settings panel is open, what a
+// tap on its close button does.
 void OnKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
     if (key != GLFW_KEY_ESCAPE || action != GLFW_PRESS) return;
     DesktopGame* game = GameOf(window);
-    SceneObject* settings = game->scene.Find("settingsButton");
-    if (Button* button = settings ? settings->GetComponent<Button>() : nullptr) button->Click();
+    for (const char* name : {"settingsCloseButton", "settingsButton"}) {
+        SceneObject* object = game->scene.Find(name);
+        Button* button = object ? object->GetComponent<Button>() : nullptr;
+        if (button && button->IsInteractive()) {
+            button->Click();
+            return;
+        }
+    }
 }
 
 void SetIcon(GLFWwindow* window) {
