@@ -8,7 +8,6 @@ namespace SoundAssets {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr float kRate = static_cast<float>(kSampleRate);
 
 double MidiToHz(int midi) {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
