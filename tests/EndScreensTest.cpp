@@ -3,6 +3,7 @@
 // panel, the last level and the return to the menu after a challenge level.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -246,13 +247,13 @@ TEST_F(EndScreensTest, ContinueWaitsForTheUnlockFillAndTheBox) {
 TEST_F(EndScreensTest, AFullBoxKeepsTheGateClosedUntilThePlayerChooses) {
     struct Case {
         const char* choice;
-        void (UIManager::*operation)();
+        std::function<void(UIManager&)> choose;
         bool boxStaysOpen;
     };
     const std::vector<Case> cases = {
-        {"lose it", &UIManager::LoseGiftBox, false},
-        {"equip", &UIManager::EquipAndContinue, false},
-        {"ask for the video (none ready)", &UIManager::RequestRewardedBox, true},
+        {"lose it", [](UIManager& u) { u.LoseGiftBox(); }, false},
+        {"equip", [](UIManager& u) { u.EquipAndContinue(); }, false},
+        {"ask for the video (none ready)", [](UIManager& u) { u.RequestRewardedBox(); }, true},
     };
     AdsManager::Instance()->isRVready = false;
     for (const Case& c : cases) {
@@ -264,7 +265,7 @@ TEST_F(EndScreensTest, AFullBoxKeepsTheGateClosedUntilThePlayerChooses) {
         EXPECT_EQ(events.Count("OnNextItem"), 0) << c.choice;
         EXPECT_TRUE(Active(ui->endClientPanel)) << c.choice;
 
-        (ui->*c.operation)();
+        c.choose(*ui);
         EXPECT_TRUE(ui->canContinueBox) << c.choice;
         EXPECT_EQ(Active(ui->boxPanel), c.boxStaysOpen) << c.choice;
         ui->ContinueNewClient();
