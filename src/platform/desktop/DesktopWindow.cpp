@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include "flow/GameManager.h"
 #include "platform/AudioPort.h"
 #include "platform/Button.h"
 #include "platform/FingerInput.h"
@@ -16,6 +15,7 @@
 #include "platform/Scene.h"
 #include "platform/WindowOptions.h"
 #include "platform/desktop/AudioDevice.h"
+#include "platform/desktop/FocusPause.h"
 #include "platform/desktop/GlfwContext.h"
 #include "platform/desktop/OpenALAudio.h"
 #include "platform/desktop/WindowIcon.h"
@@ -50,8 +50,7 @@ struct DesktopGame {
     SpeakersInstalled speakers;  // after the device: goes before it closes, after the scene
     FingerInput finger;
     Scene scene;
-    bool focused = true;
-    bool pausedBeforeBlur = false;
+    FocusPause focus;
 };
 
 DesktopGame* GameOf(GLFWwindow* window) {
@@ -78,23 +77,12 @@ void OnMouseButton(GLFWwindow* window, int button, int action, int /*mods*/) {
         game->finger.Release(p);
 }
 
-// Losing the focus pauses the game as the settings panel does, and lifts a held finger (its
-// release would go to the other window). Regaining it restores the pause flag as it was, so a
-// settings panel or shop that was open keeps the game paused.
 void OnFocus(GLFWwindow* window, int focused) {
     DesktopGame* game = GameOf(window);
-    GameManager* manager = game->scene.FindObjectOfType<GameManager>(true);
-    if (!focused && game->focused) {
-        game->focused = false;
-        if (game->finger.isDown()) game->finger.Release(CursorOnScreen(window, game->renderer));
-        if (manager) {
-            game->pausedBeforeBlur = manager->isPaused;
-            manager->isPaused = true;
-        }
-    } else if (focused && !game->focused) {
-        game->focused = true;
-        if (manager) manager->isPaused = game->pausedBeforeBlur;
-    }
+    if (focused)
+        game->focus.Regained(game->scene);
+    else
+        game->focus.Lost(game->scene, game->finger, CursorOnScreen(window, game->renderer));
 }
 
 void OnCursor(GLFWwindow* window, double /*x*/, double /*y*/) {
