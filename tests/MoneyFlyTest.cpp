@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "MetaSceneFixture.h"
@@ -13,6 +14,7 @@
 #include "meta/ShopManager.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
+#include "platform/MeshRenderer.h"
 #include "platform/Screen.h"
 #include "platform/Transform.h"
 #include "platform/Tween.h"
@@ -297,9 +299,9 @@ TEST_F(MoneyFlyTest, TheFlightCrossesTheGameViewOverTheItem) {
     const Vector3 start = screenAt(fly->startingPosition.x, z);
     const Vector3 middle = screenAt(0.0f, z);
     const Vector3 end = screenAt(fly->endXValue, z);
-    // Left to right, from about the left edge to about the right edge, at one height.
-    EXPECT_LT(start.x, 0.1f * Screen::referenceWidth);
-    EXPECT_GT(end.x, 0.9f * Screen::referenceWidth);
+    // Left to right, from beyond the left edge to beyond the right edge, at one height.
+    EXPECT_LT(start.x, -0.1f * Screen::referenceWidth);
+    EXPECT_GT(end.x, 1.1f * Screen::referenceWidth);
     EXPECT_NEAR(middle.x, 0.5f * Screen::referenceWidth, 5.0f);
     EXPECT_NEAR(start.y, end.y, 5.0f);
     EXPECT_GT(middle.z, 0.0f);  // in front of the camera
@@ -309,6 +311,25 @@ TEST_F(MoneyFlyTest, TheFlightCrossesTheGameViewOverTheItem) {
     EXPECT_GT(top.y, bottom.y);
     EXPECT_GT(bottom.y, 0.4f * Screen::referenceHeight);
     EXPECT_LT(top.y, 0.62f * Screen::referenceHeight);
+
+    // At both ends of its flight the whole sack is off the screen.
+    const MeshRenderer* sack = bag->FindChild("moneyBagModel/moneyBagSack")->GetComponent<MeshRenderer>();
+    auto screenSpan = [&](float x) {
+        bag->transform()->SetLocalPosition(Vector3(x, fly->startingPosition.y, z));
+        const Bounds box = sack->bounds();
+        float lo = 1e9f, hi = -1e9f;
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector3 p((corner & 1) ? box.max().x : box.min().x,
+                            (corner & 2) ? box.max().y : box.min().y,
+                            (corner & 4) ? box.max().z : box.min().z);
+            const float sx = camera->WorldToScreenPoint(p).x;
+            lo = std::min(lo, sx);
+            hi = std::max(hi, sx);
+        }
+        return std::make_pair(lo, hi);
+    };
+    EXPECT_LT(screenSpan(fly->startingPosition.x).second, 0.0f);
+    EXPECT_GT(screenSpan(fly->endXValue).first, Screen::referenceWidth);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The money bag: a sack of cloth tied at the neck, with a gold coin on its front, on a flight frame
-// that faces the game view. The frame's local x runs to the right of the screen, its local z up the
+// that faces the camera. The frame's local x runs to the right of the screen, its local z up the
 // screen and its local y away from the camera, so that the bag's bobbing on local z moves it up
 // and down the screen and its flight on local x moves it across.
 #include "scene/MoneyBagScene.h"
@@ -9,6 +9,7 @@
 
 #include "board/Pattern.h"
 #include "flow/GameManager.h"
+#include "platform/Camera.h"
 #include "platform/Collider.h"
 #include "platform/Material.h"
 #include "platform/MeshRenderer.h"
@@ -28,7 +29,7 @@ namespace {
 const Color kSackColor = Color32(196, 150, 98);
 const Color kTieColor = Color32(150, 96, 70);
 const Color kCoinColor = Color32(250, 200, 70);
-constexpr float kModelScale = 1.7f;
+constexpr float kModelScale = 1.25f;
 
 // Meshes are built upright (+y) and facing +z, then turned so that up is the bag's +z and the front
 // faces the camera (-y).
@@ -61,16 +62,23 @@ SceneObject* AddPart(Scene& scene, const char* name, SceneObject& parent, MeshPt
     return part;
 }
 
-// The flight frame in front of the game view (see the file comment).
-void PlaceFlightFrame(SceneObject& frame) {
-    const CameraView& view = StageLayout::kGameView;
-    const Quaternion camera = QuaternionFromEuler(Vector3(-view.pitch, 180.0f, 0.0f));
-    const Vector3 right = camera * Vector3(1.0f, 0.0f, 0.0f);
-    const Vector3 up = camera * Vector3(0.0f, 1.0f, 0.0f);
-    const Vector3 forward = camera * Vector3(0.0f, 0.0f, -1.0f);
-    frame.transform()->SetLocalRotation(glm::quat_cast(glm::mat3(right, forward, up)));
-    frame.transform()->SetLocalPosition(view.position + forward * MoneyBagLayout::kPlaneDistance +
-                                        up * MoneyBagLayout::kPlaneLift);
+// The flight frame in front of the camera (see the file comment): a child of the camera, so that
+// the flight keeps its place on the screen in every view and the bag is off the screen at both
+// ends of its flight. Without a camera, in front of the game view.
+void PlaceFlightFrame(Scene& scene, SceneObject& frame) {
+    const Vector3 right(1.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f), forward(0.0f, 0.0f, -1.0f);
+    Quaternion rotation = glm::quat_cast(glm::mat3(right, forward, up));
+    Vector3 position = forward * MoneyBagLayout::kPlaneDistance + up * MoneyBagLayout::kPlaneLift;
+    if (Camera* camera = scene.FindObjectOfType<Camera>(true)) {
+        frame.transform()->SetParent(camera->transform(), false);
+    } else {
+        const CameraView& view = StageLayout::kGameView;
+        const Quaternion look = QuaternionFromEuler(Vector3(-view.pitch, 180.0f, 0.0f));
+        rotation = look * rotation;
+        position = view.position + look * position;
+    }
+    frame.transform()->SetLocalRotation(rotation);
+    frame.transform()->SetLocalPosition(position);
     frame.transform()->SetLocalScale(Vector3(MoneyBagLayout::kPlaneScale));
 }
 
@@ -78,7 +86,7 @@ void PlaceFlightFrame(SceneObject& frame) {
 
 void BuildMoneyBag(Scene& scene, SceneObject& game) {
     SceneObject* frame = scene.CreateObject("moneyBagFlight", game.transform());
-    PlaceFlightFrame(*frame);
+    PlaceFlightFrame(scene, *frame);
 
     SceneObject* bag = scene.CreateObject("moneyBag", frame->transform());
     auto* fly = bag->AddComponent<MoneyFly>();
