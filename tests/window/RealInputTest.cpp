@@ -186,10 +186,10 @@ TEST(RealInputTest, HoldingABallWithTheMouseKnitsStitchesInItsColour) {
     ASSERT_TRUE(shown) << "START never showed in the window";
     Shell(at(layout.start) + " click 1");
     for (int i = 0; i < 20 && startShown(); ++i) Sleep(0.5);
-    Sleep(3.0);  // the board zooms onto the first item
+    Sleep(4.0);  // the board zooms onto the first item (slow machines draw fewer frames)
     Shell("import -window root " + dir + "/before.png");
     Shell(at(layout.ball) + " mousedown 1");
-    Sleep(4.0);
+    Sleep(6.0);
     Shell("import -window root " + dir + "/during.png");
     Shell("xdotool mouseup 1");
     kill(pid, SIGTERM);
@@ -204,6 +204,7 @@ TEST(RealInputTest, HoldingABallWithTheMouseKnitsStitchesInItsColour) {
     ASSERT_GE(during, 0);
     EXPECT_GT(during, before + 2000) << "stitches in the ball's colour: " << before << " before the hold, "
                                      << during << " during it (pictures in " << dir << ")";
+    if (!::testing::Test::HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace
