@@ -175,7 +175,13 @@ int RunWindow(const WindowOptions& options) {
     BuildGameScene(game.scene);
     double last = glfwGetTime();
     while (!glfwWindowShouldClose(window)) {
-        glfwPollEvents();
+        // At most 60 frames a second, also where the swap does not wait for the display (Xvfb):
+        // the rest of the time waits for input.
+        const double wait = last + kFrameStep - glfwGetTime();
+        if (wait > 0.0)
+            glfwWaitEventsTimeout(wait);
+        else
+            glfwPollEvents();
         const double now = glfwGetTime();
         const float dt = std::clamp(static_cast<float>(now - last), 0.0f, kMaxFrameStep);
         last = now;
