@@ -296,6 +296,7 @@ TEST_F(EndScreensTest, TheWatchedBoxVideoGivesANamedSkin) {
     OpenItemPanel(0, 1, 4);
     Run(2.2f);
     const std::set<std::string> names = {"NEW NEEDLES!", "NEW PATTERN!", "NEW BACKGROUND!"};
+    const TexturePtr closed = ui->boxGiftIcon->sprite;
     BusSystem::CallRewardedUnlockBox();
     EXPECT_TRUE(Active(ui->equipButton));
     EXPECT_FALSE(Active(ui->loseItButton));
@@ -307,6 +308,16 @@ TEST_F(EndScreensTest, TheWatchedBoxVideoGivesANamedSkin) {
     EXPECT_TRUE(Click("equipButton"));
     EXPECT_FALSE(Active(ui->boxPanel));
     EXPECT_TRUE(ui->canContinueBox);
+
+    // The next full box opens closed again, not showing this prize.
+    const std::string prize = ui->boxGiftNameText->text;
+    ui->ContinueNewClient();
+    OpenItemPanel(1, 1, 9);
+    Run(2.2f);
+    ASSERT_TRUE(Active(ui->boxPanel));
+    EXPECT_EQ(ui->boxGiftNameText->text, "What's inside?");
+    EXPECT_EQ(ui->boxGiftIcon->sprite, closed);
+    EXPECT_NE(ui->boxGiftNameText->text, prize);
 }
 
 TEST_F(EndScreensTest, WithEverySkinOwnedTheBoxKeepsItsLook) {

@@ -131,6 +131,8 @@ void UIManager::OnDisable() {
 }
 
 void UIManager::Start() {
+    if (boxGiftIcon) closedBoxSprite = boxGiftIcon->sprite;
+    if (boxGiftNameText) closedBoxText = boxGiftNameText->text;
     InitCustomer();
     SetText(topBarCoinsText, std::to_string(CoinBalance()));
 }
@@ -551,6 +553,8 @@ Routine UIManager::AnimateEndBox() {
     } while (elapsed < duration);
 
     if (target == 1.0f) {
+        if (boxGiftIcon) boxGiftIcon->sprite = closedBoxSprite;
+        SetText(boxGiftNameText, closedBoxText);
         SetActive(boxPanel, true);
         SetActive(equipButton, false);
         SetActive(loseItButton, true);

@@ -187,6 +187,11 @@ class UIManager : public ComponentBase<UIManager> {
     SceneObject* resultHolder() const;
 
   private:
+    // The gift box's own look, taken before the first frame: each full box opens closed again
+    // rather than showing the previous prize.
+    TexturePtr closedBoxSprite;
+    std::string closedBoxText;
+
     RoutineHandle percentageCor;
     RoutineHandle unlockCor;
     RoutineHandle boxCor;
