@@ -29,6 +29,7 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/headless/AutoPlayer.h"
 #include "platform/headless/SimCommand.h"
 #include "platform/headless/SimDump.h"
 #include "platform/headless/SimInput.h"
@@ -67,13 +68,24 @@ std::string FramePrefix() {
     return "{\"frame\":" + std::to_string(Time::frameCount);
 }
 
-class SimSession {
+class SimSession : public SimDriver {
   public:
     SimSession(const SimOptions& options, std::ostream& out, std::ostream& err)
         : options(options), out(out), err(err) {}
-    ~SimSession();
+    ~SimSession() override;
 
     int Run(std::istream& commands);
+    /// The play bot instead of a script: it drives this session through SimDriver.
+    int RunAutoplay();
+
+    // SimDriver: the bot's commands are carried out as script lines are.
+    bool Command(const SimCommand& command) override;
+    DumpJson Dump(unsigned sections) override;
+    void Print(const std::string& line) override {
+        WriteLine(line);
+        out.flush();
+    }
+    int64_t FrameCount() const override { return Time::frameCount; }
 
   private:
     // Result of carrying out one command: go on, or stop with an exit status.
@@ -88,7 +100,10 @@ class SimSession {
     Outcome Fail(int status, int lineNumber, const std::string& message);
     void Step();
     void RunFrames(int64_t count);
-    void WriteLine(const std::string& line) { out << line << '\n'; }
+    void WriteLine(const std::string& line) {
+        out << line << '\n';
+        if (autoPlayer) autoPlayer->ObserveLine(line);
+    }
 
     static void TraceEvent(const char* eventName, const Json* arg);
 
@@ -102,6 +117,7 @@ class SimSession {
     OutputSink previousOutput;
     bool sinksInstalled = false;
     bool saved = false;
+    AutoPlayer* autoPlayer = nullptr;
 
     static SimSession* tracing;
 };
@@ -196,7 +212,10 @@ void SimSession::RunFrames(int64_t count) {
 
 SimSession::Outcome SimSession::Fail(int status, int lineNumber, const std::string& message) {
     out.flush();
-    err << "knitshop sim: line " << lineNumber << ": " << message << "\n";
+    if (lineNumber > 0)
+        err << "knitshop sim: line " << lineNumber << ": " << message << "\n";
+    else
+        err << "knitshop sim: autoplay: " << message << "\n";
     return {true, status};
 }
 
@@ -317,12 +336,64 @@ int SimSession::Run(std::istream& commands) {
     return outcome.status;
 }
 
+bool SimSession::Command(const SimCommand& command) {
+    // Line 0: a command of the bot, not of a script.
+    Outcome outcome = Execute(command, 0);
+    return !outcome.stop;
+}
+
+DumpJson SimSession::Dump(unsigned sections) {
+    // The dump's own sections, in its order, for the ones asked for.
+    DumpJson dump = DumpJson::object();
+    if (sections & kGame) dump["game"] = SimDump::Game(*scene);
+    if (sections & kCoins) {
+        DumpJson coins = SimDump::Coins(*scene);
+        if (!coins.is_null()) dump["coins"] = std::move(coins);
+    }
+    if (sections & kBoard) dump["board"] = SimDump::Board(*scene);
+    if (sections & kPrefs) dump["prefs"] = SimDump::Preferences();
+    if (sections & kUi) dump["ui"] = SimDump::Ui(*scene);
+    return dump;
+}
+
+int SimSession::RunAutoplay() {
+    if (!Start()) return kSimBadInput;
+    out.flush();
+    AutoPlayOptions playOptions;
+    playOptions.levels = *options.autoplayLevels;
+    playOptions.mistakes = options.mistakes;
+    playOptions.seed = options.seed;
+    AutoPlayer player(*this, playOptions);
+    autoPlayer = &player;
+    const int played = player.Play();
+    autoPlayer = nullptr;
+    if (played != 0) {
+        out.flush();
+        err << "knitshop sim: autoplay stopped before its last level (see the error line)\n";
+        return kSimInternal;
+    }
+    Outcome outcome = Quit();
+    out.flush();
+    return outcome.status;
+}
+
 }  // namespace
 
 int RunSim(const SimOptions& options, std::istream& commands, std::ostream& out, std::ostream& err) {
     if (options.autoplayLevels) {
-        err << "knitshop sim: --autoplay is not available yet: this build has no play bot\n";
-        return kSimInternal;
+        if (*options.autoplayLevels < 1 || options.scriptPath || !(options.mistakes >= 0.0) ||
+            options.mistakes > 1.0) {
+            err << "knitshop sim: --autoplay needs a number of levels of at least 1, --mistakes a chance "
+                   "from 0 to 1, and no --script\n";
+            return kSimBadInput;
+        }
+        try {
+            SimSession session(options, out, err);
+            return session.RunAutoplay();
+        } catch (const std::exception& e) {
+            err << "knitshop sim: internal error: " << e.what() << "\n";
+            return kSimInternal;
+        }
     }
     std::ifstream script;
     std::istream* input = &commands;
