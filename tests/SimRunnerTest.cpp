@@ -301,9 +301,9 @@ TEST_F(SimRunnerTest, OutputThatCannotBeWrittenIsAFailure) {
 
 TEST_F(SimRunnerTest, AutoplayThatCannotBeServedIsAFailureNotSuccess) {
     SimOptions options;
-    options.autoplayLevels = 3;
+    options.autoplayLevels = 0;
     SimResult result = Run("", options);
-    EXPECT_EQ(result.status, kSimInternal);
+    EXPECT_EQ(result.status, kSimBadInput);
     EXPECT_NE(result.err.find("--autoplay"), std::string::npos) << result.err;
 }
 

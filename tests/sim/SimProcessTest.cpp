@@ -242,9 +242,9 @@ TEST_F(KnitshopProcess, ExitStatusesOfScripts) {
         EXPECT_EQ(result.status, c.status) << c.script << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.script << result.err;
     }
-    Exit autoplay = Run({"sim", "--data-dir", root + "/d", "--autoplay", "2"});
-    EXPECT_EQ(autoplay.status, 1);
-    EXPECT_NE(autoplay.err.find("--autoplay"), std::string::npos) << autoplay.err;
+    Exit autoplay = Run({"sim", "--data-dir", root + "/d", "--autoplay", "1"});
+    EXPECT_EQ(autoplay.status, 0) << autoplay.err;
+    EXPECT_NE(autoplay.out.find("{\"autoplay\":{\"summary\":{\"levels\":1,"), std::string::npos);
 }
 
 TEST_F(KnitshopProcess, DefaultDataDirectoryIsTheUsersOne) {

@@ -1,0 +1,155 @@
+// The play bot: a level it cannot finish ends the run with an error line instead of a hang, and one
+// level played in-process through the runner prints its progress and summary and saves as quit does.
+#include "platform/headless/AutoPlayer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/SimCommand.h"
+#include "platform/headless/SimRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+// A game that never leaves its menu: no button ever shows, nothing can be knitted.
+class FrozenGame : public SimDriver {
+  public:
+    bool Command(const SimCommand& command) override {
+        commands.push_back(command);
+        if (command.kind == SimCommand::Kind::Frames) frame += command.frames;
+        return true;
+    }
+    json Dump(unsigned sections) override {
+        json dump = json::object();
+        if (sections & kGame)
+            dump["game"] = {
+                {"currentLevel", 4}, {"isBonusLevel", false}, {"currentBonusLevel", 0}, {"isPlaying", false}};
+        if (sections & kBoard) dump["board"] = json::object();
+        if (sections & kUi) dump["ui"] = {{"startButton", {{"active", false}, {"interactable", true}}}};
+        if (sections & kCoins) dump["coins"] = 0;
+        return dump;
+    }
+    void Print(const std::string& line) override { printed.push_back(line); }
+    int64_t FrameCount() const override { return frame; }
+
+    int64_t frame = 0;
+    std::vector<SimCommand> commands;
+    std::vector<std::string> printed;
+};
+
+TEST(AutoPlayerTest, ALevelThatNeverEndsStopsAtItsBudgetWithAnErrorLine) {
+    FrozenGame game;
+    AutoPlayOptions options;
+    options.levels = 2;
+    options.levelFrameBudget = 600;
+    AutoPlayer player(game, options);
+    EXPECT_EQ(player.Play(), 1);
+    // Stopped at the budget, not long after it.
+    EXPECT_GT(game.frame, 600);
+    EXPECT_LT(game.frame, 700);
+    ASSERT_FALSE(game.printed.empty());
+    json last = json::parse(game.printed.back());
+    ASSERT_TRUE(last["autoplay"].contains("error")) << game.printed.back();
+    const std::string error = last["autoplay"]["error"];
+    EXPECT_NE(error.find("normal level 4 not finished within 600 frames"), std::string::npos) << error;
+    EXPECT_NE(error.find("buttons shown: none"), std::string::npos) << error;
+    // It only looked and waited: no tap on anything hidden.
+    for (const SimCommand& command : game.commands) EXPECT_EQ(command.kind, SimCommand::Kind::Frames);
+}
+
+TEST(AutoPlayerTest, RandomDrawsFollowTheSeedOnly) {
+    FrozenGame game;
+    AutoPlayOptions a, b, c;
+    a.seed = b.seed = 7;
+    c.seed = 8;
+    AutoPlayer first(game, a), second(game, b), other(game, c);
+    int differ = 0;
+    for (int i = 0; i < 100; ++i) {
+        const double x = first.NextRandom();
+        EXPECT_GE(x, 0.0);
+        EXPECT_LT(x, 1.0);
+        EXPECT_EQ(x, second.NextRandom());
+        differ += x != other.NextRandom();
+    }
+    EXPECT_GT(differ, 90);
+}
+
+class AutoPlayerRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "knit_bot_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string root;
+};
+
+TEST_F(AutoPlayerRunTest, OneLevelPrintsItsLineAndTheSummaryAndSavesAsQuitDoes) {
+    SimOptions options;
+    options.dataDir = root;
+    options.autoplayLevels = 1;
+    std::istringstream in("");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSim(options, in, out, err), kSimOk) << err.str();
+
+    std::vector<json> progress;
+    json summary;
+    std::istringstream lines(out.str());
+    std::string line;
+    while (std::getline(lines, line)) {
+        json parsed = json::parse(line, nullptr, false);
+        ASSERT_TRUE(parsed.is_object()) << line;
+        if (!parsed.contains("autoplay")) continue;
+        if (parsed["autoplay"].contains("summary"))
+            summary = parsed["autoplay"]["summary"];
+        else
+            progress.push_back(parsed);
+    }
+    ASSERT_EQ(progress.size(), 1u) << out.str();
+    const json& level = progress[0]["autoplay"];
+    EXPECT_GT(progress[0]["frame"].get<int>(), 0);
+    EXPECT_EQ(level["level"], 0);
+    EXPECT_EQ(level["kind"], "normal");
+    EXPECT_EQ(level["items"], 3);
+    EXPECT_DOUBLE_EQ(level["average"].get<double>(), 1.0);
+    EXPECT_EQ(summary["levels"], 1);
+    EXPECT_EQ(summary["items"], 3);
+    EXPECT_GE(summary["frames"].get<int>(), progress[0]["frame"].get<int>());
+    // At least the claim of the customer.
+    EXPECT_GE(summary["coins"].get<int>(), 200);
+
+    std::ifstream file(root + "/prefs.json");
+    json prefs = json::parse(file, nullptr, false);
+    ASSERT_TRUE(prefs.is_object());
+    EXPECT_EQ(prefs["CurrentLevel"], 1);
+    EXPECT_EQ(prefs["Coins"], summary["coins"]);
+}
+
+TEST_F(AutoPlayerRunTest, BadLevelCountOrChanceIsBadInput) {
+    for (auto [levels, mistakes] : {std::pair{0, 0.0}, std::pair{2, -0.1}, std::pair{2, 1.5}}) {
+        SimOptions options;
+        options.dataDir = root;
+        options.autoplayLevels = levels;
+        options.mistakes = mistakes;
+        std::istringstream in("");
+        std::ostringstream out, err;
+        EXPECT_EQ(RunSim(options, in, out, err), kSimBadInput) << levels << " " << mistakes;
+        EXPECT_NE(err.str().find("--autoplay"), std::string::npos) << err.str();
+        EXPECT_FALSE(fs::exists(root + "/prefs.json"));
+    }
+}
+
+}  // namespace
