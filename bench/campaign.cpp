@@ -1,0 +1,74 @@
+// The whole campaign played by the bot headless, in-process, on a fresh data directory: the 39
+// customer levels from level 0 to the last one with the 19 bonus levels between them (58 levels).
+// Reports the wall time of the play and the simulated frames (1/60 s of game time each) per
+// wall-clock second. The wallet is written at every coin's landing, so the figures depend on how
+// fast the data directory's disk syncs; TMPDIR chooses where it lives.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "platform/headless/SimRunner.h"
+
+namespace {
+
+constexpr int kCampaignLevels = 39 + 19;
+
+void BM_Campaign(benchmark::State& state) {
+    double frames = 0, seconds = 0;
+    for (auto _ : state) {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/knit_campaign_XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            state.SkipWithError("no temporary directory");
+            return;
+        }
+        SimOptions options;
+        options.dataDir = pattern;
+        options.autoplayLevels = kCampaignLevels;
+        std::istringstream in;
+        std::ostringstream out, err;
+        const auto start = std::chrono::steady_clock::now();
+        const int status = RunSim(options, in, out, err);
+        const auto end = std::chrono::steady_clock::now();
+        std::error_code ec;
+        std::filesystem::remove_all(pattern, ec);
+        if (status != kSimOk) {
+            state.SkipWithError(("the bot stopped: " + err.str()).c_str());
+            return;
+        }
+        // The summary and the last level's line, read back from the output.
+        std::istringstream lines(out.str());
+        std::string line, lastLevel;
+        nlohmann::json summary;
+        while (std::getline(lines, line)) {
+            if (line.find("\"autoplay\"") == std::string::npos) continue;
+            nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+            if (!parsed.is_object()) continue;
+            if (parsed["autoplay"].contains("summary"))
+                summary = parsed["autoplay"]["summary"];
+            else
+                lastLevel = parsed["autoplay"].value("kind", "") + " " +
+                            std::to_string(parsed["autoplay"].value("level", -1));
+        }
+        if (lastLevel != "normal 38" || !summary.is_object()) {
+            state.SkipWithError(("the campaign ended at " + lastLevel).c_str());
+            return;
+        }
+        frames += summary.value("frames", 0.0);
+        seconds += std::chrono::duration<double>(end - start).count();
+        state.counters["levels"] = summary.value("levels", 0);
+        state.counters["items"] = summary.value("items", 0);
+        state.counters["coins"] = summary.value("coins", 0);
+    }
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    state.counters["wall_s"] = benchmark::Counter(seconds, benchmark::Counter::kAvgIterations);
+    state.counters["frames_per_s"] = seconds > 0 ? frames / seconds : 0.0;
+}
+BENCHMARK(BM_Campaign)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
