@@ -17,7 +17,9 @@ using Json = nlohmann::ordered_json;
 constexpr double kPassMark = 0.6;
 // How often the bot looks at the interface while nothing needs a quick hand: every few frames, as
 // a player glancing at the screen; while knitting it watches the needles every frame.
-constexpr int kGlanceFrames = 4;
+constexpr int kGlanceFrames = 8;
+// While a ball is held only the money bag may call for a tap: the bot glances up less often.
+constexpr int kKnittingGlanceFrames = 20;
 // After a tap on an interface button, the bot waits this long before tapping again.
 constexpr int kTapPauseFrames = 6;
 // A rewarded request whose video did not show within this many frames was not served.
@@ -396,7 +398,8 @@ int AutoPlayer::Play() {
             continue;
         }
         Look look;
-        look.withUi = driver.FrameCount() - lastUiFrame >= kGlanceFrames;
+        const int glance = heldBall >= 0 ? kKnittingGlanceFrames : kGlanceFrames;
+        look.withUi = driver.FrameCount() - lastUiFrame >= glance;
         look.dump = driver.Dump(look.withUi ? quick | SimDriver::kUi | SimDriver::kCoins : quick);
         if (look.withUi) lastUiFrame = driver.FrameCount();
 
