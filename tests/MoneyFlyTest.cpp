@@ -216,15 +216,18 @@ TEST_F(MoneyFlyTest, ThePayoutOfOneTapIsTakenOnceHoweverOftenItIsReported) {
     ShowAndReset();
     Seconds(6.0f);
     EXPECT_FALSE(fly->TakeReward());  // nothing asked for yet
+    const int before = ShopManager::Instance()->coins;
     scene->FingerDown(bag);
     Frames(1);
     ASSERT_TRUE(network->Watch());
     Frames(1);
     EXPECT_EQ(rewards.count, 1);
-    EXPECT_TRUE(fly->TakeReward());
-    // The network reports the same payout again: nothing is left to take.
+    EXPECT_FALSE(fly->isRewardPending()) << "the interface took the payout";
+    // The network reports the same payout again: nothing is left to take, no second burst.
     AdsManager::Instance()->RewardedVideoAdRewardedEvent(AdPlacementInfo{"GameCoinFly", "", 0});
     EXPECT_FALSE(fly->TakeReward());
+    Seconds(4.0f);
+    EXPECT_EQ(ShopManager::Instance()->coins, before + 1000);
 
     // The next showing pays its own tap again.
     ShowAndReset();

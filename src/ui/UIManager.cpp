@@ -1,5 +1,7 @@
 #include "ui/UIManager.h"
 
+#include "ui/MoneyFly.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -657,6 +659,10 @@ void UIManager::SpawnCoin(Vector3 screenPosition) {
 }
 
 void UIManager::SpawnFlyCoins() {
+    // One tap on the bag pays once, however often the network reports the payout.
+    if (MoneyFly* bag = coinFly && scene()->IsAlive(coinFly) ? coinFly->GetComponent<MoneyFly>() : nullptr;
+        bag && !bag->TakeReward())
+        return;
     Vector3 from(Screen::referenceWidth * 0.5f, Screen::referenceHeight * 0.5f, 0.0f);
     Camera* camera = Camera::main();
     if (coinFly && scene()->IsAlive(coinFly) && camera)
