@@ -38,6 +38,12 @@ class FrozenGame : public SimDriver {
         if (sections & kCoins) dump["coins"] = 0;
         return dump;
     }
+    json DumpUi(const std::vector<std::string>& names) override {
+        json ui = json::object();
+        for (const std::string& name : names)
+            if (name == "startButton") ui[name] = {{"active", false}, {"interactable", true}};
+        return ui;
+    }
     void Print(const std::string& line) override { printed.push_back(line); }
     int64_t FrameCount() const override { return frame; }
 

@@ -28,6 +28,20 @@ constexpr int kNoAdFrames = 10;
 constexpr int kStallFrames = 45;
 // Frames run after the last level before quitting, so that coins still in the air land.
 constexpr int kSettleFrames = 180;
+// Stitches never follow each other closer than this (the fastest step, 0.06 s, is 4 frames): while
+// a run of one colour lasts, the bot can look away for this many frames per stitch left in it.
+constexpr int kFramesPerStitchAtLeast = 3;
+// What the bot takes part in during the automatic knitting: nothing; it looks every few frames.
+constexpr int kAutoKnitFrames = 10;
+
+// The buttons the bot watches (their entries of the dump's interface section).
+const std::vector<std::string>& WatchedButtons() {
+    static const std::vector<std::string> names = {
+        "newPanelCloseButton", "challengeCloseButton", "equipButton", "requestBoxGiftButton",
+        "loseItButton",        "claimRewardedButton",  "claimButton", "bonusContinueButton",
+        "continueButton",      "restartForceButton",   "moneyBag",    "startButton"};
+    return names;
+}
 
 const Json& Member(const Json& object, const char* key) {
     static const Json none;
@@ -116,6 +130,31 @@ struct AutoPlayer::Look {
             }
         }
         return std::nullopt;
+    }
+
+    /// Stitches of one colour in a row from `from` on, in the needles' order (the first included).
+    int RunLength(std::pair<int, int> from, int color) const {
+        const Json& target = Member(board(), "target");
+        const Json& placed = Member(board(), "placed");
+        int length = 0;
+        bool started = false;
+        for (int x = from.first; x < static_cast<int>(target.size()); ++x) {
+            const int columns = target[static_cast<size_t>(x)].is_array()
+                                    ? static_cast<int>(target[static_cast<size_t>(x)].size())
+                                    : 0;
+            for (int i = 0; i < columns; ++i) {
+                const int y = x % 2 == 0 ? i : columns - 1 - i;
+                if (!started) {
+                    if (x != from.first || y != from.second) continue;
+                    started = true;
+                }
+                const int want = Cell(target, x, y);
+                if (want == 0 || Cell(placed, x, y) != 0) continue;
+                if (want != color) return length;
+                ++length;
+            }
+        }
+        return length;
     }
 
     /// The ball carrying a colour number, -1 when no shown ball does.
@@ -290,10 +329,9 @@ bool AutoPlayer::Knit(const Look& look, int* framesToRun) {
     // The automatic knitting needs no finger; the hold it ended is taken up again afterwards.
     if (!next || Bool(game, "isAutoLevel")) {
         if (!ReleaseBall()) return false;
-        if (Bool(game, "isAutoLevel")) *framesToRun = 1;
+        if (Bool(game, "isAutoLevel")) *framesToRun = kAutoKnitFrames;
         return true;
     }
-    *framesToRun = 1;
 
     const int node = Int(board, "currentNode");
     if (node != lastNode) {
@@ -324,6 +362,10 @@ bool AutoPlayer::Knit(const Look& look, int* framesToRun) {
     if (heldBall == runBall && driver.FrameCount() - lastNodeFrame > kStallFrames) {
         if (!ReleaseBall()) return false;
     }
+    // The next look comes before the first stitch of the next run can be placed (a press places
+    // one at once, hence one frame less).
+    const int left = look.RunLength(*next, color);
+    *framesToRun = std::clamp(kFramesPerStitchAtLeast * left - 1, 1, kKnittingGlanceFrames);
     return PressBall(runBall);
 }
 
@@ -336,23 +378,21 @@ bool AutoPlayer::Act(const Look& look, int* framesToRun) {
         if (look.Tappable("newPanelCloseButton")) return Tap("newPanelCloseButton");
         if (look.Tappable("challengeCloseButton")) return Tap("challengeCloseButton");
 
-        if (look.Active("boxPanel")) {
-            if (look.Tappable("equipButton")) return Tap("equipButton");
-            if (look.Tappable("requestBoxGiftButton")) {
-                if (!boxRequestTried) {
-                    boxRequestTried = true;
-                    boxRequestFrame = driver.FrameCount();
-                    return Tap("requestBoxGiftButton");
-                }
-                // No video came: the box is lost.
-                if (driver.FrameCount() - boxRequestFrame > kNoAdFrames && look.Tappable("loseItButton"))
-                    return Tap("loseItButton");
-                return true;
+        // The gift box: its buttons show only while its panel is open.
+        if (look.Tappable("equipButton")) return Tap("equipButton");
+        if (look.Tappable("requestBoxGiftButton")) {
+            if (!boxRequestTried) {
+                boxRequestTried = true;
+                boxRequestFrame = driver.FrameCount();
+                return Tap("requestBoxGiftButton");
             }
-            if (look.Tappable("loseItButton")) return Tap("loseItButton");
-        } else {
-            boxRequestTried = false;
+            // No video came: the box is lost.
+            if (driver.FrameCount() - boxRequestFrame > kNoAdFrames && look.Tappable("loseItButton"))
+                return Tap("loseItButton");
+            return true;
         }
+        boxRequestTried = false;
+        if (look.Tappable("loseItButton")) return Tap("loseItButton");
 
         if (look.Tappable("claimRewardedButton") || look.Tappable("claimButton")) {
             if (look.Tappable("claimRewardedButton") && !rewardedClaimTried) {
@@ -400,15 +440,18 @@ int AutoPlayer::Play() {
         Look look;
         const int glance = heldBall >= 0 ? kKnittingGlanceFrames : kGlanceFrames;
         look.withUi = driver.FrameCount() - lastUiFrame >= glance;
-        look.dump = driver.Dump(look.withUi ? quick | SimDriver::kUi | SimDriver::kCoins : quick);
-        if (look.withUi) lastUiFrame = driver.FrameCount();
+        look.dump = driver.Dump(quick);
+        if (look.withUi) {
+            look.dump["ui"] = driver.DumpUi(WatchedButtons());
+            lastUiFrame = driver.FrameCount();
+        }
 
         TrackItem(look);
         TrackProgress(look);
         if (levelsPlayed >= options.levels) break;
 
         if (driver.FrameCount() - levelBudgetStart > options.levelFrameBudget) {
-            if (!look.withUi) look.dump = driver.Dump(quick | SimDriver::kUi);
+            look.dump = driver.Dump(quick | SimDriver::kUi);
             PrintError(StuckReport(look));
             return 1;
         }

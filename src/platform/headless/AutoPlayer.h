@@ -24,6 +24,7 @@
 // was stuck and the run ends with status 1, never hanging.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +48,8 @@ class SimDriver {
     virtual bool Command(const SimCommand& command) = 0;
     /// The dump's answer, limited to the given sections (a subset of what `dump` prints).
     virtual nlohmann::ordered_json Dump(unsigned sections) = 0;
+    /// The entries of the dump's "ui" section for these touchable names (those that exist).
+    virtual nlohmann::ordered_json DumpUi(const std::vector<std::string>& names) = 0;
     /// Writes one output line (flushed).
     virtual void Print(const std::string& line) = 0;
     /// The frame counter of the output lines.

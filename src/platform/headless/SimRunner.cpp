@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -81,6 +82,7 @@ class SimSession : public SimDriver {
     // SimDriver: the bot's commands are carried out as script lines are.
     bool Command(const SimCommand& command) override;
     DumpJson Dump(unsigned sections) override;
+    DumpJson DumpUi(const std::vector<std::string>& names) override;
     void Print(const std::string& line) override {
         WriteLine(line);
         out.flush();
@@ -354,6 +356,14 @@ DumpJson SimSession::Dump(unsigned sections) {
     if (sections & kPrefs) dump["prefs"] = SimDump::Preferences();
     if (sections & kUi) dump["ui"] = SimDump::Ui(*scene);
     return dump;
+}
+
+DumpJson SimSession::DumpUi(const std::vector<std::string>& names) {
+    // As the ui section describes the touchable names.
+    DumpJson ui = DumpJson::object();
+    for (const std::string& name : names)
+        if (const SceneObject* object = scene->Find(name)) ui[name] = SimDump::DescribeUiObject(*object);
+    return ui;
 }
 
 int SimSession::RunAutoplay() {
