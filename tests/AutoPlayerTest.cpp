@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -87,6 +89,135 @@ TEST(AutoPlayerTest, RandomDrawsFollowTheSeedOnly) {
         differ += x != other.NextRandom();
     }
     EXPECT_GT(differ, 90);
+}
+
+// An end screen the bot must get through: buttons that show and hide as taps and ads make them, and a
+// level that counts as finished once the screen is passed. With `videos` off no ad ever shows.
+std::string AdLine(const char* action, const std::string& placement) {
+    return json{{"frame", 1}, {"ad", "rewarded"}, {"action", action}, {"placement", placement}}.dump();
+}
+
+// An end screen the bot must get through: buttons that show and hide as taps and ads make them, and a
+// level that counts as finished once the screen is passed. With `videos` off no ad ever shows.
+class EndScreen : public SimDriver {
+  public:
+    explicit EndScreen(bool videos) : videos(videos) {}
+
+    bool Command(const SimCommand& command) override {
+        using Kind = SimCommand::Kind;
+        if (command.kind == Kind::Frames) frame += command.frames;
+        if (command.kind == Kind::Click) {
+            taps.push_back(command.name);
+            if (!shown[command.name]) return true;  // a tap on a hidden button does nothing
+            OnTap(command.name);
+        }
+        if (command.kind == Kind::Ad) {
+            taps.push_back("ad watch");
+            if (!adOnScreen) return false;  // the runner's error: no ad on screen
+            adOnScreen = false;
+            player->ObserveLine(AdLine("reward", placement));
+            player->ObserveLine(AdLine("close", placement));
+            OnReward();
+        }
+        return true;
+    }
+    json Dump(unsigned sections) override {
+        json dump = json::object();
+        if (sections & kGame)
+            dump["game"] = {{"currentLevel", level},
+                            {"isBonusLevel", false},
+                            {"currentBonusLevel", 0},
+                            {"isPlaying", false}};
+        if (sections & kCoins) dump["coins"] = 0;
+        if (sections & kUi) dump["ui"] = DumpUi({});
+        return dump;
+    }
+    json DumpUi(const std::vector<std::string>&) override {
+        json ui = json::object();
+        for (const auto& [name, on] : shown) ui[name] = {{"active", on}, {"interactable", true}};
+        return ui;
+    }
+    void Print(const std::string& line) override { printed.push_back(line); }
+    int64_t FrameCount() const override { return frame; }
+
+    void Show(std::initializer_list<const char*> names, bool on) {
+        for (const char* name : names) shown[name] = on;
+    }
+
+    AutoPlayer* player = nullptr;
+    bool videos;
+    int level = 0;
+    int64_t frame = 0;
+    std::map<std::string, bool> shown;
+    std::vector<std::string> taps;
+    std::vector<std::string> printed;
+
+  private:
+    void Video(const std::string& which) {
+        if (!videos) return;
+        adOnScreen = true;
+        placement = which;
+        player->ObserveLine(AdLine("show", which));
+    }
+    void OnTap(const std::string& name) {
+        if (name == "startButton") {
+            Show({"startButton"}, false);
+            Show({"claimRewardedButton", "claimButton"}, true);
+        } else if (name == "claimRewardedButton") {
+            Video("EndCoins");
+        } else if (name == "claimButton") {
+            Show({"claimRewardedButton", "claimButton"}, false);
+            Show({"requestBoxGiftButton", "loseItButton"}, true);
+        } else if (name == "requestBoxGiftButton") {
+            Video("GiftBox");
+        } else if (name == "loseItButton" || name == "equipButton") {
+            Show({"requestBoxGiftButton", "loseItButton", "equipButton"}, false);
+            Show({"continueButton"}, true);
+        } else if (name == "continueButton") {
+            Show({"continueButton"}, false);
+            level = 1;  // the customer is done
+        }
+    }
+    void OnReward() {
+        if (placement == "EndCoins") {
+            Show({"claimRewardedButton", "claimButton"}, false);
+            Show({"requestBoxGiftButton", "loseItButton"}, true);
+        } else {
+            Show({"requestBoxGiftButton", "loseItButton"}, false);
+            Show({"equipButton"}, true);
+        }
+    }
+    bool adOnScreen = false;
+    std::string placement;
+};
+
+TEST(AutoPlayerTest, EndScreensWithVideosAreWatchedAndWithoutThemTheFreeChoiceIsTaken) {
+    struct Case {
+        bool videos;
+        std::vector<std::string> taps;
+    };
+    const Case cases[] = {
+        {true,
+         {"startButton", "claimRewardedButton", "ad watch", "requestBoxGiftButton", "ad watch", "equipButton",
+          "continueButton"}},
+        {false,
+         {"startButton", "claimRewardedButton", "claimButton", "requestBoxGiftButton", "loseItButton",
+          "continueButton"}},
+    };
+    for (const Case& c : cases) {
+        EndScreen screen(c.videos);
+        screen.Show({"startButton"}, true);
+        AutoPlayOptions options;
+        options.levels = 1;
+        options.levelFrameBudget = 2000;
+        AutoPlayer player(screen, options);
+        screen.player = &player;
+        ASSERT_EQ(player.Play(), 0) << (screen.printed.empty() ? "" : screen.printed.back());
+        EXPECT_EQ(screen.taps, c.taps) << "videos " << c.videos;
+        ASSERT_EQ(screen.printed.size(), 2u);
+        EXPECT_EQ(json::parse(screen.printed[0])["autoplay"]["kind"], "normal");
+        EXPECT_TRUE(json::parse(screen.printed[1])["autoplay"].contains("summary"));
+    }
 }
 
 class AutoPlayerRunTest : public ::testing::Test {
