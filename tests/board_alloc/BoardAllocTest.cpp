@@ -2,9 +2,7 @@
 // recolours, pops and finds stitches without allocating: the stitch engine calls it every step.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "TempPrefs.h"
@@ -14,67 +12,7 @@
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "scene/SceneParts.h"
-
-namespace {
-size_t allocations = 0;
-
-void* Allocate(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    ++allocations;
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -100,7 +38,7 @@ TEST(BoardAlloc, KnittingUnpickingAndFindingStitchesAllocateNothing) {
     const int rows = static_cast<int>(target.size()), columns = static_cast<int>(target[0].size());
     // Once round to let every stitch's animator settle into its states, then counted.
     for (int pass = 0; pass < 2; ++pass) {
-        const size_t before = allocations;
+        const size_t before = knit_test::HeapAllocations();
         float sum = 0.0f;
         for (int x = 0; x < rows; ++x) {
             for (int y = 0; y < columns; ++y) {
@@ -114,7 +52,7 @@ TEST(BoardAlloc, KnittingUnpickingAndFindingStitchesAllocateNothing) {
         }
         sum += static_cast<float>(pattern->GetTotalNodes() + pattern->GetTotalLevelTiles());
         EXPECT_NE(sum, 0.0f);
-        if (pass == 1) EXPECT_EQ(allocations - before, 0u);
+        if (pass == 1) EXPECT_EQ(knit_test::HeapAllocations() - before, 0u);
     }
     scene.reset();
     BusSystem::ClearAll();

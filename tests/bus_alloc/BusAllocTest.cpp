@@ -2,72 +2,10 @@
 // allocates nothing, while subscribing (which builds a new list) does.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "core/BusSystem.h"
-
-namespace {
-size_t allocations = 0;
-
-void* Allocate(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    ++allocations;
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return AllocateAligned(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -89,7 +27,7 @@ TEST(BusAlloc, RaisingAllocatesNothing) {
     const IntGrid grid{{1, 2}, {3, 0}};
     const std::vector<int> list{5, 6, 7};
 
-    const size_t beforeSubscribe = allocations;
+    const size_t beforeSubscribe = knit_test::HeapAllocations();
     for (Receiver& each : r) {
         BusSystem::OnChangeInputState.Subscribe(&each, &Receiver::HandleBool);
         BusSystem::OnLevelActionEnd.Subscribe(&each, &Receiver::HandleGrid);
@@ -100,9 +38,9 @@ TEST(BusAlloc, RaisingAllocatesNothing) {
     BusSystem::OnLevelEndInspectOver.Subscribe(&r[1], &Receiver::Handle);
     BusSystem::OnClientInspectionStart.Subscribe(&r[2], &Receiver::Handle);
     // The counter is live: building the lists allocated.
-    ASSERT_GT(allocations, beforeSubscribe);
+    ASSERT_GT(knit_test::HeapAllocations(), beforeSubscribe);
 
-    const size_t before = allocations;
+    const size_t before = knit_test::HeapAllocations();
     for (int i = 0; i < 100; ++i) {
         BusSystem::CallChangeInputState(true);
         BusSystem::CallLevelActionEnd(grid);
@@ -112,18 +50,18 @@ TEST(BusAlloc, RaisingAllocatesNothing) {
         BusSystem::CallSpawnCoinFly();  // no handlers
         BusSystem::OnRewardedAvailable.Raise();
     }
-    const size_t during = allocations - before;
+    const size_t during = knit_test::HeapAllocations() - before;
     EXPECT_EQ(during, 0u);
     EXPECT_EQ(r[1].calls, 100);
     EXPECT_EQ(r[2].calls, 100);
     EXPECT_EQ(r[0].sum, 100 * (1 + 2 + 3 + 1));
 
     // Unsubscribing something that is not there, or a receiver that is nowhere, allocates nothing.
-    const size_t beforeMiss = allocations;
+    const size_t beforeMiss = knit_test::HeapAllocations();
     Receiver stranger;
     BusSystem::OnLevelActionEnd.Unsubscribe(&stranger, &Receiver::HandleGrid);
     BusSystem::UnsubscribeAll(&stranger);
-    EXPECT_EQ(allocations - beforeMiss, 0u);
+    EXPECT_EQ(knit_test::HeapAllocations() - beforeMiss, 0u);
 
     BusSystem::ClearAll();
 }

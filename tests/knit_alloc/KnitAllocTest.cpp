@@ -5,70 +5,9 @@
 // is installed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "KnitFixture.h"
 #include "content/PatternManager.h"
-
-namespace {
-// Plain counter: the game and the test run on one thread.
-size_t heapAllocations = 0;
-
-void* CountedAlloc(std::size_t size, std::size_t align = 0) {
-    ++heapAllocations;
-    void* p = align == 0 ? std::malloc(size ? size : 1)
-                         : std::aligned_alloc(align, (size + align - 1) / align * align);
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = CountedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = CountedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = CountedAlloc(size, static_cast<std::size_t>(align))) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    if (void* p = CountedAlloc(size, static_cast<std::size_t>(align))) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -82,8 +21,8 @@ struct StitchWindow {
     size_t atLast = 0;
     void Hit(bool) {
         ++stitches;
-        if (stitches == 1) atFirst = heapAllocations;
-        if (stitches == total) atLast = heapAllocations;
+        if (stitches == 1) atFirst = HeapAllocations();
+        if (stitches == total) atLast = HeapAllocations();
     }
 };
 
@@ -127,9 +66,9 @@ TEST_F(KnitAllocTest, KnittingAWholeItemWithOneHoldAllocatesNothingBetweenItsFir
 
 // The counter does count: the same window around an allocating step is not empty.
 TEST_F(KnitAllocTest, TheCounterSeesAllocations) {
-    const size_t before = heapAllocations;
+    const size_t before = HeapAllocations();
     auto* kept = new std::vector<int>(100);
-    EXPECT_GT(heapAllocations, before);
+    EXPECT_GT(HeapAllocations(), before);
     delete kept;
 }
 
