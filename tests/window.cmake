@@ -26,6 +26,8 @@ if(KNIT_XVFB_RUN AND knit_desktop_defs MATCHES "KNIT_HAVE_WINDOW")
   set_tests_properties(WindowSilent PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=no-such-driver")
   set_tests_properties(WindowDrawing WindowRun WindowRealInput PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null"
                        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 240)
+  # Real X input races real time: it runs alone, so a busy machine does not starve its frames.
+  set_tests_properties(WindowRealInput PROPERTIES RUN_SERIAL TRUE)
 else()
   message(STATUS "window tests left out: they need GLES 3, GLFW, OpenAL and xvfb-run")
 endif()
