@@ -17,11 +17,14 @@
 #include "platform/OutputEvents.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
+#include "platform/Text.h"
 #include "platform/Time.h"
+#include "platform/UIRect.h"
 #include "platform/gl/GLCapture.h"
 #include "platform/gl/GLRenderer.h"
 #include "platform/headless/SimInput.h"
 #include "scene/GameScene.h"
+#include "ui/UIManager.h"
 #include "window/TestContext.h"
 
 namespace {
@@ -160,6 +163,56 @@ TEST_F(GameRenderTest, TheMenuShowsItsButtonsAndTheShopCoversTheTable) {
     for (int y = 300; y < 800; y += 10)
         for (int x = 40; x < 500; x += 10) covered += Distance(At(shop, x, y), table) > 0.1f;
     EXPECT_GT(covered, 46 * 50 * 7 / 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The end-of-customer screen: the result's card covers the table, and the customer's average match
+// is drawn as text inside the result's rectangle.
+TEST_F(GameRenderTest, TheEndOfCustomerScreenCoversTheTableAndShowsTheAverage) {
+    Run(3.0f);
+    SceneObject* start = scene->Find("startButton");
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->activeInHierarchy()) << "the customer has told the request";
+    const PixelImage menu = Draw();
+    SimInput::Click(*scene, *start);
+    Run(1.0f);
+    // Three items knitted perfectly; the board lays them out and offers the skip screen.
+    game->currentClientPercentage = 3.0f;
+    BusSystem::CallClientCanSkip();
+    Run(0.5f);
+    UIManager* ui = scene->FindObjectOfType<UIManager>();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(ui->skipUI && ui->skipUI->activeInHierarchy());
+    ASSERT_NE(ui->finalTotalPercentage, nullptr);
+    EXPECT_EQ(ui->finalTotalPercentage->text, "100%");
+    const PixelImage end = Draw();
+
+    // The result's card covers what the menu showed in its place.
+    auto pixelBox = [](const Rect& r) {
+        return glm::ivec4(static_cast<int>(r.min().x * 0.5f), static_cast<int>(960 - r.max().y * 0.5f),
+                          static_cast<int>(r.max().x * 0.5f), static_cast<int>(960 - r.min().y * 0.5f));
+    };
+    const glm::ivec4 card =
+        pixelBox(ui->finalTotalPercentage->sceneObject()->parent()->GetComponent<UIRect>()->screenRect());
+    int covered = 0, total = 0;
+    for (int y = card.y; y < card.w; y += 4)
+        for (int x = card.x; x < card.z; x += 4, ++total)
+            covered += Distance(At(end, x, y), At(menu, x, y)) > 0.1f;
+    ASSERT_GT(total, 100);
+    EXPECT_GT(covered, total * 7 / 10) << "the result's card covers the table";
+
+    // Text: the glyphs' colour and the background's both appear inside the result's rectangle.
+    const glm::ivec4 r =
+        pixelBox(ui->finalTotalPercentage->sceneObject()->GetComponent<UIRect>()->screenRect());
+    const Color textColor = ui->finalTotalPercentage->color;
+    int glyph = 0, ground = 0;
+    for (int y = r.y; y < r.w; ++y)
+        for (int x = r.x; x < r.z; ++x) (Distance(At(end, x, y), textColor) < 0.2f ? glyph : ground)++;
+    EXPECT_GT(glyph, 30) << "glyphs of \"100%\"";
+    EXPECT_GT(ground, 30) << "the panel around them";
 }
 
 }  // namespace
