@@ -162,7 +162,9 @@ void BuildBalls(Scene& scene, SceneObject& tableSpace, const BoardMaterials& mat
 
 MeshPtr BuildStitchMesh() {
     // One leg: a flattened ring stretched along its length, tipped outwards from the V's axis.
-    const MeshPtr ring = Primitives::Torus(0.5f, 0.2f, 8, 4);
+    // Four steps round and three across (24 triangles a leg): stretched, the ring is a pointed loop,
+    // and every triangle of the item counts in the software renderer's frame.
+    const MeshPtr ring = Primitives::Torus(0.5f, 0.2f, 4, 3);
     Mesh raw;
     const float legAngle = 24.0f;
     const Vector3 legScale(0.5f, 0.45f, 1.0f);

@@ -50,8 +50,13 @@ MeshPtr BuildStitch(int variant) {
     static const char* const names[] = {"StitchClassic", "StitchChunky", "StitchThin",
                                         "StitchBobble",  "StitchCable",  "StitchSeed"};
     MeshPtr mesh = NewMesh(names[variant]);
-    MeshPtr leg = Primitives::Sphere(1.0f, 6, 4);
-    MeshPtr round = Primitives::Sphere(1.0f, 8, 5);
+    // Few triangles: the software renderer pays for each of the item's stitches. Four steps round
+    // keep the outline seen from the front (it follows the rings), with 24 triangles a leg; the
+    // small parts (short legs, beads) have fewer rings.
+    MeshPtr leg = Primitives::Sphere(1.0f, 4, 4);
+    MeshPtr shortLeg = Primitives::Sphere(1.0f, 4, 3);
+    MeshPtr bead = Primitives::Sphere(1.0f, 4, 2);
+    MeshPtr round = Primitives::Sphere(1.0f, 4, 4);
     switch (variant) {
         case 0:  // two plump legs meeting at the bottom
             AddLeg(*mesh, *leg, {-0.07f, 0.0f, 0.0f}, 28.0f, {0.075f, 0.135f, 0.05f});
@@ -67,23 +72,23 @@ MeshPtr BuildStitch(int variant) {
             break;
         case 3:  // bobble: a round knot over two short legs
             Primitives::Append(*mesh, *round, Place({0.0f, 0.02f, 0.02f}, 0.0f, {0.12f, 0.11f, 0.08f}));
-            AddLeg(*mesh, *leg, {-0.09f, -0.06f, 0.0f}, 35.0f, {0.05f, 0.07f, 0.04f});
-            AddLeg(*mesh, *leg, {0.09f, -0.06f, 0.0f}, -35.0f, {0.05f, 0.07f, 0.04f});
+            AddLeg(*mesh, *shortLeg, {-0.09f, -0.06f, 0.0f}, 35.0f, {0.05f, 0.07f, 0.04f});
+            AddLeg(*mesh, *shortLeg, {0.09f, -0.06f, 0.0f}, -35.0f, {0.05f, 0.07f, 0.04f});
             break;
         case 4:  // cable: each leg a twist of three beads
             for (int side = -1; side <= 1; side += 2) {
                 for (int k = 0; k < 3; ++k) {
                     float t = (k - 1) * 0.085f;
                     Vector3 at{side * (0.07f + t * 0.47f), t, 0.0f};
-                    AddLeg(*mesh, *leg, at, -side * (28.0f + (k % 2 ? -30.0f : 30.0f)),
+                    AddLeg(*mesh, *bead, at, -side * (28.0f + (k % 2 ? -30.0f : 30.0f)),
                            {0.06f, 0.055f, 0.05f});
                 }
             }
             break;
         default:  // seed: a wide purl bump over a small V
             Primitives::Append(*mesh, *round, Place({0.0f, 0.07f, 0.01f}, 0.0f, {0.15f, 0.06f, 0.06f}));
-            AddLeg(*mesh, *leg, {-0.05f, -0.05f, 0.0f}, 30.0f, {0.05f, 0.08f, 0.04f});
-            AddLeg(*mesh, *leg, {0.05f, -0.05f, 0.0f}, -30.0f, {0.05f, 0.08f, 0.04f});
+            AddLeg(*mesh, *shortLeg, {-0.05f, -0.05f, 0.0f}, 30.0f, {0.05f, 0.08f, 0.04f});
+            AddLeg(*mesh, *shortLeg, {0.05f, -0.05f, 0.0f}, -30.0f, {0.05f, 0.08f, 0.04f});
             break;
     }
     mesh->Finish();
