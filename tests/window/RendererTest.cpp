@@ -183,7 +183,9 @@ TEST_F(RendererTest, TheLargestItemAndThePoolDrawInAFewInstancedCalls) {
     pool.holder->SetActive(true);
     for (MeshRenderer* s : pool.stitches) s->material()->color = Color(0.5f, 0.5f, 0.5f, 1.0f);
     Draw();
-    EXPECT_EQ(renderer->stats().instances, 2 * 229 + 270);
+    // The pool's tall grid reaches past the top and bottom of the view: those stitches are culled.
+    EXPECT_EQ(renderer->stats().instances + renderer->stats().culled, 2 * 229 + 270);
+    EXPECT_GE(renderer->stats().instances, 2 * 229 + 200);
     EXPECT_LE(renderer->stats().drawCalls, 4);
 }
 
@@ -273,6 +275,23 @@ TEST_F(RendererTest, LiveParticlesShowAsSparksAroundTheirEmitter) {
     EXPECT_GT(spark.g, 0.7f);
     EXPECT_LT(spark.b, 0.3f);
     EXPECT_EQ(ColorOf(image, Vector3(0, 2, 0)), Color(0, 0, 0, 1));
+}
+
+TEST_F(RendererTest, MeshesWhollyOutsideTheViewAreCulledAndOnesReachingIntoItAreDrawn) {
+    AddCamera(*scene, Vector3(0, 0, 6));
+    const MeshPtr cube = Primitives::Cube(Vector3(1.0f));
+    const MaterialPtr red = MakeMaterial("Red", Color(1, 0, 0, 1));
+    AddRenderer(*scene, "Behind", cube, red, Vector3(0, 0, 8));
+    AddRenderer(*scene, "Far left", cube, red, Vector3(-40, 0, 0));
+    AddRenderer(*scene, "Above", cube, red, Vector3(0, 20, 0));
+    // Centred outside the top edge of the view, its lower half inside.
+    const float top = 6.0f * std::tan(glm::radians(scene->FindObjectOfType<Camera>()->fieldOfView * 0.5f));
+    AddRenderer(*scene, "Edge", cube, red, Vector3(0, top + 0.3f, 0));
+    const PixelImage image = Draw();
+    EXPECT_EQ(renderer->stats().culled, 3);
+    EXPECT_EQ(renderer->stats().instances, 1);
+    EXPECT_TRUE(Dominant(ColorAt(image, {270, 958}), 0) || Dominant(ColorAt(image, {270, 1}), 0))
+        << "the edge cube shows at the border of the view";
 }
 
 TEST_F(RendererTest, ASceneWithoutACameraShowsOnlyBarsAndBrokenMeshesAreSkipped) {

@@ -247,8 +247,17 @@ GLuint GLRenderer::TextureFor(const TexturePtr& texture) {
     gpu.version = texture->version;
     gpu.width = texture->width;
     gpu.height = texture->height;
+    gpu.translucent = false;
+    const size_t texels = static_cast<size_t>(texture->width) * texture->height;
+    for (size_t i = 0; i < texels && !gpu.translucent; ++i)
+        gpu.translucent = texture->pixels[i * 4 + 3] < 255;
     ++frameStats.textureUploads;
     return gpu.id;
+}
+
+bool GLRenderer::TextureIsOpaque(const TexturePtr& texture) {
+    if (TextureFor(texture) == whiteTexture) return true;
+    return !textures[texture.get()].translucent;
 }
 
 GLRenderer::GpuMesh* GLRenderer::MeshFor(const MeshPtr& mesh) {
@@ -300,6 +309,27 @@ GLRenderer::GpuMesh* GLRenderer::MeshFor(const MeshPtr& mesh) {
     return gpu.indexCount > 0 ? &gpu : nullptr;
 }
 
+void GLRenderer::SetViewPlanes(const glm::mat4& viewProj) {
+    // Each plane is a row combination of the view-projection (w +- x, w +- y, w +- z >= 0 inside),
+    // normalised so that the distance of a point to it is in world units.
+    const glm::vec4 row0(viewProj[0][0], viewProj[1][0], viewProj[2][0], viewProj[3][0]);
+    const glm::vec4 row1(viewProj[0][1], viewProj[1][1], viewProj[2][1], viewProj[3][1]);
+    const glm::vec4 row2(viewProj[0][2], viewProj[1][2], viewProj[2][2], viewProj[3][2]);
+    const glm::vec4 row3(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
+    const glm::vec4 planes[6] = {row3 + row0, row3 - row0, row3 + row1,
+                                 row3 - row1, row3 + row2, row3 - row2};
+    for (int i = 0; i < 6; ++i) {
+        const float length = glm::length(Vector3(planes[i]));
+        viewPlanes[i] = length > 0.0f ? planes[i] / length : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+}
+
+bool GLRenderer::OutsideView(const Vector3& center, float radius) const {
+    for (const glm::vec4& plane : viewPlanes)
+        if (glm::dot(Vector3(plane), center) + plane.w < -radius) return true;
+    return false;
+}
+
 void GLRenderer::Collect(SceneObject& object, const glm::mat4& parentWorld) {
     if (!object.activeInHierarchy()) return;
     const glm::mat4 world = parentWorld * object.transform()->localMatrix();
@@ -319,8 +349,21 @@ void GLRenderer::Collect(SceneObject& object, const glm::mat4& parentWorld) {
             item.world = world;
             item.color = r->hasColor() ? r->color() : (material ? material->color : Color(1.0f));
             const Vector3 center = Vector3(world * glm::vec4(r->mesh->bounds.center, 1.0f));
+            const float scale = std::max({glm::length(Vector3(world[0])), glm::length(Vector3(world[1])),
+                                          glm::length(Vector3(world[2]))});
+            const float radius = 0.5f * glm::length(r->mesh->bounds.size) * scale;
+            if (OutsideView(center, radius)) {
+                ++frameStats.culled;
+                continue;
+            }
             item.depth = glm::dot(center - cameraPosition, cameraForward);
+            item.farDepth = item.depth + radius;
             item.sortingOrder = r->sortingOrder;
+            // A see-through material showing a wholly opaque colour and texture looks the same
+            // drawn opaque, and then it hides what lies behind it from the fill.
+            if (item.look.blend == BlendMode::Transparent && item.color.a >= 1.0f && item.sortingOrder == 0 &&
+                TextureIsOpaque(material->mainTexture))
+                item.look.blend = BlendMode::Opaque;
             if (item.look.blend == BlendMode::Opaque)
                 opaque.push_back(item);
             else
@@ -379,6 +422,40 @@ void GLRenderer::DrawItems(const std::vector<Item>& items, size_t instanceBase) 
         frameStats.triangles += first.mesh->indexCount / 3 * count;
         i = j;
     }
+}
+
+void GLRenderer::SortOpaqueFrontToBack() {
+    // Grouped by mesh and look, so that equal renderers share one call, near to far inside a group.
+    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        const Look &x = a.look, &y = b.look;
+        if (x.texture != y.texture) return x.texture < y.texture;
+        if (x.softness != y.softness) return x.softness < y.softness;
+        if (x.emission != y.emission) return x.emission < y.emission;
+        if (x.unlit != y.unlit) return x.unlit < y.unlit;
+        if (x.doubleSided != y.doubleSided) return x.doubleSided < y.doubleSided;
+        return a.depth < b.depth;
+    });
+    // The groups in the order of their nearest far side: small things in front come first, the
+    // large surfaces behind them (the table) last, so that the depth test rejects what is hidden.
+    runs.clear();
+    for (size_t i = 0; i < opaque.size();) {
+        size_t j = i + 1;
+        float farDepth = opaque[i].farDepth;
+        while (j < opaque.size() && opaque[j].mesh == opaque[i].mesh && opaque[j].look == opaque[i].look) {
+            farDepth = std::min(farDepth, opaque[j].farDepth);
+            ++j;
+        }
+        runs.push_back({i, j - i, farDepth});
+        i = j;
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& a, const Run& b) { return a.farDepth < b.farDepth; });
+    sortScratch.clear();
+    for (const Run& run : runs)
+        sortScratch.insert(sortScratch.end(), opaque.begin() + static_cast<std::ptrdiff_t>(run.first),
+                           opaque.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
+    opaque.swap(sortScratch);
 }
 
 void GLRenderer::DrawParticles(const glm::mat4& viewProj, const glm::mat4& cameraWorld) {
@@ -473,18 +550,10 @@ void GLRenderer::Render(Scene& scene) {
         cameraForward = -glm::normalize(Vector3(cameraWorld[2]));
         const glm::mat4 viewProj = projection * viewMatrix;
 
+        SetViewPlanes(viewProj);
         Collect(*scene.root(), glm::mat4(1.0f));
 
-        // Opaque: grouped by mesh and look, so that equal renderers share one call.
-        std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            const Look &x = a.look, &y = b.look;
-            if (x.texture != y.texture) return x.texture < y.texture;
-            if (x.softness != y.softness) return x.softness < y.softness;
-            if (x.emission != y.emission) return x.emission < y.emission;
-            if (x.unlit != y.unlit) return x.unlit < y.unlit;
-            return x.doubleSided < y.doubleSided;
-        });
+        SortOpaqueFrontToBack();
         // Blended: by sorting order, then far to near; equal neighbours still share a call.
         std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
             if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;

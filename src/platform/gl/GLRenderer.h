@@ -39,6 +39,7 @@ struct RenderStats {
     int meshUploads = 0;  // mesh (re)uploads this frame
     int textureUploads = 0;
     int particles = 0;
+    int culled = 0;  // meshes left out, wholly outside the camera's view
 };
 
 class GLRenderer : public FrameRenderer {
@@ -72,6 +73,8 @@ class GLRenderer : public FrameRenderer {
     // Shared with the interface painter ---------------------------------------------------------
     /// The GL texture of a texture, uploaded or refreshed if needed (a white texel for null).
     GLuint TextureFor(const TexturePtr& texture);
+    /// Whether every texel of the texture is opaque (true for null: the white texel).
+    bool TextureIsOpaque(const TexturePtr& texture);
     void CountDraw(int triangles) {
         ++frameStats.drawCalls;
         frameStats.triangles += triangles;
@@ -89,6 +92,7 @@ class GLRenderer : public FrameRenderer {
         uint32_t version = 0;
         GLuint id = 0;
         int width = 0, height = 0;
+        bool translucent = false;  // some texel has alpha below 1
     };
     // The look that decides whether two renderers can share one draw call; colour is per instance.
     struct Look {
@@ -109,7 +113,8 @@ class GLRenderer : public FrameRenderer {
         Look look;
         glm::mat4 world;
         Color color;
-        float depth;  // distance along the camera's view direction
+        float depth;     // distance along the camera's view direction
+        float farDepth;  // depth of the far side of the bounds' sphere
         int sortingOrder;
     };
     struct Instance {
@@ -122,8 +127,12 @@ class GLRenderer : public FrameRenderer {
     };
 
     void Collect(SceneObject& object, const glm::mat4& parentWorld);
+    /// Whether a bounding sphere lies wholly outside the camera's view (then it is not drawn).
+    bool OutsideView(const Vector3& center, float radius) const;
+    void SetViewPlanes(const glm::mat4& viewProj);
     GpuMesh* MeshFor(const MeshPtr& mesh);
     void DrawItems(const std::vector<Item>& items, size_t instanceBase);
+    void SortOpaqueFrontToBack();
     void DrawParticles(const glm::mat4& viewProj, const glm::mat4& cameraWorld);
     void SweepDeadResources();
 
@@ -148,7 +157,12 @@ class GLRenderer : public FrameRenderer {
     std::unordered_map<const Texture*, GpuTexture> textures;
 
     // Per-frame lists, kept to reuse their memory.
-    std::vector<Item> opaque, blended;
+    std::vector<Item> opaque, blended, sortScratch;
+    struct Run {
+        size_t first, count;
+        float farDepth;
+    };
+    std::vector<Run> runs;
     std::vector<Instance> instances;
     struct ParticleBatch {
         const Material* material;
@@ -159,6 +173,7 @@ class GLRenderer : public FrameRenderer {
     std::vector<ParticleInstance> particleData;
     glm::mat4 viewMatrix{1.0f}, projection{1.0f};
     Vector3 cameraPosition{0.0f}, cameraForward{0.0f, 0.0f, -1.0f};
+    glm::vec4 viewPlanes[6] = {};  // the view's sides, inside where dot(xyz, p) + w >= 0
 
     RenderStats frameStats, lastStats;
     std::unique_ptr<GLUIPainter> uiPainter;
