@@ -9,11 +9,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "platform/DataDir.h"
 #include "platform/Log.h"
+#include "platform/ServiceFiles.h"
 
 namespace {
 
@@ -21,27 +20,6 @@ using nlohmann::json;
 
 std::string ErrnoText(int err) {
     return std::strerror(err);
-}
-
-std::string ParentDir(const std::string& file) {
-    size_t slash = file.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return file.substr(0, slash);
-}
-
-std::string BaseName(const std::string& file) {
-    size_t slash = file.rfind('/');
-    return slash == std::string::npos ? file : file.substr(slash + 1);
-}
-
-std::string TempPrefix(const std::string& file) {
-    return BaseName(file) + ".tmp-";
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool IsValidUtf8(const std::string& s) {
@@ -86,55 +64,10 @@ void WarnIfNotUtf8(const std::string& key, const std::string& what, const std::s
                    "\" is not valid UTF-8; the file will hold replacement characters in its place");
 }
 
-// Reads a whole file. Returns 0 on success, ENOENT when absent, another errno when unreadable.
-int ReadWholeFile(const std::string& path, std::string* out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        return err;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    }
-    out->clear();
-    if (st.st_size > 0) out->reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    while (true) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return err;
-        }
-        if (got == 0) break;
-        out->append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return 0;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t put = ::write(fd, data.data() + done, data.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
-
 // Removes temporary files that a save killed before its rename left next to the file.
 void RemoveStaleTemps(const std::string& file) {
     std::string dirPath = ParentDir(file);
-    std::string prefix = TempPrefix(file);
+    std::string prefix = TempFilePrefix(file);
     DIR* dir = ::opendir(dirPath.c_str());
     if (!dir) return;
     std::vector<std::string> stale;
@@ -169,15 +102,6 @@ int NestingDepth(const json& value) {
     return deepest;
 }
 
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
-    return text;
-}
-
 }  // namespace
 
 void PreferenceStore::Open(const std::string& filePath) {
@@ -197,7 +121,7 @@ void PreferenceStore::Open(const std::string& filePath) {
 
 void PreferenceStore::Load() {
     std::string text;
-    int err = ReadWholeFile(path, &text);
+    int err = ReadServiceFile(path, &text);
     if (err == ENOENT || err == ENOTDIR) return;  // no file yet (or no directory): start empty
     if (err != 0) {
         MoveAside("unreadable (" + ErrnoText(err) + ")");
@@ -258,7 +182,7 @@ void PreferenceStore::Load() {
 }
 
 std::string PreferenceStore::KeepCopy(const std::string& text) const {
-    std::string base = path + ".corrupt-" + UtcStamp();
+    std::string base = CorruptFileName(path);
     for (int n = 0; n < 1000; ++n) {
         std::string kept = n == 0 ? base : base + "-" + std::to_string(n);
         int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -266,7 +190,7 @@ std::string PreferenceStore::KeepCopy(const std::string& text) const {
             if (errno == EEXIST) continue;
             return "";
         }
-        bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+        bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
         ok = ::close(fd) == 0 && ok;
         if (ok) return kept;
         ::unlink(kept.c_str());
@@ -276,18 +200,16 @@ std::string PreferenceStore::KeepCopy(const std::string& text) const {
 }
 
 void PreferenceStore::MoveAside(const std::string& reason) {
-    std::string base = path + ".corrupt-" + UtcStamp();
-    std::string kept = base;
-    for (int n = 1; Exists(kept); ++n) kept = base + "-" + std::to_string(n);
-    if (::rename(path.c_str(), kept.c_str()) == 0) {
+    std::string why, tried;
+    std::string kept = MoveFileAside(path, &why, &tried);
+    if (!kept.empty()) {
         LogWarning("preferences: " + path + " is " + reason + "; kept it as " + kept +
                    " and starting from defaults");
         return;
     }
-    int err = errno;
     saveBlocked = true;
-    LogError("preferences: " + path + " is " + reason + " and could not be moved to " + kept + " (" +
-             ErrnoText(err) + "); starting from defaults and leaving the file untouched (saving is off)");
+    LogError("preferences: " + path + " is " + reason + " and could not be moved to " + tried + " (" + why +
+             "); starting from defaults and leaving the file untouched (saving is off)");
 }
 
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
@@ -370,44 +292,20 @@ bool PreferenceStore::Save() {
     std::string text = root.dump(2, ' ', false, json::error_handler_t::replace);
     text += '\n';
 
-    std::string dirPath = ParentDir(path);
     std::string error;
-    if (!EnsureDirectory(dirPath, &error)) {
-        LogError("preferences: cannot save " + path + ": " + error);
-        return false;
-    }
-    std::string temp = dirPath + "/" + TempPrefix(path) + std::to_string(static_cast<long>(::getpid()));
-    auto fail = [&](const std::string& step, int err) {
-        ::unlink(temp.c_str());
-        LogError("preferences: cannot save " + path + ": " + step + " " + temp + ": " + ErrnoText(err) +
-                 "; the old file is unchanged and the values stay in memory");
-        return false;
-    };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("creating", errno);
-    if (!WriteAll(fd, text)) {
-        int err = errno;
-        ::close(fd);
-        return fail("writing", err);
-    }
-    if (::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        return fail("syncing", err);
-    }
-    if (::close(fd) != 0) return fail("closing", errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("renaming", errno);
-
-    // The rename is in place; make it durable. A file system that cannot sync a directory is accepted.
-    int dirFd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        int rc = ::fsync(dirFd);
-        int err = errno;
-        ::close(dirFd);
-        if (rc != 0 && err != EINVAL && err != ENOTSUP && err != EROFS) {
-            LogError("preferences: saved " + path + " but could not sync its directory: " + ErrnoText(err));
+    switch (ReplaceFile(path, text, &error)) {
+        case ReplaceFailure::None:
+            break;
+        case ReplaceFailure::Directory:
+            LogError("preferences: cannot save " + path + ": " + error);
             return false;
-        }
+        case ReplaceFailure::TempFile:
+            LogError("preferences: cannot save " + path + ": " + error +
+                     "; the old file is unchanged and the values stay in memory");
+            return false;
+        case ReplaceFailure::DirectorySync:
+            LogError("preferences: saved " + path + " but could not sync its directory: " + error);
+            return false;
     }
     dirty = false;
     return true;

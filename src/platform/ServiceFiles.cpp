@@ -14,16 +14,30 @@
 
 namespace {
 
+std::string BaseName(const std::string& file) {
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+int OpenForAppend(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT) {
+        std::string ignored;
+        if (EnsureDirectory(ParentDir(path), &ignored))
+            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        else
+            errno = ENOENT;
+    }
+    return fd;
+}
+
+}  // namespace
+
 std::string ParentDir(const std::string& file) {
     size_t slash = file.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return file.substr(0, slash);
-}
-
-std::string BaseName(const std::string& file) {
-    size_t slash = file.rfind('/');
-    return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -42,20 +56,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
     }
     return true;
 }
-
-int OpenForAppend(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == ENOENT) {
-        std::string ignored;
-        if (EnsureDirectory(ParentDir(path), &ignored))
-            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        else
-            errno = ENOENT;
-    }
-    return fd;
-}
-
-}  // namespace
 
 std::string ServiceFilePath(const std::string& dataDir, const std::string& name) {
     if (dataDir.empty()) return "";
@@ -90,22 +90,25 @@ bool JsonLinesFile::Append(const nlohmann::ordered_json& line) {
     return false;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
-    auto fail = [&](const std::string& why) {
+std::string TempFilePrefix(const std::string& path) {
+    return BaseName(path) + ".tmp-";
+}
+
+ReplaceFailure ReplaceFile(const std::string& path, const std::string& text, std::string* error) {
+    auto fail = [&](ReplaceFailure where, const std::string& why) {
         if (error) *error = why;
-        return false;
+        return where;
     };
     std::string dirPath = ParentDir(path);
     std::string reason;
-    if (!EnsureDirectory(dirPath, &reason)) return fail(reason);
-    std::string temp =
-        dirPath + "/" + BaseName(path) + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("creating " + temp + ": " + std::strerror(errno));
+    if (!EnsureDirectory(dirPath, &reason)) return fail(ReplaceFailure::Directory, reason);
+    std::string temp = dirPath + "/" + TempFilePrefix(path) + std::to_string(static_cast<long>(::getpid()));
     auto failTemp = [&](const std::string& step, int err) {
         ::unlink(temp.c_str());
-        return fail(step + " " + temp + ": " + std::strerror(err));
+        return fail(ReplaceFailure::TempFile, step + " " + temp + ": " + std::strerror(err));
     };
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return failTemp("creating", errno);
     if (!WriteAll(fd, text.data(), text.size())) {
         int err = errno;
         ::close(fd);
@@ -118,12 +121,22 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     }
     if (::close(fd) != 0) return failTemp("closing", errno);
     if (::rename(temp.c_str(), path.c_str()) != 0) return failTemp("renaming", errno);
+
+    // The rename is in place; make it durable. A file system that cannot sync a directory is accepted.
     int dirFd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        ::fsync(dirFd);  // best effort: the rename is already in place
+        int rc = ::fsync(dirFd);
+        int err = errno;
         ::close(dirFd);
+        if (rc != 0 && err != EINVAL && err != ENOTSUP && err != EROFS)
+            return fail(ReplaceFailure::DirectorySync, std::strerror(err));
     }
-    return true;
+    return ReplaceFailure::None;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
+    ReplaceFailure where = ReplaceFile(path, text, error);
+    return where == ReplaceFailure::None || where == ReplaceFailure::DirectorySync;
 }
 
 int ReadServiceFile(const std::string& path, std::string* text) {
@@ -141,7 +154,8 @@ int ReadServiceFile(const std::string& path, std::string* text) {
         return err;
     }
     text->clear();
-    char buffer[16384];
+    if (st.st_size > 0) text->reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
     while (true) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
@@ -157,17 +171,22 @@ int ReadServiceFile(const std::string& path, std::string* text) {
     return 0;
 }
 
-std::string MoveFileAside(const std::string& path, std::string* error) {
+std::string CorruptFileName(const std::string& path) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
-    std::string base = path + ".corrupt-" + stamp;
+    return path + ".corrupt-" + stamp;
+}
+
+std::string MoveFileAside(const std::string& path, std::string* error, std::string* tried) {
+    std::string base = CorruptFileName(path);
     std::string kept = base;
     struct stat st;
     for (int n = 1; ::lstat(kept.c_str(), &st) == 0; ++n) kept = base + "-" + std::to_string(n);
     if (::rename(path.c_str(), kept.c_str()) == 0) return kept;
     if (error) *error = std::strerror(errno);
+    if (tried) *tried = kept;
     return "";
 }
