@@ -28,21 +28,6 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kLargestBonus = 3;
 
-int LargestChallenge() {
-    int best = 0, bestCount = -1;
-    const auto& patterns = PatternManager::challengeLevelsPatternList;
-    for (size_t i = 0; i < patterns.size(); ++i) {
-        int count = 0;
-        for (const auto& row : patterns[i])
-            for (int v : row) count += v != 0;
-        if (count > bestCount) {
-            bestCount = count;
-            best = static_cast<int>(i);
-        }
-    }
-    return best;
-}
-
 // A preference store in a directory of its own, removed afterwards.
 class BenchPrefs {
   public:
@@ -77,7 +62,7 @@ void KnitLargestItem(benchmark::State& state, Kind kind) {
     Pattern* board = game->currentPattern;
     NodeMatrix* engine = scene->FindObjectOfType<NodeMatrix>(true);
     SceneObject* ball = scene->Find("Ball0");
-    const int challenge = LargestChallenge();
+    const int challenge = PatternManager::LargestChallengeLevel();
     if (kind == Kind::ChallengeAtFever) engine->normalSpeed = engine->feverSpeed;
 
     long frames = 0;

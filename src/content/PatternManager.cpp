@@ -47,3 +47,18 @@ const std::vector<std::vector<int>>& PatternManager::challengePatternColors = Ta
 const Color& PatternManager::bonusLevelColor = Tables().bonusLevelColor;
 const std::vector<Color>& PatternManager::tableColorList = Tables().tableColorList;
 const std::vector<int>& PatternManager::tableColorLevelIndex = Tables().tableColorLevelIndex;
+
+int PatternManager::LargestChallengeLevel() {
+    int best = 0, bestCount = -1;
+    const auto& patterns = challengeLevelsPatternList;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        int count = 0;
+        for (const auto& row : patterns[i])
+            for (int v : row) count += v != 0;
+        if (count > bestCount) {
+            bestCount = count;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}

@@ -48,6 +48,10 @@ class PatternManager {
     static const std::vector<Color>& tableColorList;
     static const std::vector<int>& tableColorLevelIndex;
 
+    /// The challenge pattern with the most stitches (the first of them on a tie): the largest item
+    /// of the game, which the knitting benchmarks and the allocation test knit.
+    static int LargestChallengeLevel();
+
     /// All tables together (the same objects the references above refer to).
     static const ContentTables& Tables();
 };

@@ -28,26 +28,10 @@ struct StitchWindow {
 
 class KnitAllocTest : public KnitFixture {};
 
-// The largest item: the challenge pattern with the most stitches.
-int LargestChallenge() {
-    int best = 0, bestCount = -1;
-    const auto& patterns = PatternManager::challengeLevelsPatternList;
-    for (size_t i = 0; i < patterns.size(); ++i) {
-        int count = 0;
-        for (const auto& row : patterns[i])
-            for (int v : row) count += v != 0;
-        if (count > bestCount) {
-            bestCount = count;
-            best = static_cast<int>(i);
-        }
-    }
-    return best;
-}
-
 TEST_F(KnitAllocTest, KnittingAWholeItemWithOneHoldAllocatesNothingBetweenItsFirstAndLastStitch) {
     // As in play: the customer walks in and tells its request before the level starts.
     Run(3.0f);
-    StartChallenge(LargestChallenge());
+    StartChallenge(PatternManager::LargestChallengeLevel());
     StitchWindow window;
     window.total = board->GetTotalNodes();
     ASSERT_EQ(window.total, 229);
