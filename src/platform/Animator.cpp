@@ -32,6 +32,8 @@ void Animator::EnterState(std::string_view s) {
 }
 
 void Animator::SetTrigger(std::string_view trigger) {
+    // The history is for reading back what was asked; a long session keeps only the latest.
+    if (triggers.size() >= kTriggerHistory) triggers.erase(triggers.begin());
     triggers.emplace_back(trigger);
     if (!IsTriggerPending(trigger)) pendingTriggers.emplace_back(trigger);
 }

@@ -64,8 +64,9 @@ class Animator : public ComponentBase<Animator> {
     /// The last state asked for with Play, and how many times Play was called.
     const std::string& lastPlayed() const { return lastPlayedState; }
     int playCount() const { return plays; }
-    /// Every trigger set, in order.
+    /// The triggers set, in order (the latest kTriggerHistory of them).
     const std::vector<std::string>& triggerHistory() const { return triggers; }
+    static constexpr size_t kTriggerHistory = 64;
     bool IsTriggerPending(std::string_view trigger) const;
 
     void Start() override;
