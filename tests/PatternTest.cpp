@@ -30,6 +30,7 @@
 #include "scene/BoardScene.h"
 #include "scene/SceneParts.h"
 #include "scene/StageScene.h"
+#include "support/BoardScene.h"
 #include "ui/MoneyFly.h"
 
 namespace {
@@ -78,14 +79,7 @@ class PatternTest : public ::testing::Test {
     // The parts of the game scene the board lives in, built and woken as the game builds them.
     void Build() {
         scene = std::make_unique<Scene>();
-        scene->MakeCurrent();
-        Component::SetReleaseHook(&BusSystem::UnsubscribeAll);
-        SceneObject* game = scene->CreateObject("Game");
-        game->SetActive(false);
-        BuildManagers(*scene, *game);
-        BuildStage(*scene, *game);
-        BuildBoard(*scene, *game);
-        game->SetActive(true);
+        knit_test::BuildBoardScene(*scene);
         manager = GameManager::Instance();
         pattern = manager->currentPattern;
         ASSERT_NE(pattern, nullptr);

@@ -13,6 +13,7 @@
 #include "platform/Time.h"
 #include "scene/SceneParts.h"
 #include "support/AllocationCounter.h"
+#include "support/BoardScene.h"
 
 namespace {
 
@@ -21,14 +22,7 @@ TEST(BoardAlloc, KnittingUnpickingAndFindingStitchesAllocateNothing) {
     BusSystem::ClearAll();
     Time::Reset();
     auto scene = std::make_unique<Scene>();
-    scene->MakeCurrent();
-    Component::SetReleaseHook(&BusSystem::UnsubscribeAll);
-    SceneObject* game = scene->CreateObject("Game");
-    game->SetActive(false);
-    BuildManagers(*scene, *game);
-    BuildStage(*scene, *game);
-    BuildBoard(*scene, *game);
-    game->SetActive(true);
+    knit_test::BuildBoardScene(*scene);
     Pattern* pattern = GameManager::Instance()->currentPattern;
     ASSERT_NE(pattern, nullptr);
     BusSystem::CallLevelStart(0);
