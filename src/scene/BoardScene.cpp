@@ -13,8 +13,8 @@
 // - The balls sit in a row object centred below the window, near the bottom of the screen; the
 //   row is scaled so that three balls fit the width of the view around a one-unit-wide item.
 // The stitch template stays outside the table space: its unmirrored world box gives the spacing.
-// Objects under the mirror are drawn from both sides (doubleSided), so their winding never hides
-// them.
+// Objects under the mirror wind their faces the other way round; the renderer sees the mirror in
+// their transforms and keeps their outsides, so the closed stitch and ball meshes are drawn one-sided.
 #include "scene/BoardScene.h"
 
 #include <cmath>
@@ -119,7 +119,6 @@ BoardMaterials MakeMaterials() {
     m.autoMark->emission = 0.85f;
     m.ball = MakeMaterial("YarnBall", Color(1.0f));
     m.ball->softness = 0.85f;
-    for (const MaterialPtr& material : {m.normal, m.bonus, m.autoMark, m.ball}) material->doubleSided = true;
     return m;
 }
 

@@ -294,6 +294,29 @@ TEST_F(RendererTest, MeshesWhollyOutsideTheViewAreCulledAndOnesReachingIntoItAre
         << "the edge cube shows at the border of the view";
 }
 
+TEST_F(RendererTest, AMirroredOneSidedMeshShowsItsOutsideAsItsUnmirroredTwinDoes) {
+    AddCamera(*scene, Vector3(0, 0, 6));
+    // A box turned so that three faces show, each lit differently; the mirrored twin is its
+    // reflection across x = 0, so mirrored points must match in colour.
+    const MeshPtr cube = Primitives::Cube(Vector3(1.0f));
+    const MaterialPtr lit = MakeMaterial("Lit", Color(0.9f, 0.9f, 0.9f, 1.0f));
+    MeshRenderer* plain = AddRenderer(*scene, "Plain", cube, lit, Vector3(1.2f, 0, 0));
+    plain->sceneObject()->transform()->SetLocalEulerAngles(Vector3(25.0f, 35.0f, 0.0f));
+    SceneObject* mirror = scene->CreateObject("Mirror");
+    mirror->transform()->SetLocalScale(Vector3(-1.0f, 1.0f, 1.0f));
+    MeshRenderer* twin = AddRenderer(*scene, "Twin", cube, lit, Vector3(1.2f, 0, 0), mirror->transform());
+    twin->sceneObject()->transform()->SetLocalEulerAngles(Vector3(25.0f, 35.0f, 0.0f));
+    renderer->lightDirection = Vector3(0.0f, 1.0f, 0.3f);  // symmetric across x = 0
+    const PixelImage image = Draw();
+    EXPECT_EQ(renderer->stats().drawCalls, 2) << "the mirrored twin draws in its own call";
+    for (const Vector3& p :
+         {Vector3(1.2f, 0.0f, 0.6f), Vector3(1.0f, 0.3f, 0.6f), Vector3(1.4f, -0.2f, 0.6f)}) {
+        const Color a = ColorOf(image, p), b = ColorOf(image, Vector3(-p.x, p.y, p.z));
+        EXPECT_LT(glm::length(Vector3(a) - Vector3(b)), 0.06f) << p.x << " " << p.y;
+        EXPECT_GT(a.r, 0.2f) << "the box is drawn";
+    }
+}
+
 TEST_F(RendererTest, ASceneWithoutACameraShowsOnlyBarsAndBrokenMeshesAreSkipped) {
     renderer->barColor = Color(0, 0, 1, 1);
     PixelImage image = Draw();

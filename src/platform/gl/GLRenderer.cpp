@@ -347,6 +347,7 @@ void GLRenderer::Collect(SceneObject& object, const glm::mat4& parentWorld) {
                                         material->emission,          material->unlit, material->doubleSided}
                                  : Look{nullptr, BlendMode::Opaque, 0.5f, 0.0f, false, false};
             item.world = world;
+            item.look.mirrored = glm::determinant(glm::mat3(world)) < 0.0f;
             item.color = r->hasColor() ? r->color() : (material ? material->color : Color(1.0f));
             const Vector3 center = Vector3(world * glm::vec4(r->mesh->bounds.center, 1.0f));
             const float scale = std::max({glm::length(Vector3(world[0])), glm::length(Vector3(world[1])),
@@ -401,6 +402,7 @@ void GLRenderer::DrawItems(const std::vector<Item>& items, size_t instanceBase) 
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
+        glFrontFace(look.mirrored ? GL_CW : GL_CCW);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, first.material ? TextureFor(first.material->mainTexture) : whiteTexture);
         glUniform1f(meshUniforms.softness, look.softness);
@@ -434,6 +436,7 @@ void GLRenderer::SortOpaqueFrontToBack() {
         if (x.emission != y.emission) return x.emission < y.emission;
         if (x.unlit != y.unlit) return x.unlit < y.unlit;
         if (x.doubleSided != y.doubleSided) return x.doubleSided < y.doubleSided;
+        if (x.mirrored != y.mirrored) return x.mirrored < y.mirrored;
         return a.depth < b.depth;
     });
     // The groups in the order of their nearest far side: small things in front come first, the
@@ -594,6 +597,7 @@ void GLRenderer::Render(Scene& scene) {
         DrawItems(opaque, 0);
         glDepthMask(GL_FALSE);
         DrawItems(blended, opaque.size());
+        glFrontFace(GL_CCW);
         DrawParticles(viewProj, cameraWorld);
         glBindVertexArray(0);
     }

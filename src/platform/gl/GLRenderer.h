@@ -102,9 +102,11 @@ class GLRenderer : public FrameRenderer {
         float emission;
         bool unlit;
         bool doubleSided;
+        bool mirrored = false;  // a transform that turns the mesh inside out: its front faces wind clockwise
         bool operator==(const Look& o) const {
             return texture == o.texture && blend == o.blend && softness == o.softness &&
-                   emission == o.emission && unlit == o.unlit && doubleSided == o.doubleSided;
+                   emission == o.emission && unlit == o.unlit && doubleSided == o.doubleSided &&
+                   mirrored == o.mirrored;
         }
     };
     struct Item {
