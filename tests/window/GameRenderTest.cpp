@@ -120,7 +120,7 @@ TEST_F(GameRenderTest, KnittingTheLargestItemShowsItsStitchesInAFewDrawCalls) {
     const PixelImage image = Draw();
     const RenderStats& stats = renderer->stats();
     EXPECT_GE(stats.instances, 229) << "every stitch of the item is drawn";
-    EXPECT_LE(stats.drawCalls, 24) << "stitches share their calls";
+    EXPECT_LE(stats.drawCalls, 20) << "stitches share their calls; what is out of the view is culled";
 
     // Where each stitch of the item appears, the picture is nearer its colour than the background.
     const Color background = At(image, 5, 600);
