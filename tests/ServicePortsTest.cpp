@@ -22,18 +22,14 @@
 #include "platform/NotificationPort.h"
 #include "platform/OutputEvents.h"
 #include "platform/Services.h"
+#include "support/TextFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using knit_test::ReadText;
 
 std::vector<json> ReadLines(const std::string& path) {
     std::vector<json> out;

@@ -15,17 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "../support/ChildProcess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using knit_test::Exit;
+using knit_test::ReadText;
 
 std::vector<json> JsonLines(const std::string& text) {
     std::vector<json> lines;
@@ -39,38 +37,9 @@ std::vector<json> JsonLines(const std::string& text) {
     return lines;
 }
 
-struct Exit {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 // Runs knitshop with the arguments, standard input empty, and waits for it.
 Exit RunKnitshop(const std::string& root, const std::vector<std::string>& args) {
-    const std::string outPath = root + "/stdout", errPath = root + "/stderr";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int in = ::open("/dev/null", O_RDONLY);
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<std::string> copies = args;
-        std::string exe = KNITSHOP_EXE;
-        std::vector<char*> argv{exe.data()};
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(exe.c_str(), argv.data());
-        ::_exit(127);
-    }
-    Exit result;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadText(outPath);
-    result.err = ReadText(errPath);
-    return result;
+    return knit_test::RunProgram(KNITSHOP_EXE, args, "/dev/null", root + "/stdout", root + "/stderr", [] {});
 }
 
 // One finished level as its progress line tells it.

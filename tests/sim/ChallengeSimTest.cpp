@@ -14,17 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "../support/ChildProcess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<int> SplitInts(const std::string& text) {
     std::vector<int> values;
@@ -50,30 +45,14 @@ class ChallengeScript : public ::testing::Test {
     int Play() {
         const std::string outPath = root + "/stdout", errPath = root + "/stderr";
         const std::string dataDir = root + "/data";
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int null = ::open("/dev/null", O_RDONLY);
-            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(null, 0);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            ::setenv("HOME", root.c_str(), 1);
-            std::vector<std::string> args = {KNITSHOP_EXE, "sim",   "--seed",   "1",
-                                             "--data-dir", dataDir, "--script", KNIT_CHALLENGE_SIM};
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::stringstream lines(ReadText(outPath));
+        const knit_test::Exit run = knit_test::RunProgram(
+            KNITSHOP_EXE, {"sim", "--seed", "1", "--data-dir", dataDir, "--script", KNIT_CHALLENGE_SIM},
+            "/dev/null", outPath, errPath, [&] { ::setenv("HOME", root.c_str(), 1); });
+        std::stringstream lines(run.out);
         std::string line;
         while (std::getline(lines, line)) output.push_back(json::parse(line));
-        errors = ReadText(errPath);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        errors = run.err;
+        return run.exited ? run.status : -1;
     }
 
     std::vector<json> Dumps() const {

@@ -15,17 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "../support/ChildProcess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using knit_test::Exit;
+using knit_test::ReadText;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -34,12 +32,6 @@ std::vector<std::string> Lines(const std::string& text) {
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
 }
-
-struct Exit {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class KnitshopProcess : public ::testing::Test {
   protected:
@@ -56,41 +48,23 @@ class KnitshopProcess : public ::testing::Test {
         fs::remove_all(root, ec);
     }
 
-    // In the child: a clean environment for the data directory, then exec knitshop.
-    void ExecChild(const std::vector<std::string>& args) {
+    // In the child: a clean environment for the data directory.
+    void ChildEnvironment() const {
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("XDG_DATA_HOME");
-        std::vector<char*> argv;
-        std::string exe = KNITSHOP_EXE;
-        argv.push_back(exe.data());
-        std::vector<std::string> copies = args;
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(exe.c_str(), argv.data());
-        ::_exit(127);
+    }
+    // In the child: the clean environment, then exec knitshop.
+    void ExecChild(const std::vector<std::string>& args) {
+        ChildEnvironment();
+        knit_test::ExecProgram(KNITSHOP_EXE, args);
     }
 
     // Runs knitshop with args, standard input from `input`, and waits for it.
     Exit Run(const std::vector<std::string>& args, const std::string& input = "") {
         const std::string inPath = root + "/stdin", outPath = root + "/stdout", errPath = root + "/stderr";
         std::ofstream(inPath, std::ios::binary) << input;
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int in = ::open(inPath.c_str(), O_RDONLY);
-            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            ExecChild(args);
-        }
-        Exit result;
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = ReadText(outPath);
-        result.err = ReadText(errPath);
-        return result;
+        return knit_test::RunProgram(KNITSHOP_EXE, args, inPath, outPath, errPath,
+                                     [this] { ChildEnvironment(); });
     }
 
     std::string root;
