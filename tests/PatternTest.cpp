@@ -28,9 +28,9 @@
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "scene/BoardScene.h"
+#include "scene/GameScene.h"
 #include "scene/SceneParts.h"
 #include "scene/StageScene.h"
-#include "support/BoardScene.h"
 #include "ui/MoneyFly.h"
 
 namespace {
@@ -79,7 +79,7 @@ class PatternTest : public ::testing::Test {
     // The parts of the game scene the board lives in, built and woken as the game builds them.
     void Build() {
         scene = std::make_unique<Scene>();
-        knit_test::BuildBoardScene(*scene);
+        BuildBoardScene(*scene);
         manager = GameManager::Instance();
         pattern = manager->currentPattern;
         ASSERT_NE(pattern, nullptr);

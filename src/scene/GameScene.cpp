@@ -4,7 +4,11 @@
 #include "platform/Scene.h"
 #include "scene/SceneParts.h"
 
-SceneObject* BuildGameScene(Scene& scene) {
+namespace {
+
+// The parts under one inactive "Game" object, activated once built: all of them, or the managers,
+// stage and board alone.
+SceneObject* BuildParts(Scene& scene, bool whole) {
     scene.MakeCurrent();
     // A component that goes takes its bus handlers with it.
     Component::SetReleaseHook(&BusSystem::UnsubscribeAll);
@@ -14,9 +18,21 @@ SceneObject* BuildGameScene(Scene& scene) {
     BuildManagers(scene, *game);
     BuildStage(scene, *game);
     BuildBoard(scene, *game);
-    BuildCustomers(scene, *game);
-    BuildInterface(scene, *game);
-    WireScene(scene, *game);
+    if (whole) {
+        BuildCustomers(scene, *game);
+        BuildInterface(scene, *game);
+        WireScene(scene, *game);
+    }
     game->SetActive(true);
     return game;
+}
+
+}  // namespace
+
+SceneObject* BuildGameScene(Scene& scene) {
+    return BuildParts(scene, true);
+}
+
+SceneObject* BuildBoardScene(Scene& scene) {
+    return BuildParts(scene, false);
 }

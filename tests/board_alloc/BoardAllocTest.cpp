@@ -11,9 +11,9 @@
 #include "flow/GameManager.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "scene/GameScene.h"
 #include "scene/SceneParts.h"
 #include "support/AllocationCounter.h"
-#include "support/BoardScene.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(BoardAlloc, KnittingUnpickingAndFindingStitchesAllocateNothing) {
     BusSystem::ClearAll();
     Time::Reset();
     auto scene = std::make_unique<Scene>();
-    knit_test::BuildBoardScene(*scene);
+    BuildBoardScene(*scene);
     Pattern* pattern = GameManager::Instance()->currentPattern;
     ASSERT_NE(pattern, nullptr);
     BusSystem::CallLevelStart(0);
