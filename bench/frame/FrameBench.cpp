@@ -6,6 +6,11 @@
 //     (229 stitches with a translucent target stitch each and the rest of the 500-stitch pool idle,
 //     one stitch recoloured per frame; and the whole pool shown at once), under a small HUD.
 //   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_frame
+// BM_GameLargestItem/draw:1, medians of 5 on a shared 15-core machine (load average about 10; the
+// figures move by a third with the load): LP_NUM_THREADS=1 15.8 ms, LP_NUM_THREADS=2 11.8 ms, all
+// cores 7.8 ms; 16 draw calls, 14.4k triangles, 2.6 ms of it on the main thread. Before the 48-
+// triangle stitches, view culling, opaque knitted stitches and one-sided mirrored meshes:
+// 27.1, 17.4 and 8.3 ms with 26 calls and 21.6k triangles (4.4 ms on the main thread).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
