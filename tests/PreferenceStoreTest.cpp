@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "support/TextFile.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ class PrefsFile : public ::testing::Test {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    static std::string ReadText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    static std::string ReadText(const std::string& path) { return knit_test::ReadText(path); }
     static void WriteText(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
     }
