@@ -148,11 +148,15 @@ TEST_F(ChallengeTest, AButtonShowsTheLookOfItsEntry) {
         game->challengeLevels[3] = look.entry;
         button->Refresh();
         EXPECT_EQ(button->itemImage->enabled(), look.icon);
-        if (look.icon) EXPECT_EQ(button->itemImage->sprite, manager->itemSprites[3]);
+        if (look.icon) {
+            EXPECT_EQ(button->itemImage->sprite, manager->itemSprites[3]);
+        }
         EXPECT_EQ(button->newImage->enabled(), look.fresh);
         EXPECT_EQ(button->completedImage->enabled(), look.completed);
         EXPECT_EQ(button->progressText->enabled(), look.text);
-        if (look.text) EXPECT_EQ(button->progressText->text, look.score);
+        if (look.text) {
+            EXPECT_EQ(button->progressText->text, look.score);
+        }
         const TexturePtr frames[] = {button->lockedSprite, button->unlockedSprite, button->completedSprite};
         EXPECT_EQ(button->bgImage->sprite, frames[look.frame]);
     }
@@ -313,7 +317,9 @@ TEST_F(ChallengeTest, TheRewardedControlUnlocksOneRandomLockedLevelStoresTheList
         "ChallengeAnim");
     EXPECT_TRUE(ButtonNamed(level)->newImage->enabled());
     EXPECT_TRUE(ButtonNamed(level)->progressText->enabled());
-    if (level != 20) EXPECT_FALSE(ButtonNamed(20)->progressText->enabled());
+    if (level != 20) {
+        EXPECT_FALSE(ButtonNamed(20)->progressText->enabled());
+    }
 }
 
 TEST_F(ChallengeTest, TheRewardedUnlockChoosesAmongTheLockedLevelsOnly) {

@@ -268,8 +268,12 @@ TEST_F(NodeMatrixTest, ReachingTheMarkHandsOverToAutomaticKnittingOfFiftyOneStit
     ASSERT_EQ(placed.size(), 20u + 51u);
     for (size_t i = 20; i < placed.size(); ++i) {
         EXPECT_TRUE(placed[i].correct) << "target colours";
-        if (i > 20) EXPECT_GE(placed[i].time - placed[i - 1].time, 0.06f - 1e-4f);
-        if (i > 20) EXPECT_LT(placed[i].time - placed[i - 1].time, 0.06f + kFrame);
+        if (i > 20) {
+            EXPECT_GE(placed[i].time - placed[i - 1].time, 0.06f - 1e-4f);
+        }
+        if (i > 20) {
+            EXPECT_LT(placed[i].time - placed[i - 1].time, 0.06f + kFrame);
+        }
     }
     EXPECT_EQ(engine->gridOfBallIndex[3], std::vector<int>(10, 2)) << "the stripe in its own colour";
     EXPECT_GT(placed.back().time - autoStart, 3.0f) << "51 steps of 4 frames";
@@ -422,7 +426,9 @@ TEST_F(NodeMatrixCoinsTest, EveryBonusStitchPaysACoinFromItsScreenPositionAtTheF
         EXPECT_NEAR(coins.points[i].x, coins.seen[i].x, 1e-3f);
         EXPECT_NEAR(coins.points[i].y, coins.seen[i].y, 1e-3f);
         EXPECT_NEAR(coins.points[i].z, coins.seen[i].z, 1e-4f);
-        if (i > 1) EXPECT_NEAR(placed[i].time - placed[i - 1].time, 4 * kFrame, 1e-4f) << "0.06 s: 4 frames";
+        if (i > 1) {
+            EXPECT_NEAR(placed[i].time - placed[i - 1].time, 4 * kFrame, 1e-4f) << "0.06 s: 4 frames";
+        }
     }
     EXPECT_FLOAT_EQ(engine->timeToSpawn, engine->feverSpeed);
     EXPECT_FLOAT_EQ(engine->stickAnimator->speed, 2.0f);

@@ -173,7 +173,9 @@ TEST_F(ShopTest, UnlockChargesTheCategoryPriceAndNeedsEnoughCoins) {
         EXPECT_EQ(shop->coinsText->text, std::to_string(c.left));
         // Stored only when something was bought.
         EXPECT_EQ(Prefs().HasKey("Coins"), c.buys);
-        if (c.buys) EXPECT_EQ(Prefs().GetInt("Coins"), c.left);
+        if (c.buys) {
+            EXPECT_EQ(Prefs().GetInt("Coins"), c.left);
+        }
     }
 }
 

@@ -63,7 +63,9 @@ TEST(SkinAssetsTest, StitchesAreLowPolyAndShareTheirFootprint) {
             if (v.position.z < m.bounds.min().z + 0.03f)
                 nearPoint = std::max(nearPoint, std::abs(v.position.x));
         }
-        if (m.name != "StitchBobble") EXPECT_GT(nearTop, nearPoint);
+        if (m.name != "StitchBobble") {
+            EXPECT_GT(nearTop, nearPoint);
+        }
         for (size_t j = 0; j < i; ++j) EXPECT_FALSE(SameGeometry(m, *set.stitchMeshes[j])) << "same as " << j;
     }
     for (const MeshPtr& m : set.needleMeshes) {
@@ -72,8 +74,9 @@ TEST(SkinAssetsTest, StitchesAreLowPolyAndShareTheirFootprint) {
         EXPECT_NEAR(m->bounds.min().y, 0.0f, 1e-4f) << m->name;
         EXPECT_NEAR(m->bounds.size.y, 0.58f, 0.04f) << m->name;
         for (const Vertex& v : m->vertices)
-            if (v.position.y < 0.01f)
+            if (v.position.y < 0.01f) {
                 EXPECT_LT(std::abs(v.position.x) + std::abs(v.position.z), 0.01f) << m->name;
+            }
     }
 }
 

@@ -433,7 +433,9 @@ TEST_F(UIManagerTest, TheResultCountsUpToItsTruncatedPercentage) {
             const int shown = std::stoi(ui->finalPercentageText->text);
             rising = rising && shown >= last && shown <= c.percent;
             last = shown;
-            if (frame == 44) EXPECT_NEAR(shown, c.percent / 2, 1) << c.result << " half way";
+            if (frame == 44) {
+                EXPECT_NEAR(shown, c.percent / 2, 1) << c.result << " half way";
+            }
         }
         EXPECT_TRUE(rising) << c.result;
         EXPECT_LT(last, c.percent + 1);

@@ -46,7 +46,9 @@ TEST(BoardAlloc, KnittingUnpickingAndFindingStitchesAllocateNothing) {
         }
         sum += static_cast<float>(pattern->GetTotalNodes() + pattern->GetTotalLevelTiles());
         EXPECT_NE(sum, 0.0f);
-        if (pass == 1) EXPECT_EQ(knit_test::HeapAllocations() - before, 0u);
+        if (pass == 1) {
+            EXPECT_EQ(knit_test::HeapAllocations() - before, 0u);
+        }
     }
     scene.reset();
     BusSystem::ClearAll();
