@@ -155,21 +155,6 @@ BENCHMARK(BM_EmptyTable)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 namespace {
-// The challenge pattern with the most stitches: the largest item of the game.
-int LargestChallenge() {
-    int best = 0, bestCount = -1;
-    const auto& patterns = PatternManager::challengeLevelsPatternList;
-    for (size_t i = 0; i < patterns.size(); ++i) {
-        int count = 0;
-        for (const auto& row : patterns[i])
-            for (int v : row) count += v != 0;
-        if (count > bestCount) {
-            bestCount = count;
-            best = static_cast<int>(i);
-        }
-    }
-    return best;
-}
 
 void BM_GameLargestItem(benchmark::State& state) {
     const bool draw = state.range(0) != 0;
@@ -195,7 +180,7 @@ void BM_GameLargestItem(benchmark::State& state) {
     SceneObject* ball = scene->Find("Ball0");
     auto start = [&] {
         game->isChallengeLevel = true;
-        game->challengeLevelSelected = LargestChallenge();
+        game->challengeLevelSelected = PatternManager::LargestChallengeLevel();
         game->isPlaying = true;
         BusSystem::CallLevelStart(game->challengeLevelSelected);
         for (int i = 0; i < 150; ++i) Frame(*scene, kFrameStep);  // the zoom onto the item

@@ -77,17 +77,7 @@ class GameRenderTest : public ::testing::Test {
         return glm::ivec2(static_cast<int>(s.x * 0.5f), 959 - static_cast<int>(s.y * 0.5f));
     }
     void StartLargestItem() {
-        int best = 0, bestCount = -1;
-        const auto& patterns = PatternManager::challengeLevelsPatternList;
-        for (size_t i = 0; i < patterns.size(); ++i) {
-            int count = 0;
-            for (const auto& row : patterns[i])
-                for (int v : row) count += v != 0;
-            if (count > bestCount) {
-                bestCount = count;
-                best = static_cast<int>(i);
-            }
-        }
+        const int best = PatternManager::LargestChallengeLevel();
         game->isChallengeLevel = true;
         game->challengeLevelSelected = best;
         game->isPlaying = true;
