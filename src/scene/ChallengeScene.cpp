@@ -10,6 +10,7 @@
 // level, a tick badge for a completed one, the best score below, and a glow that pulses once when
 // the panel points at the button (animation state "ChallengeAnim").
 #include "scene/ChallengeScene.h"
+#include "scene/InterfaceBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,33 +132,9 @@ TexturePtr DrawGlow() {
 
 // Building blocks ----------------------------------------------------------------------------------
 
-Image* AddImage(UIRect* rect, Color color, float cornerRadius = 0.0f, TexturePtr sprite = nullptr) {
-    auto* image = rect->sceneObject()->AddComponent<Image>();
-    image->color = color;
-    image->cornerRadius = cornerRadius;
-    image->sprite = std::move(sprite);
-    return image;
-}
-
-Text* AddText(UIRect* rect, std::string text, float size, Color color, bool bold = true) {
-    auto* label = rect->sceneObject()->AddComponent<Text>();
-    label->text = std::move(text);
-    label->fontSize = size;
-    label->color = color;
-    label->bold = bold;
-    return label;
-}
-
-UIRect* Rect(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
-             Vector2 size) {
-    UIRect* rect = UIRect::Create(scene, name, parent);
-    rect->Place(anchor, pos, size);
-    return rect;
-}
-
 Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
                    Vector2 size, Color color, const std::string& label, float fontSize) {
-    UIRect* rect = Rect(scene, name, parent, anchor, pos, size);
+    UIRect* rect = PlaceRect(scene, name, parent, anchor, pos, size);
     Image* image = AddImage(rect, color, std::min(size.x, size.y) * 0.35f);
     auto* button = rect->sceneObject()->AddComponent<Button>();
     button->targetGraphic = image;
@@ -205,26 +182,26 @@ ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates, ChallengeM
     look->completedSprite = DrawFrame("challengeCompletedFrame", kGold, Color32(255, 244, 210));
     look->bgImage = AddImage(cell, Color(1.0f), 0.0f, look->lockedSprite);
 
-    UIRect* glow = Rect(scene, "highlight", cell, {0.5f, 0.5f}, {0, 0}, {212, 242});
+    UIRect* glow = PlaceRect(scene, "highlight", cell, {0.5f, 0.5f}, {0, 0}, {212, 242});
     Image* glowImage = AddImage(glow, Color(1.0f, 1.0f, 1.0f, 0.0f), 0.0f, DrawGlow());
     glowImage->raycastTarget = false;
     auto* animator = glow->sceneObject()->AddComponent<Animator>();
     animator->controller = HighlightController();
 
-    UIRect* icon = Rect(scene, "itemImage", cell, {0.5f, 1.0f}, {0, -22}, {150, 150});
+    UIRect* icon = PlaceRect(scene, "itemImage", cell, {0.5f, 1.0f}, {0, -22}, {150, 150});
     look->itemImage = AddImage(icon, Color(1.0f));
     look->itemImage->preserveAspect = true;
     look->itemImage->raycastTarget = false;
 
-    UIRect* fresh = Rect(scene, "newImage", cell, {1.0f, 1.0f}, {8, 8}, {64, 64});
+    UIRect* fresh = PlaceRect(scene, "newImage", cell, {1.0f, 1.0f}, {8, 8}, {64, 64});
     look->newImage = AddImage(fresh, Color(1.0f), 0.0f, DrawBadge("challengeNewBadge", kCoral, true));
     look->newImage->raycastTarget = false;
 
-    UIRect* done = Rect(scene, "completedImage", cell, {1.0f, 1.0f}, {8, 8}, {64, 64});
+    UIRect* done = PlaceRect(scene, "completedImage", cell, {1.0f, 1.0f}, {8, 8}, {64, 64});
     look->completedImage = AddImage(done, Color(1.0f), 0.0f, DrawBadge("challengeDoneBadge", kMint, false));
     look->completedImage->raycastTarget = false;
 
-    UIRect* score = Rect(scene, "progressText", cell, {0.5f, 0.0f}, {0, 8}, {180, 52});
+    UIRect* score = PlaceRect(scene, "progressText", cell, {0.5f, 0.0f}, {0, 8}, {180, 52});
     look->progressText = AddText(score, "0%", 40, kInk);
 
     auto* button = cell->sceneObject()->AddComponent<Button>();
@@ -241,15 +218,16 @@ void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager&
     AddImage(holder, kBackdrop);  // also keeps touches off what lies below
     manager.challengeHolder = holder->sceneObject();
 
-    UIRect* panel = Rect(scene, "challengePanel", holder, {0.5f, 0.5f}, {0, 70}, {980, 1600});
+    UIRect* panel = PlaceRect(scene, "challengePanel", holder, {0.5f, 0.5f}, {0, 70}, {980, 1600});
     AddImage(panel, kPanel, 56.0f);
-    AddText(Rect(scene, "challengeTitle", panel, {0.5f, 1.0f}, {0, -40}, {640, 110}), "Challenges", 84, kInk);
+    AddText(PlaceRect(scene, "challengeTitle", panel, {0.5f, 1.0f}, {0, -40}, {640, 110}), "Challenges", 84,
+            kInk);
 
     Button* close =
         MakeButton(scene, "challengeCloseButton", panel, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk, "X", 54);
     close->onClick.AddCall(&manager, &ChallengeManager::CloseChallenges);
 
-    UIRect* viewport = Rect(scene, "challengeScroll", panel, {0.5f, 1.0f}, {0, -180}, {900, 1160});
+    UIRect* viewport = PlaceRect(scene, "challengeScroll", panel, {0.5f, 1.0f}, {0, -180}, {900, 1160});
     auto* scroll = viewport->sceneObject()->AddComponent<ScrollView>();
     scroll->vertical = true;
     scroll->horizontal = false;
@@ -298,16 +276,16 @@ void BuildNotice(Scene& scene, UIRect* root, ChallengeManager& manager) {
     manager.newChallengeHolder = holder->sceneObject();
     manager.newPanel = holder->sceneObject();
 
-    UIRect* card = Rect(scene, "newChallengeCard", holder, {0.5f, 0.5f}, {0, 0}, {860, 900});
+    UIRect* card = PlaceRect(scene, "newChallengeCard", holder, {0.5f, 0.5f}, {0, 0}, {860, 900});
     AddImage(card, kPanel, 56.0f);
-    AddText(Rect(scene, "newChallengeTitle", card, {0.5f, 1.0f}, {0, -50}, {780, 110}), "New challenge!", 76,
-            kInk);
+    AddText(PlaceRect(scene, "newChallengeTitle", card, {0.5f, 1.0f}, {0, -50}, {780, 110}), "New challenge!",
+            76, kInk);
 
-    UIRect* first = Rect(scene, "newItem1Image", card, {0.5f, 0.5f}, {-170, 40}, {300, 300});
+    UIRect* first = PlaceRect(scene, "newItem1Image", card, {0.5f, 0.5f}, {-170, 40}, {300, 300});
     manager.newItem1Image = AddImage(first, Color(1.0f));
     manager.newItem1Image->preserveAspect = true;
     manager.newItem1Image->raycastTarget = false;
-    UIRect* second = Rect(scene, "newItem2Image", card, {0.5f, 0.5f}, {170, 40}, {300, 300});
+    UIRect* second = PlaceRect(scene, "newItem2Image", card, {0.5f, 0.5f}, {170, 40}, {300, 300});
     manager.newItem2Image = AddImage(second, Color(1.0f));
     manager.newItem2Image->preserveAspect = true;
     manager.newItem2Image->raycastTarget = false;

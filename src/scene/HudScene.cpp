@@ -4,6 +4,7 @@
 // Canvases: the HUD (10) under the end screens (20) under the flying coins (25); the shop screen
 // (30) covers them all.
 #include "scene/HudScene.h"
+#include "scene/InterfaceBlocks.h"
 
 #include <algorithm>
 #include <memory>
@@ -47,13 +48,6 @@ const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.5f);
 
 // Building blocks ---------------------------------------------------------------------------------
 
-UIRect* Rect(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
-             Vector2 size) {
-    UIRect* rect = UIRect::Create(scene, name, parent);
-    rect->Place(anchor, pos, size);
-    return rect;
-}
-
 // An element whose pivot is its centre, `centre` away from the anchor point.
 UIRect* CenteredRect(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 centre,
                      Vector2 size) {
@@ -65,14 +59,6 @@ UIRect* CenteredRect(Scene& scene, const std::string& name, UIRect* parent, Vect
     return rect;
 }
 
-Image* AddImage(UIRect* rect, Color color, float cornerRadius = 0.0f, TexturePtr sprite = nullptr) {
-    auto* image = rect->sceneObject()->AddComponent<Image>();
-    image->color = color;
-    image->cornerRadius = cornerRadius;
-    image->sprite = std::move(sprite);
-    return image;
-}
-
 // A picture that lets touches through.
 Image* AddPicture(UIRect* rect, TexturePtr sprite, Color color = Color(1.0f)) {
     Image* image = AddImage(rect, color, 0.0f, std::move(sprite));
@@ -81,24 +67,15 @@ Image* AddPicture(UIRect* rect, TexturePtr sprite, Color color = Color(1.0f)) {
     return image;
 }
 
-Text* AddText(UIRect* rect, std::string text, float size, Color color, bool bold = true) {
-    auto* label = rect->sceneObject()->AddComponent<Text>();
-    label->text = std::move(text);
-    label->fontSize = size;
-    label->color = color;
-    label->bold = bold;
-    return label;
-}
-
 Text* Label(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos, Vector2 size,
             std::string text, float fontSize, Color color, bool bold = true) {
-    return AddText(Rect(scene, name, parent, anchor, pos, size), std::move(text), fontSize, color, bold);
+    return AddText(PlaceRect(scene, name, parent, anchor, pos, size), std::move(text), fontSize, color, bold);
 }
 
 // A horizontal bar: a rounded track with a filled image inside it; returns the fill.
 Image* Bar(Scene& scene, const std::string& name, const std::string& fillName, UIRect* parent, Vector2 anchor,
            Vector2 pos, Vector2 size, Color track, Color fill) {
-    UIRect* holder = Rect(scene, name, parent, anchor, pos, size);
+    UIRect* holder = PlaceRect(scene, name, parent, anchor, pos, size);
     AddImage(holder, track, size.y * 0.5f)->raycastTarget = false;
     UIRect* fillRect = UIRect::Create(scene, fillName, holder);
     const float inset = std::max(4.0f, size.y * 0.12f);
@@ -115,7 +92,7 @@ Image* Bar(Scene& scene, const std::string& name, const std::string& fillName, U
 Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
                    Vector2 size, Color color, const std::string& label = "", float fontSize = 0.0f,
                    Color labelColor = Color(1.0f)) {
-    UIRect* rect = Rect(scene, name, parent, anchor, pos, size);
+    UIRect* rect = PlaceRect(scene, name, parent, anchor, pos, size);
     Image* image = AddImage(rect, color, std::min(size.x, size.y) * 0.45f);
     auto* button = rect->sceneObject()->AddComponent<Button>();
     button->targetGraphic = image;
@@ -140,7 +117,7 @@ UIRect* Backdrop(Scene& scene, const std::string& name, UIRect* parent) {
 }
 
 UIRect* Card(Scene& scene, const std::string& name, UIRect* parent, Vector2 pos, Vector2 size) {
-    UIRect* rect = Rect(scene, name, parent, {0.5f, 0.5f}, pos, size);
+    UIRect* rect = PlaceRect(scene, name, parent, {0.5f, 0.5f}, pos, size);
     AddImage(rect, kCream, 60.0f);
     return rect;
 }
@@ -205,7 +182,7 @@ AnimatorControllerPtr GiftBoxController() {
 void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* coins = CenteredRect(scene, "topBarCoinsHolder", root, {1.0f, 1.0f}, {-205, -95}, {330, 110});
     AddImage(coins, kCream, 55.0f);
-    AddPicture(Rect(scene, "topBarCoinIcon", coins, {0.0f, 0.5f}, {14, 0}, {84, 84}),
+    AddPicture(PlaceRect(scene, "topBarCoinIcon", coins, {0.0f, 0.5f}, {14, 0}, {84, 84}),
                IconAssets::CoinSprite());
     ui.topBarCoinsHolder = coins;
     ui.topBarCoinsText =
@@ -214,7 +191,7 @@ void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
 
     Button* settings =
         MakeButton(scene, "settingsButton", root, {0.0f, 1.0f}, {40, -40}, {130, 130}, kLavender);
-    AddPicture(Rect(scene, "settingsIcon", RectOf(settings), {0.5f, 0.5f}, {0, 0}, {76, 76}),
+    AddPicture(PlaceRect(scene, "settingsIcon", RectOf(settings), {0.5f, 0.5f}, {0, 0}, {76, 76}),
                IconAssets::MenuSprite());
     // The settings panel shows itself from its own binding; the game pauses here.
     settings->onClick.AddCall(&ui, &UIManager::OpenSettings);
@@ -226,7 +203,7 @@ void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
 }
 
 void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& ui) {
-    UIRect* bar = Rect(scene, "itemRequestContainer", root, {0.5f, 1.0f}, {0, -380}, {1000, 150});
+    UIRect* bar = PlaceRect(scene, "itemRequestContainer", root, {0.5f, 1.0f}, {0, -380}, {1000, 150});
     auto* layout = bar->sceneObject()->AddComponent<GridLayout>();
     layout->cellSize = {130, 130};
     layout->spacing = {14, 14};
@@ -260,22 +237,23 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
     ui.pBHolder = root->sceneObject()->FindChild("pBHolder");
 
     // Item result.
-    UIRect* result = Rect(scene, "resultHolder", root, {0.5f, 1.0f}, {0, -540}, {660, 130});
+    UIRect* result = PlaceRect(scene, "resultHolder", root, {0.5f, 1.0f}, {0, -540}, {660, 130});
     AddImage(result, kCream, 65.0f)->raycastTarget = false;
     UIRect* percentage = UIRect::Create(scene, "finalPercentageText", result);
     percentage->Stretch(10, 0, 10, 0);
     ui.finalPercentageText = AddText(percentage, "0%", 80, kInk);
 
     // Gold rush.
-    UIRect* rush = Rect(scene, "coinBonusObject", root, {0.5f, 1.0f}, {0, -660}, {480, 100});
+    UIRect* rush = PlaceRect(scene, "coinBonusObject", root, {0.5f, 1.0f}, {0, -660}, {480, 100});
     AddImage(rush, kGold, 50.0f)->raycastTarget = false;
-    AddPicture(Rect(scene, "coinBonusIcon", rush, {0.0f, 0.5f}, {16, 0}, {72, 72}), IconAssets::CoinSprite());
+    AddPicture(PlaceRect(scene, "coinBonusIcon", rush, {0.0f, 0.5f}, {16, 0}, {72, 72}),
+               IconAssets::CoinSprite());
     Label(scene, "coinBonusLabel", rush, {0.5f, 0.5f}, {30, 0}, {380, 90}, "GOLD RUSH!", 54, Color(1.0f));
     ui.coinBonusObject = rush->sceneObject();
     rush->sceneObject()->SetActive(false);
 
     // Auto power-up.
-    UIRect* autoBonus = Rect(scene, "autoBonusObject", root, {0.5f, 1.0f}, {0, -780}, {480, 110});
+    UIRect* autoBonus = PlaceRect(scene, "autoBonusObject", root, {0.5f, 1.0f}, {0, -780}, {480, 110});
     AddImage(autoBonus, kMint, 50.0f)->raycastTarget = false;
     Label(scene, "autoBonusLabel", autoBonus, {0.5f, 1.0f}, {0, -8}, {440, 66}, "AUTO KNIT!", 50,
           Color(1.0f));
@@ -285,7 +263,7 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
     autoBonus->sceneObject()->SetActive(false);
 
     // The bonus level's banner (the request bar's place is free then).
-    UIRect* bonus = Rect(scene, "bonusUIStuff", root, {0.5f, 1.0f}, {0, -380}, {780, 170});
+    UIRect* bonus = PlaceRect(scene, "bonusUIStuff", root, {0.5f, 1.0f}, {0, -380}, {780, 170});
     AddImage(bonus, kGold, 60.0f)->raycastTarget = false;
     Label(scene, "bonusTitle", bonus, {0.5f, 1.0f}, {0, -14}, {740, 90}, "BONUS LEVEL", 70, Color(1.0f));
     Label(scene, "bonusSubtitle", bonus, {0.5f, 0.0f}, {0, 14}, {740, 60}, "Every stitch pays a coin", 40,
@@ -307,7 +285,7 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     // The challenge list opens from its own binding (the challenge panel's part adds it).
     ui.challengeButton = challenge->sceneObject();
     challenge->sceneObject()->SetActive(false);
-    UIRect* badge = Rect(scene, "challengeNewImg", RectOf(challenge), {1.0f, 1.0f}, {30, 36}, {130, 72});
+    UIRect* badge = PlaceRect(scene, "challengeNewImg", RectOf(challenge), {1.0f, 1.0f}, {30, 36}, {130, 72});
     AddImage(badge, kCoral, 36.0f)->raycastTarget = false;
     Label(scene, "challengeNewLabel", badge, {0.5f, 0.5f}, {0, 0}, {120, 64}, "NEW", 40, Color(1.0f));
     ui.challengeNewImg = badge->sceneObject();
@@ -320,9 +298,9 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     force->sceneObject()->SetActive(false);
 
     // First-play hint over the yarn balls.
-    UIRect* hand = Rect(scene, "tutorialHand", root, {0.5f, 0.0f}, {-60, 380}, {640, 170});
+    UIRect* hand = PlaceRect(scene, "tutorialHand", root, {0.5f, 0.0f}, {-60, 380}, {640, 170});
     AddImage(hand, Color(kInk.r, kInk.g, kInk.b, 0.75f), 60.0f)->raycastTarget = false;
-    UIRect* tap = Rect(scene, "tutorialTap", hand, {0.0f, 0.5f}, {20, 0}, {120, 120});
+    UIRect* tap = PlaceRect(scene, "tutorialTap", hand, {0.0f, 0.5f}, {20, 0}, {120, 120});
     AddPicture(tap, IconAssets::TapSprite());
     Label(scene, "tutorialLabel", hand, {1.0f, 0.5f}, {-20, 0}, {470, 150}, "Hold a yarn ball to knit", 46,
           Color(1.0f));
@@ -352,7 +330,7 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     skip->Stretch();
     ui.skipUI = skip->sceneObject();
 
-    UIRect* summary = Rect(scene, "skipPanel", skip, {0.5f, 1.0f}, {0, -300}, {900, 430});
+    UIRect* summary = PlaceRect(scene, "skipPanel", skip, {0.5f, 1.0f}, {0, -300}, {900, 430});
     AddImage(summary, kCream, 60.0f);
     Label(scene, "skipTitle", summary, {0.5f, 1.0f}, {0, -30}, {820, 70}, "Average match", 50, kInk);
     ui.finalTotalPercentage =
@@ -363,18 +341,18 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     // The claim area; coins fly from its centre.
     UIRect* holder = CenteredRect(scene, "coinHolder", skip, {0.5f, 0.0f}, {0, 630}, {1000, 580});
     ui.coinHolder = holder->sceneObject();
-    AddPicture(Rect(scene, "coinHolderIcon", holder, {0.5f, 1.0f}, {0, 0}, {150, 150}),
+    AddPicture(PlaceRect(scene, "coinHolderIcon", holder, {0.5f, 1.0f}, {0, 0}, {150, 150}),
                IconAssets::CoinSprite());
 
     Button* rewarded =
         MakeButton(scene, "claimRewardedButton", holder, {0.5f, 1.0f}, {0, -170}, {700, 200}, kMint);
     UIRect* rewardedRect = RectOf(rewarded);
-    AddPicture(Rect(scene, "claimRewardedCoin", rewardedRect, {0.0f, 0.5f}, {40, 0}, {100, 100}),
+    AddPicture(PlaceRect(scene, "claimRewardedCoin", rewardedRect, {0.0f, 0.5f}, {40, 0}, {100, 100}),
                IconAssets::CoinSprite());
     ui.rewardedCoinText = Label(scene, "rewardedCoinText", rewardedRect, {0.0f, 0.5f}, {150, 0}, {260, 130},
                                 "600", 88, Color(1.0f));
     ui.rewardedCoinText->alignment = Text::Alignment::MiddleLeft;
-    UIRect* tag = Rect(scene, "claimRewardedTag", rewardedRect, {1.0f, 0.5f}, {-30, 0}, {220, 120});
+    UIRect* tag = PlaceRect(scene, "claimRewardedTag", rewardedRect, {1.0f, 0.5f}, {-30, 0}, {220, 120});
     AddImage(tag, kGold, 50.0f)->raycastTarget = false;
     Label(scene, "claimRewardedTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {210, 110}, "x3 AD", 48, Color(1.0f));
     rewarded->onClick.AddCall(&ui, &UIManager::RequestRewarded);
@@ -382,7 +360,7 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     Button* claim =
         MakeButton(scene, "claimButton", holder, {0.5f, 1.0f}, {0, -400}, {500, 150}, Color(1.0f));
     UIRect* claimRect = RectOf(claim);
-    AddPicture(Rect(scene, "claimCoin", claimRect, {0.0f, 0.5f}, {50, 0}, {80, 80}),
+    AddPicture(PlaceRect(scene, "claimCoin", claimRect, {0.0f, 0.5f}, {50, 0}, {80, 80}),
                IconAssets::CoinSprite());
     ui.coinText = Label(scene, "coinText", claimRect, {0.0f, 0.5f}, {145, 0}, {170, 110}, "200", 64, kInk);
     ui.coinText->alignment = Text::Alignment::MiddleLeft;
@@ -397,12 +375,12 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     ui.endClientPanel = panel->sceneObject();
     UIRect* card = Card(scene, "endCard", panel, {0, -40}, {900, 1200});
 
-    UIRect* glow = Rect(scene, "endItemBonusBG", card, {0.5f, 1.0f}, {0, -20}, {860, 600});
+    UIRect* glow = PlaceRect(scene, "endItemBonusBG", card, {0.5f, 1.0f}, {0, -20}, {860, 600});
     AddImage(glow, Color(kGold.r, kGold.g, kGold.b, 0.35f), 280.0f)->raycastTarget = false;
     ui.endItemBonusBG = glow->sceneObject();
     glow->sceneObject()->SetActive(false);
 
-    UIRect* section = Rect(scene, "endItemPanel", card, {0.5f, 1.0f}, {0, -60}, {760, 540});
+    UIRect* section = PlaceRect(scene, "endItemPanel", card, {0.5f, 1.0f}, {0, -60}, {760, 540});
     ui.endItemPanel = AddImage(section, Color(1.0f), 50.0f);
     ui.endItemPanel->raycastTarget = false;
     auto* animator = section->sceneObject()->AddComponent<Animator>();
@@ -411,7 +389,7 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     ui.completedText =
         Label(scene, "endItemText", section, {0.5f, 1.0f}, {0, -30}, {720, 90}, "Unlock next:", 58, kInk);
     ui.endItemText = ui.completedText->sceneObject();
-    UIRect* plate = Rect(scene, "nextItemUnlockBg", section, {0.5f, 0.0f}, {0, 40}, {360, 360});
+    UIRect* plate = PlaceRect(scene, "nextItemUnlockBg", section, {0.5f, 0.0f}, {0, 40}, {360, 360});
     ui.nextItemUnlockBg = AddPicture(plate, nullptr);
     UIRect* icon = UIRect::Create(scene, "nextItemUnlockIcon", plate);
     icon->Stretch(44, 44, 44, 44);
@@ -422,8 +400,9 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     ui.nextLitemUnlockBgSpriteList = IconAssets::NextUnlockPlates();
     ui.nextLitemUnlockIconSpriteList = IconAssets::NextUnlockIcons();
 
-    UIRect* gift = Rect(scene, "giftSection", card, {0.5f, 1.0f}, {0, -650}, {760, 240});
-    AddPicture(Rect(scene, "giftIcon", gift, {0.0f, 0.5f}, {10, 0}, {200, 200}), IconAssets::GiftBoxSprite());
+    UIRect* gift = PlaceRect(scene, "giftSection", card, {0.5f, 1.0f}, {0, -650}, {760, 240});
+    AddPicture(PlaceRect(scene, "giftIcon", gift, {0.0f, 0.5f}, {10, 0}, {200, 200}),
+               IconAssets::GiftBoxSprite());
     Text* giftLabel =
         Label(scene, "giftLabel", gift, {0.0f, 1.0f}, {240, -30}, {500, 70}, "Gift box", 50, kInk);
     giftLabel->alignment = Text::Alignment::MiddleLeft;
@@ -447,7 +426,7 @@ void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* card = Card(scene, "boxCard", panel, {0, 0}, {860, 1120});
     Label(scene, "boxTitle", card, {0.5f, 1.0f}, {0, -50}, {760, 110}, "Gift box!", 84, kCoral);
 
-    UIRect* icon = Rect(scene, "boxGiftIcon", card, {0.5f, 1.0f}, {0, -190}, {420, 420});
+    UIRect* icon = PlaceRect(scene, "boxGiftIcon", card, {0.5f, 1.0f}, {0, -190}, {420, 420});
     ui.boxGiftIcon = AddPicture(icon, IconAssets::GiftBoxSprite());
     auto* animator = icon->sceneObject()->AddComponent<Animator>();
     animator->controller = GiftBoxController();
@@ -458,7 +437,7 @@ void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
     Button* open = MakeButton(scene, "requestBoxGiftButton", card, {0.5f, 0.0f}, {0, 240}, {620, 180}, kMint);
     Label(scene, "requestBoxGiftLabel", RectOf(open), {0.0f, 0.5f}, {40, 0}, {330, 150}, "OPEN", 76,
           Color(1.0f));
-    UIRect* tag = Rect(scene, "requestBoxGiftTag", RectOf(open), {1.0f, 0.5f}, {-30, 0}, {180, 110});
+    UIRect* tag = PlaceRect(scene, "requestBoxGiftTag", RectOf(open), {1.0f, 0.5f}, {-30, 0}, {180, 110});
     AddImage(tag, kGold, 50.0f)->raycastTarget = false;
     Label(scene, "requestBoxGiftTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {170, 100}, "AD", 50, Color(1.0f));
     open->onClick.AddCall(&ui, &UIManager::RequestRewardedBox);
@@ -483,8 +462,9 @@ void BuildBonusEnd(Scene& scene, UIRect* root, UIManager& ui) {
     ui.bonusEndPanel = panel->sceneObject();
     UIRect* card = Card(scene, "bonusEndCard", panel, {0, 0}, {860, 820});
     Label(scene, "bonusEndTitle", card, {0.5f, 1.0f}, {0, -50}, {760, 110}, "Well done!", 84, kCoral);
-    UIRect* row = Rect(scene, "bonusEndCoins", card, {0.5f, 1.0f}, {0, -210}, {600, 170});
-    AddPicture(Rect(scene, "bonusEndCoin", row, {0.0f, 0.5f}, {30, 0}, {140, 140}), IconAssets::CoinSprite());
+    UIRect* row = PlaceRect(scene, "bonusEndCoins", card, {0.5f, 1.0f}, {0, -210}, {600, 170});
+    AddPicture(PlaceRect(scene, "bonusEndCoin", row, {0.0f, 0.5f}, {30, 0}, {140, 140}),
+               IconAssets::CoinSprite());
     ui.bonusTextUI = Label(scene, "bonusTextUI", row, {0.0f, 0.5f}, {200, 0}, {380, 170}, "0", 120, kInk);
     ui.bonusTextUI->alignment = Text::Alignment::MiddleLeft;
     Label(scene, "bonusEndSubtitle", card, {0.5f, 1.0f}, {0, -400}, {760, 70}, "coins earned", 46, kInk,

@@ -1,6 +1,7 @@
 // Sound and settings: the AudioManager with its effects and the music loop, the SettingsManager and
 // the settings panel (a pastel card with a row per toggle and a close button).
 #include "scene/SettingsScene.h"
+#include "scene/InterfaceBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,22 +164,6 @@ void BuildAudioManager(Scene& scene, SceneObject& game) {
 }
 
 namespace {
-
-Image* AddImage(UIRect* rect, Color color, float cornerRadius) {
-    auto* image = rect->sceneObject()->AddComponent<Image>();
-    image->color = color;
-    image->cornerRadius = cornerRadius;
-    return image;
-}
-
-Text* AddText(UIRect* rect, std::string text, float size, Color color) {
-    auto* label = rect->sceneObject()->AddComponent<Text>();
-    label->text = std::move(text);
-    label->fontSize = size;
-    label->color = color;
-    label->bold = true;
-    return label;
-}
 
 // One row of the panel: a label and, on the right, a round toggle with its icon. Returns the icon.
 Image* BuildToggleRow(Scene& scene, UIRect* panel, float y, const char* label, const char* buttonName,

@@ -1,6 +1,7 @@
 // The shop: the ShopManager with its skins, the shop button, and the shop screen with its tabs, the
 // grid of nine cells, the coin balance and the two unlock controls.
 #include "scene/ShopScene.h"
+#include "scene/InterfaceBlocks.h"
 
 #include <string>
 
@@ -32,22 +33,6 @@ const Color kTabOpen = Color32(250, 190, 205);
 const Color kCoral = Color32(246, 150, 160);
 const Color kMint = Color32(140, 212, 176);
 const Color kGold = Color32(250, 205, 90);
-
-Image* AddImage(UIRect* rect, Color color, float cornerRadius) {
-    auto* image = rect->sceneObject()->AddComponent<Image>();
-    image->color = color;
-    image->cornerRadius = cornerRadius;
-    return image;
-}
-
-Text* AddText(UIRect* rect, std::string text, float size, Color color, bool bold = true) {
-    auto* label = rect->sceneObject()->AddComponent<Text>();
-    label->text = std::move(text);
-    label->fontSize = size;
-    label->color = color;
-    label->bold = bold;
-    return label;
-}
 
 // A rounded button with a centred label filling it; returns the button.
 Button* MakeButton(Scene& scene, const char* name, UIRect* parent, Vector2 anchor, Vector2 pos, Vector2 size,

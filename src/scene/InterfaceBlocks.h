@@ -1,0 +1,19 @@
+#pragma once
+// Small building blocks shared by the interface's scene parts (HUD, shop, settings, challenges).
+#include <string>
+
+#include "platform/Image.h"
+#include "platform/Math.h"
+#include "platform/Text.h"
+#include "platform/Texture.h"
+#include "platform/UIRect.h"
+
+class Scene;
+
+/// A rounded image on the element, optionally with a sprite.
+Image* AddImage(UIRect* rect, Color color, float cornerRadius = 0.0f, TexturePtr sprite = nullptr);
+/// A text on the element.
+Text* AddText(UIRect* rect, std::string text, float size, Color color, bool bold = true);
+/// A new element under parent placed by UIRect::Place(anchor, pos, size).
+UIRect* PlaceRect(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
+                  Vector2 size);
