@@ -30,16 +30,7 @@
 #include "platform/headless/SimInput.h"
 #include "scene/GameScene.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "window/StbImageRead.h"
 
 extern char** environ;
 
