@@ -71,6 +71,44 @@ TEST(PrimitivesTest, EveryShapeHasItsSizeAndFacesOutward) {
     }
 }
 
+// Stitches are built of half spheres: what the camera sees must be the sphere's own front.
+TEST(PrimitivesTest, AHalfSphereIsTheFrontOfItsSphereAtHalfTheTriangles) {
+    for (int rings : {2, 3, 4, 8}) {
+        SCOPED_TRACE("rings " + std::to_string(rings));
+        const MeshPtr half = Primitives::HalfSphere(1.0f, 2, rings);
+        const MeshPtr whole = Primitives::Sphere(1.0f, 4, rings);
+        ASSERT_EQ(half->indices.size() * 2, whole->indices.size());
+        ExpectOutward(*half, false, "half sphere");
+        for (size_t i = 0; i < half->indices.size(); i += 3) {
+            const Vector3 a = half->vertices[half->indices[i]].position;
+            EXPECT_GT(glm::dot(FaceNormal(*half, i), a), 0.0f) << "triangle " << i / 3 << " faces in";
+        }
+        for (const Vertex& v : half->vertices) EXPECT_GE(v.position.z, -1e-5f);
+        EXPECT_NEAR(half->bounds.size.x, whole->bounds.size.x, 1e-4f);
+        EXPECT_NEAR(half->bounds.size.z, whole->bounds.size.z * 0.5f, 1e-4f);
+        // Every triangle of the sphere's front half is one of the half sphere's.
+        auto same = [](const Vector3& p, const Vector3& q) { return glm::length(p - q) < 1e-5f; };
+        for (size_t i = 0; i < whole->indices.size(); i += 3) {
+            const Vertex* t[3];
+            bool front = true;
+            for (int k = 0; k < 3; ++k) {
+                t[k] = &whole->vertices[whole->indices[i + k]];
+                front = front && t[k]->position.z >= -1e-5f;
+            }
+            if (!front) continue;
+            bool found = false;
+            for (size_t j = 0; j < half->indices.size() && !found; j += 3) {
+                found = true;
+                for (int k = 0; k < 3; ++k) {
+                    const Vertex& h = half->vertices[half->indices[j + k]];
+                    found = found && same(h.position, t[k]->position) && same(h.normal, t[k]->normal);
+                }
+            }
+            EXPECT_TRUE(found) << "front triangle " << i / 3 << " of the sphere is missing";
+        }
+    }
+}
+
 TEST(PrimitivesTest, RoundedBoxBendsItsEdgesOntoTheRadius) {
     const MeshPtr box = Primitives::RoundedBox(Vector3(2, 2, 2), 0.5f, 3);
     // Every vertex lies at the radius from the inner box [-0.5, 0.5]^3, along its normal.

@@ -6,13 +6,24 @@
 //     (229 stitches with a translucent target stitch each and the rest of the 500-stitch pool idle,
 //     one stitch recoloured per frame; and the whole pool shown at once), under a small HUD.
 //   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_frame
-// BM_GameLargestItem/draw:1, medians of 5 on a shared 15-core machine (load average about 10; the
-// figures move by a third with the load): LP_NUM_THREADS=1 15.8 ms, LP_NUM_THREADS=2 11.8 ms, all
-// cores 7.8 ms; 16 draw calls, 14.4k triangles, 2.6 ms of it on the main thread. Before the 48-
-// triangle stitches, view culling, opaque knitted stitches and one-sided mirrored meshes:
-// 27.1, 17.4 and 8.3 ms with 26 calls and 21.6k triangles (4.4 ms on the main thread).
+// BM_GameLargestItem/draw:1, medians of 5 on a shared 15-core machine (the figures move by a third
+// with its load): LP_NUM_THREADS=1 11.7 ms, LP_NUM_THREADS=2 7.5 ms, 4 to 15 threads 4.3-4.5 ms
+// (no faster past 4); 16 draw calls, 8.9k triangles. tools/frame-instructions.sh counts 76.5
+// million instructions a frame on one thread (48.4 million with KNIT_BENCH_HIDE=Table). The game's
+// stitch in the stand-ins (stitch:3) on 2 threads: the largest item 5.8 ms and the whole pool
+// 5.1 ms, of which 1.7 ms is the empty frame (BM_EmptyTable); on 8 threads the pool 3.7 ms.
+// Counters: cpu_ms is the work of all threads per frame, uploads what was sent to GL again.
+// Before the fill pass (one texture sample where there was a branch per mode in the interface,
+// untextured surfaces finished per vertex, no mipmaps for the table's tiles, stitches of half
+// spheres): 18.9, 11.6 and 5.3 ms, 14.4k triangles, 99.4 million instructions. Before the first
+// pass (48-triangle stitches, view culling, opaque knitted stitches, one-sided mirrored meshes):
+// 27.1, 17.4 and 8.3 ms with 26 calls and 21.6k triangles.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
@@ -33,13 +44,24 @@
 #include "platform/UIRect.h"
 #include "platform/gl/GLCapture.h"
 #include "platform/gl/GLRenderer.h"
+#include "scene/BoardScene.h"
 #include "scene/GameScene.h"
+#include "scene/Primitives.h"
+#include "scene/SkinAssets.h"
 #include "window/StitchScene.h"
 #include "window/TestContext.h"
 
 namespace {
 
 using namespace teststage;
+
+// CPU time of every thread of the process (the software renderer's workers included), in ms.
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 void AddHud(Scene& scene) {
     UICanvas* canvas = UICanvas::Create(scene, "Canvas", nullptr);
@@ -62,18 +84,16 @@ void AddHud(Scene& scene) {
 }
 
 // The stitch of the given detail: 0 two plain bars (24 triangles), 1 and 2 rounded bars (216 and
-// 600 triangles), 3 the board's own V of two flattened rings (128 triangles).
+// 600 triangles), 3 the stitch the game draws (the shop's first stitch skin, 24 triangles), stood
+// up to face the camera and grown to the grid's pitch as the board spaces it.
 MeshPtr BenchStitch(int detail) {
     if (detail < 3) return StitchMesh(detail);
+    const MeshPtr played = SkinAssets::StitchMesh(0);
     auto mesh = std::make_shared<Mesh>();
-    const MeshPtr ring = Primitives::Torus(0.05f, 0.02f, 8, 4);
-    for (float side : {-1.0f, 1.0f}) {
-        glm::mat4 m = glm::translate(glm::mat4(1.0f), Vector3(side * 0.03f, 0.0f, 0.0f));
-        m = glm::rotate(m, glm::radians(-side * 24.0f), Vector3(0, 0, 1));
-        m = glm::rotate(m, glm::radians(90.0f), Vector3(1, 0, 0));
-        m = glm::scale(m, Vector3(0.5f, 1.0f, 1.0f));
-        Primitives::Append(*mesh, *ring, m);
-    }
+    const float grow = 0.2f / BoardLayout::kStitchSize.x;
+    glm::mat4 m = glm::scale(glm::mat4(1.0f), Vector3(grow));
+    m = glm::rotate(m, glm::radians(-90.0f), Vector3(1, 0, 0));  // its face (board -y) towards +z
+    Primitives::Append(*mesh, *played, m);
     mesh->Finish();
     return mesh;
 }
@@ -102,6 +122,7 @@ bool Prepare(benchmark::State& state, Stage& stage) {
     return true;
 }
 
+// KNIT_BENCH_SHOT=file.png keeps the last frame of each benchmark run, to see what was measured.
 void Run(benchmark::State& state, Stage& stage, int knitCount) {
     stage.target->Bind();
     int next = 0;
@@ -112,6 +133,7 @@ void Run(benchmark::State& state, Stage& stage, int knitCount) {
         Frame(*stage.scene, kFrameStep, nullptr, stage.renderer.get());
         glFinish();
     }
+    if (const char* shot = std::getenv("KNIT_BENCH_SHOT")) WritePng(shot, ReadFramebuffer(0, 0, 540, 960));
     const RenderStats& stats = stage.renderer->stats();
     state.counters["draws"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
@@ -156,6 +178,29 @@ BENCHMARK(BM_EmptyTable)->Unit(benchmark::kMillisecond);
 
 namespace {
 
+// KNIT_BENCH_HIDE=Name,Name deactivates those objects of the game scene before measuring: what a
+// part of the picture costs is the difference.
+void HideNamedObjects(Scene& scene) {
+    const char* hide = std::getenv("KNIT_BENCH_HIDE");
+    if (!hide) return;
+    const std::string names = hide;
+    for (size_t at = 0; at <= names.size();) {
+        size_t comma = names.find(',', at);
+        if (comma == std::string::npos) comma = names.size();
+        if (SceneObject* o = scene.Find(names.substr(at, comma - at))) o->SetActive(false);
+        at = comma + 1;
+    }
+}
+
+// The frames whose instructions tools/frame-instructions.sh counts (callgrind collects inside
+// this function only, so building the scene and compiling shaders stay out).
+__attribute__((noinline)) void MeasuredFrames(Scene& scene, GLRenderer& renderer, int count) {
+    for (int i = 0; i < count; ++i) {
+        Frame(scene, kFrameStep, nullptr, &renderer);
+        glFinish();
+    }
+}
+
 void BM_GameLargestItem(benchmark::State& state) {
     const bool draw = state.range(0) != 0;
     if (!SharedContext()) {
@@ -176,6 +221,7 @@ void BM_GameLargestItem(benchmark::State& state) {
         return;
     }
     renderer.SetFramebufferSize(540, 960);
+    HideNamedObjects(*scene);
     GameManager* game = GameManager::Instance();
     SceneObject* ball = scene->Find("Ball0");
     auto start = [&] {
@@ -189,7 +235,24 @@ void BM_GameLargestItem(benchmark::State& state) {
     start();
     const int stitches = game->currentPattern ? game->currentPattern->GetTotalNodes() : 0;
     target.Bind();
+    // KNIT_BENCH_FRAMES=N (for the instruction count): N frames after 20 to warm up, then nothing.
+    if (const char* frames = std::getenv("KNIT_BENCH_FRAMES"); frames && draw) {
+        const int count = std::max(1, std::atoi(frames));
+        for (int i = 0; i < 20; ++i) {
+            Frame(*scene, kFrameStep, nullptr, &renderer);
+            glFinish();
+        }
+        MeasuredFrames(*scene, renderer, count);
+        std::printf("measured frames: %d\n", count);
+        for (auto _ : state) benchmark::DoNotOptimize(count);
+        GLRenderTarget::BindDefault();
+        scene.reset();
+        BusSystem::ClearAll();
+        SetOutputSink(std::move(previous));
+        return;
+    }
     int restarts = 0;
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
         if (!game->isPlaying) {
             ++restarts;
@@ -201,10 +264,12 @@ void BM_GameLargestItem(benchmark::State& state) {
         Frame(*scene, kFrameStep, nullptr, draw ? &renderer : nullptr);
         if (draw) glFinish();
     }
-    // KNIT_BENCH_SHOT=file.png keeps the last frame, to see what was measured.
     if (const char* shot = std::getenv("KNIT_BENCH_SHOT")) WritePng(shot, ReadFramebuffer(0, 0, 540, 960));
     GLRenderTarget::BindDefault();
     const RenderStats& stats = renderer.stats();
+    // All threads' work per frame: steadier than the wall time on a loaded machine.
+    state.counters["cpu_ms"] = (ProcessCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
+    state.counters["uploads"] = stats.meshUploads + stats.textureUploads;
     state.counters["stitches"] = stitches;
     state.counters["restarts"] = restarts;
     state.counters["draws"] = stats.drawCalls;

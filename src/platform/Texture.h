@@ -14,6 +14,9 @@ struct Texture {
     int height = 0;
     std::vector<uint8_t> pixels;  // width * height * 4, rows from the top
     bool nearestFilter = false;   // pixel art keeps crisp edges
+    // Off for textures never drawn smaller than their texels: sampled without a mipmap chain,
+    // which costs a software renderer a good part of a full-screen surface's fill.
+    bool mipmaps = true;
     bool repeat = false;
     uint32_t version = 1;
 

@@ -82,14 +82,17 @@ MeshPtr Cube(const Vector3& size) {
     return RoundedBox(size, 0.0f, 0);
 }
 
-MeshPtr Sphere(float radius, int segments, int rings) {
-    MeshPtr mesh = NewMesh("Sphere");
-    segments = std::max(segments, 3);
+namespace {
+
+// The part of a sphere from +x round towards +z by span radians, around the y axis.
+MeshPtr SpherePart(const char* name, float radius, int segments, int rings, float span) {
+    MeshPtr mesh = NewMesh(name);
+    segments = std::max(segments, span < 2.0f * kPi ? 1 : 3);
     rings = std::max(rings, 2);
     for (int i = 0; i <= rings; ++i) {
         const float phi = kPi * i / rings;
         for (int j = 0; j <= segments; ++j) {
-            const float theta = 2.0f * kPi * j / segments;
+            const float theta = span * j / segments;
             const Vector3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
             mesh->AddVertex(n * radius, n,
                             Vector2(static_cast<float>(j) / segments, 1.0f - static_cast<float>(i) / rings));
@@ -105,6 +108,16 @@ MeshPtr Sphere(float radius, int segments, int rings) {
     }
     mesh->Finish();
     return mesh;
+}
+
+}  // namespace
+
+MeshPtr Sphere(float radius, int segments, int rings) {
+    return SpherePart("Sphere", radius, segments, rings, 2.0f * kPi);
+}
+
+MeshPtr HalfSphere(float radius, int segments, int rings) {
+    return SpherePart("HalfSphere", radius, segments, rings, kPi);
 }
 
 MeshPtr Frustum(float bottomRadius, float topRadius, float height, int segments, bool caps) {

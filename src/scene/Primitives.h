@@ -1,6 +1,7 @@
 #pragma once
 // Generic mesh builders for the scene's assets: boxes (sharp or rounded), spheres, cylinders and
-// cones, tori, quads and planes. Every mesh is centred on the origin, finished (bounds set), and its
+// cones, tori, quads and planes. Every mesh is centred on the origin (a half sphere on its sphere's
+// centre), finished (bounds set), and its
 // triangles wind counter-clockwise seen from outside, which the renderer treats as the front face.
 // Keep meshes low-poly: the software renderer pays for every triangle of the 500 stitches.
 #include <glm/mat4x4.hpp>
@@ -17,6 +18,10 @@ MeshPtr Cube(const Vector3& size = Vector3(1.0f));
 MeshPtr RoundedBox(const Vector3& size, float radius, int cornerSegments = 2);
 /// A sphere around the y axis: segments around, rings from pole to pole.
 MeshPtr Sphere(float radius, int segments = 12, int rings = 8);
+/// The half of that sphere facing +z (segments across the half), open at the back: for shapes only
+/// ever seen from the front, at half the triangles. HalfSphere(r, n / 2, k) shows the front of
+/// Sphere(r, n, k) exactly.
+MeshPtr HalfSphere(float radius, int segments = 6, int rings = 8);
 /// A cylinder along y from -height/2 to height/2, closed by caps unless caps is false.
 MeshPtr Cylinder(float radius, float height, int segments = 12, bool caps = true);
 /// A truncated cone along y: bottomRadius at -height/2, topRadius at +height/2 (0 gives a cone).

@@ -50,13 +50,14 @@ MeshPtr BuildStitch(int variant) {
     static const char* const names[] = {"StitchClassic", "StitchChunky", "StitchThin",
                                         "StitchBobble",  "StitchCable",  "StitchSeed"};
     MeshPtr mesh = NewMesh(names[variant]);
-    // Few triangles: the software renderer pays for each of the item's stitches. Four steps round
-    // keep the outline seen from the front (it follows the rings), with 24 triangles a leg; the
-    // small parts (short legs, beads) have fewer rings.
-    MeshPtr leg = Primitives::Sphere(1.0f, 4, 4);
-    MeshPtr shortLeg = Primitives::Sphere(1.0f, 4, 3);
-    MeshPtr bead = Primitives::Sphere(1.0f, 4, 2);
-    MeshPtr round = Primitives::Sphere(1.0f, 4, 4);
+    // Few triangles: the software renderer pays for each of the item's stitches. Stitches lie on
+    // the board and are only seen from above, so each part is the half of a sphere facing the
+    // camera: two steps across it and four along keep the outline seen from the front, with 12
+    // triangles a leg; the small parts (short legs, beads) have fewer rings.
+    MeshPtr leg = Primitives::HalfSphere(1.0f, 2, 4);
+    MeshPtr shortLeg = Primitives::HalfSphere(1.0f, 2, 3);
+    MeshPtr bead = Primitives::HalfSphere(1.0f, 2, 2);
+    MeshPtr round = Primitives::HalfSphere(1.0f, 2, 4);
     switch (variant) {
         case 0:  // two plump legs meeting at the bottom
             AddLeg(*mesh, *leg, {-0.07f, 0.0f, 0.0f}, 28.0f, {0.075f, 0.135f, 0.05f});
@@ -296,12 +297,15 @@ TexturePtr StitchIcon(int variant) {
     return t;
 }
 
-// Backgrounds: 128 x 128 tiles that repeat on the table.
+// Backgrounds: 128 x 128 tiles, one over the whole table top.
 constexpr int kTile = 128;
 
 TexturePtr Tile(const std::string& name, const std::function<Color(int, int)>& pixel) {
     TexturePtr t = std::make_shared<Texture>(name, kTile, kTile);
     t->repeat = true;
+    // One tile covers the whole table top, so both camera views show every texel over several
+    // screen pixels, even at the far edge: no mipmaps (the table fills the screen).
+    t->mipmaps = false;
     for (int y = 0; y < kTile; ++y)
         for (int x = 0; x < kTile; ++x) t->SetPixel(x, y, pixel(x, y));
     return t;

@@ -227,6 +227,42 @@ TEST_F(RendererTest, ChangedMeshesAndTexturesAreUploadedAgainOnlyWhenTheirVersio
     EXPECT_EQ(ColorOf(image, Vector3(1.5f, -0.9f, 0.0f)), Color(0, 1, 0, 1));
 }
 
+// Untextured and textured surfaces are drawn by two programs: a white texture must look exactly
+// like none, lit and tinted alike, and a texture without mipmaps must still be sampled (a mipmapped
+// filter without its levels would read black).
+TEST_F(RendererTest, TexturedAndPlainSurfacesAreLitAlikeAndTexturesWithoutMipmapsShowTheirTexels) {
+    AddCamera(*scene, Vector3(0, 0, 6));
+    auto white = std::make_shared<Texture>("White", 4, 4, Color(1.0f));
+    auto halves = std::make_shared<Texture>("Halves", 8, 8, Color(1.0f, 0.0f, 0.0f, 1.0f));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 4; x < 8; ++x) halves->SetPixel(x, y, Color(0.0f, 0.0f, 1.0f, 1.0f));
+    halves->mipmaps = false;
+    const Color tint(0.25f, 0.8f, 0.3f, 1.0f);
+    const MeshPtr ball = Primitives::Sphere(0.9f, 16, 10);
+    MaterialPtr plain = MakeMaterial("Plain", tint);
+    MaterialPtr textured = MakeMaterial("Textured", tint);
+    textured->mainTexture = white;
+    for (const MaterialPtr& m : {plain, textured}) m->softness = 0.8f;  // the sheen shows at the rims
+    AddRenderer(*scene, "Plain", ball, plain, Vector3(-1.1f, 1.2f, 0));
+    AddRenderer(*scene, "Textured", ball, textured, Vector3(1.1f, 1.2f, 0));
+    MaterialPtr board = MakeMaterial("Board", Color(1.0f));
+    board->mainTexture = halves;
+    board->unlit = true;
+    AddRenderer(*scene, "Halves", Primitives::Quad(Vector2(2.0f)), board, Vector3(0, -1.5f, 0));
+
+    renderer->lightDirection = Vector3(0.0f, 1.0f, 0.3f);  // symmetric across x = 0
+    const PixelImage image = Draw();
+    // Mirrored points of the two balls see the camera and the light alike.
+    for (const Vector3& p :
+         {Vector3(1.1f, 1.2f, 0.9f), Vector3(1.6f, 1.7f, 0.55f), Vector3(0.3f, 1.0f, 0.3f)}) {
+        const Color a = ColorOf(image, Vector3(-p.x, p.y, p.z)), b = ColorOf(image, p);
+        EXPECT_LT(glm::length(Vector3(a) - Vector3(b)), 0.02f) << p.x << " " << p.y;
+        EXPECT_TRUE(Dominant(a, 1)) << p.x << " " << p.y;
+    }
+    EXPECT_EQ(ColorOf(image, Vector3(-0.5f, -1.5f, 0)), Color(1, 0, 0, 1));
+    EXPECT_EQ(ColorOf(image, Vector3(0.5f, -1.5f, 0)), Color(0, 0, 1, 1));
+}
+
 TEST_F(RendererTest, TransparentAndAdditiveSurfacesBlendOverWhatIsBehind) {
     AddCamera(*scene);
     MaterialPtr red = MakeMaterial("Red", Color(1, 0, 0, 1));

@@ -16,10 +16,11 @@
 
 namespace {
 
+// Two variants: with TEXTURED the fragments sample the material's texture; without, the colour is
+// finished per vertex and the fragments only pass it on (most of the scene: yarn, needles, balls).
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
@@ -31,54 +32,64 @@ uniform vec3 uLightDir;
 uniform float uSoftness;
 uniform float uEmission;
 uniform int uUnlit;
+#ifdef TEXTURED
+layout(location = 2) in vec2 aUv;
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vLight;  // what multiplies the surface colour
-out vec3 vSheen;  // what is added on top
+out vec3 vAdd;  // what is added on top of the lit texel
+#endif
+out vec4 vColor;  // what multiplies the texel (alpha included), or the finished colour
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
-    vUv = aUv;
-    vColor = aColor;
     gl_Position = uViewProj * world;
-    if (uUnlit != 0) {
-        vLight = vec3(1.0);
-        vSheen = vec3(0.0);
-        return;
+    vec3 light = vec3(1.0);
+    vec3 sheen = vec3(0.0);
+    if (uUnlit == 0) {
+        mat3 m = mat3(model);
+        // The cofactor matrix is the inverse transpose up to the determinant: normals stay right
+        // under non-uniform scales, and the determinant's sign keeps mirrored objects' normals outward.
+        mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+        float det = dot(m[0], cofactor[0]);
+        vec3 n = normalize(cofactor * aNormal * (det < 0.0 ? -1.0 : 1.0));
+        vec3 v = normalize(uCameraPos - world.xyz);
+        // Seen from behind (a double-sided surface): light the side that faces the camera.
+        if (dot(n, v) < 0.0) n = -n;
+        float w = clamp(uSoftness, 0.0, 1.0);
+        // Wrap lighting: the light reaches past the terminator by w, so wool has no hard shadow line.
+        float diffuse = max((dot(n, uLightDir) + w) / (1.0 + w), 0.0);
+        vec3 ambient = mix(vec3(0.40, 0.37, 0.40), vec3(0.50, 0.50, 0.54), 0.5 + 0.5 * n.y);
+        light = ambient + diffuse * vec3(0.60, 0.58, 0.54) + vec3(uEmission);
+        // A faint sheen at grazing angles, as fibres catch the light at a yarn's silhouette.
+        float edge = 1.0 - max(dot(n, v), 0.0);
+        sheen = vec3(edge * edge * edge * w * 0.45);
     }
-    mat3 m = mat3(model);
-    // The cofactor matrix is the inverse transpose up to the determinant: normals stay right under
-    // non-uniform scales, and the determinant's sign keeps mirrored objects' normals outward.
-    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-    float det = dot(m[0], cofactor[0]);
-    vec3 n = normalize(cofactor * aNormal * (det < 0.0 ? -1.0 : 1.0));
-    vec3 v = normalize(uCameraPos - world.xyz);
-    // Seen from behind (a double-sided surface): light the side that faces the camera.
-    if (dot(n, v) < 0.0) n = -n;
-    float w = clamp(uSoftness, 0.0, 1.0);
-    // Wrap lighting: the light reaches past the terminator by w, so wool has no hard shadow line.
-    float diffuse = max((dot(n, uLightDir) + w) / (1.0 + w), 0.0);
-    vec3 ambient = mix(vec3(0.40, 0.37, 0.40), vec3(0.50, 0.50, 0.54), 0.5 + 0.5 * n.y);
-    vLight = ambient + diffuse * vec3(0.60, 0.58, 0.54) + vec3(uEmission);
-    // A faint sheen at grazing angles, as fibres catch the light at a yarn's silhouette.
-    float edge = 1.0 - max(dot(n, v), 0.0);
-    vSheen = vec3(edge * edge * edge * w * 0.45);
+    // lit = base * light + sheen * (0.5 * base + 0.5), base the texel times the colour.
+#ifdef TEXTURED
+    // Texture rows are stored from the top; uv (0, 0) is the bottom-left of the image.
+    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    vColor = vec4(aColor.rgb * (light + 0.5 * sheen), aColor.a);
+    vAdd = 0.5 * sheen;
+#else
+    vColor = vec4(min(aColor.rgb * (light + 0.5 * sheen) + 0.5 * sheen, vec3(1.0)), aColor.a);
+#endif
 }
 )";
 
-// Lit per vertex: stitches are small and the table is flat, so the fragments only mix colours.
 const char* kMeshFragment = R"(
-in vec2 vUv;
 in vec4 vColor;
-in vec3 vLight;
-in vec3 vSheen;
+#ifdef TEXTURED
+in vec2 vUv;
+in vec3 vAdd;
 uniform sampler2D uTexture;
+#endif
 out vec4 fragColor;
 void main() {
-    // Texture rows are stored from the top; uv (0, 0) is the bottom-left of the image.
-    vec4 base = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
-    vec3 lit = base.rgb * vLight + vSheen * (0.5 * base.rgb + 0.5);
-    fragColor = vec4(min(lit, vec3(1.0)), base.a);
+#ifdef TEXTURED
+    vec4 texel = texture(uTexture, vUv);
+    fragColor = vec4(min(texel.rgb * vColor.rgb + vAdd, vec3(1.0)), texel.a * vColor.a);
+#else
+    fragColor = vColor;
+#endif
 }
 )";
 
@@ -155,22 +166,25 @@ GLRenderer::~GLRenderer() {
     glDeleteBuffers(1, &particleBuffer);
     glDeleteBuffers(1, &particleQuad);
     glDeleteVertexArrays(1, &particleVao);
-    glDeleteProgram(meshProgram);
+    for (const MeshProgram& p : meshPrograms) glDeleteProgram(p.id);
     glDeleteProgram(particleProgram);
 }
 
 bool GLRenderer::Initialize() {
     if (ready) return true;
-    meshProgram = BuildProgram("mesh", kMeshVertex, kMeshFragment);
+    meshPrograms[0].id = BuildProgram("mesh", kMeshVertex, kMeshFragment);
+    meshPrograms[1].id = BuildProgram("textured mesh", kMeshVertex, kMeshFragment, "#define TEXTURED 1\n");
     particleProgram = BuildProgram("particles", kParticleVertex, kParticleFragment);
-    if (!meshProgram || !particleProgram) return false;
-    meshUniforms.viewProj = glGetUniformLocation(meshProgram, "uViewProj");
-    meshUniforms.cameraPos = glGetUniformLocation(meshProgram, "uCameraPos");
-    meshUniforms.lightDir = glGetUniformLocation(meshProgram, "uLightDir");
-    meshUniforms.texture = glGetUniformLocation(meshProgram, "uTexture");
-    meshUniforms.softness = glGetUniformLocation(meshProgram, "uSoftness");
-    meshUniforms.emission = glGetUniformLocation(meshProgram, "uEmission");
-    meshUniforms.unlit = glGetUniformLocation(meshProgram, "uUnlit");
+    if (!meshPrograms[0].id || !meshPrograms[1].id || !particleProgram) return false;
+    for (MeshProgram& p : meshPrograms) {
+        p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+        p.cameraPos = glGetUniformLocation(p.id, "uCameraPos");
+        p.lightDir = glGetUniformLocation(p.id, "uLightDir");
+        p.texture = glGetUniformLocation(p.id, "uTexture");
+        p.softness = glGetUniformLocation(p.id, "uSoftness");
+        p.emission = glGetUniformLocation(p.id, "uEmission");
+        p.unlit = glGetUniformLocation(p.id, "uUnlit");
+    }
     particleUniforms.viewProj = glGetUniformLocation(particleProgram, "uViewProj");
     particleUniforms.right = glGetUniformLocation(particleProgram, "uRight");
     particleUniforms.up = glGetUniformLocation(particleProgram, "uUp");
@@ -238,6 +252,9 @@ GLuint GLRenderer::TextureFor(const TexturePtr& texture) {
     if (texture->nearestFilter) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    } else if (!texture->mipmaps) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -403,11 +420,18 @@ void GLRenderer::DrawItems(const std::vector<Item>& items, size_t instanceBase) 
         else
             glEnable(GL_CULL_FACE);
         glFrontFace(look.mirrored ? GL_CW : GL_CCW);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, first.material ? TextureFor(first.material->mainTexture) : whiteTexture);
-        glUniform1f(meshUniforms.softness, look.softness);
-        glUniform1f(meshUniforms.emission, look.emission);
-        glUniform1i(meshUniforms.unlit, look.unlit ? 1 : 0);
+        const MeshProgram& program = meshPrograms[look.texture ? 1 : 0];
+        if (&program != currentProgram) {
+            glUseProgram(program.id);
+            currentProgram = &program;
+        }
+        if (look.texture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, TextureFor(first.material->mainTexture));
+        }
+        glUniform1f(program.softness, look.softness);
+        glUniform1f(program.emission, look.emission);
+        glUniform1i(program.unlit, look.unlit ? 1 : 0);
 
         glBindVertexArray(first.mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -582,12 +606,15 @@ void GLRenderer::Render(Scene& scene) {
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
         if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 
-        glUseProgram(meshProgram);
-        glUniformMatrix4fv(meshUniforms.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-        glUniform3f(meshUniforms.cameraPos, cameraPosition.x, cameraPosition.y, cameraPosition.z);
         const Vector3 l = glm::normalize(lightDirection);
-        glUniform3f(meshUniforms.lightDir, l.x, l.y, l.z);
-        glUniform1i(meshUniforms.texture, 0);
+        for (const MeshProgram& p : meshPrograms) {
+            glUseProgram(p.id);
+            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+            glUniform3f(p.cameraPos, cameraPosition.x, cameraPosition.y, cameraPosition.z);
+            glUniform3f(p.lightDir, l.x, l.y, l.z);
+            glUniform1i(p.texture, 0);
+        }
+        currentProgram = &meshPrograms[1];
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CCW);

@@ -5,8 +5,10 @@
 //     and main texture; opaque first, then transparent and additive ones by sortingOrder and from
 //     far to near;
 //   - lit per vertex with a soft wrap light (Material::softness) plus a faint rim, so yarn reads as
-//     soft (per vertex: the fragments only mix colours, which cuts the software renderer's work by a third);
-//     unlit and emissive materials as they say;
+//     soft; unlit and emissive materials as they say. Fill is what a software renderer pays for, so
+//     the fragments do as little as they can: an untextured surface's colour is finished per
+//     vertex and only passed on, a textured one takes one sample (without mipmaps where the
+//     texture says so) and one multiply-add;
 //   - renderers sharing a mesh and a look (texture, blend, lighting settings) are drawn as one
 //     instanced call, whatever their colours: the 500 stitches cost one or two calls;
 //   - the live particles of every active ParticleSystem as camera-facing discs, one call per system;
@@ -142,10 +144,14 @@ class GLRenderer : public FrameRenderer {
     int framebufferWidth = 1, framebufferHeight = 1;
     PortraitView portrait;
 
-    GLuint meshProgram = 0, particleProgram = 0;
-    struct {
-        GLint viewProj, cameraPos, lightDir, texture, softness, emission, unlit;
-    } meshUniforms{};
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint viewProj = -1, cameraPos = -1, lightDir = -1, texture = -1, softness = -1, emission = -1,
+              unlit = -1;
+    };
+    MeshProgram meshPrograms[2];  // plain colours, textured
+    const MeshProgram* currentProgram = nullptr;
+    GLuint particleProgram = 0;
     struct {
         GLint viewProj, right, up, texture, textured;
     } particleUniforms{};

@@ -9,10 +9,10 @@ namespace {
 
 const char* kPrelude = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
-GLuint Compile(const char* name, GLenum kind, const char* source) {
+GLuint Compile(const char* name, GLenum kind, const char* source, const char* defines) {
     GLuint shader = glCreateShader(kind);
-    const char* parts[2] = {kPrelude, source};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[3] = {kPrelude, defines, source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -31,9 +31,10 @@ GLuint Compile(const char* name, GLenum kind, const char* source) {
 
 }  // namespace
 
-GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource) {
-    const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
-    const GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                    const char* defines) {
+    const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource, defines);
+    const GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource, defines);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);

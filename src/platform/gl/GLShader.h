@@ -6,4 +6,6 @@
 #include "platform/gl/GLHeaders.h"
 
 /// A linked program, or 0 after logging the compiler's message (name says which program failed).
-GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource);
+/// Defines (lines of "#define X 1") go in front of both sources, for variants of one program.
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                    const char* defines = "");

@@ -30,7 +30,9 @@ out vec4 vColor;
 out vec2 vLocal;
 out vec2 vHalf;
 out vec4 vShape;
+#ifdef RADIAL
 out vec2 vRadial;
+#endif
 out vec4 vClip;
 out vec2 vScreen;
 void main() {
@@ -39,7 +41,9 @@ void main() {
     vLocal = aLocal;
     vHalf = aHalf;
     vShape = aShape;
+#ifdef RADIAL
     vRadial = aRadial;
+#endif
     vClip = aClip;
     vScreen = aPosition;
     gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
@@ -52,7 +56,9 @@ in vec4 vColor;
 in vec2 vLocal;
 in vec2 vHalf;
 in vec4 vShape;
+#ifdef RADIAL
 in vec2 vRadial;
+#endif
 in vec4 vClip;
 in vec2 vScreen;
 uniform sampler2D uTexture;
@@ -60,13 +66,10 @@ uniform float uPixelsPerUnit;
 out vec4 fragColor;
 void main() {
     if (vScreen.x < vClip.x || vScreen.y < vClip.y || vScreen.x > vClip.z || vScreen.y > vClip.w) discard;
-    vec4 c = vColor;
+    // One sample for every mode: flat pieces share batches with textured ones and ignore it.
+    vec4 texel = texture(uTexture, vUv);
     int mode = int(vShape.y + 0.5);
-    if (mode == 0) {
-        c *= texture(uTexture, vUv);
-    } else if (mode == 1) {
-        c.a *= texture(uTexture, vUv).r;
-    }
+    vec4 c = vColor * (mode == 0 ? texel : mode == 1 ? vec4(1.0, 1.0, 1.0, texel.r) : vec4(1.0));
     float r = vShape.x;
     if (r > 0.0) {
         // Distance to the rounded rectangle, smoothed over one framebuffer pixel.
@@ -74,12 +77,12 @@ void main() {
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
         c.a *= clamp(0.5 - d * uPixelsPerUnit, 0.0, 1.0);
     }
-    if (vShape.z > 0.5) {
-        // Radial fill: the part of the turn from the start angle in the fill's direction.
-        float a = atan(vLocal.y, vLocal.x);
-        float t = fract((a - vRadial.x) * vRadial.y / 6.2831853);
-        if (t > vShape.w) discard;
-    }
+#ifdef RADIAL
+    // Radial fill: the part of the turn from the start angle in the fill's direction.
+    float a = atan(vLocal.y, vLocal.x);
+    float t = fract((a - vRadial.x) * vRadial.y / 6.2831853);
+    if (t > vShape.w) discard;
+#endif
     if (c.a <= 0.0) discard;
     fragColor = c;
 }
@@ -95,7 +98,8 @@ Vector2 Rotate(Vector2 p, Vector2 pivot, float c, float s) {
 }  // namespace
 
 GLUIPainter::~GLUIPainter() {
-    if (program) glDeleteProgram(program);
+    for (const Program& p : programs)
+        if (p.id) glDeleteProgram(p.id);
     if (vao) glDeleteVertexArrays(1, &vao);
     if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
     if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
@@ -103,11 +107,14 @@ GLUIPainter::~GLUIPainter() {
 }
 
 bool GLUIPainter::Initialize() {
-    program = BuildProgram("interface", kVertex, kFragment);
-    if (!program) return false;
-    uProjection = glGetUniformLocation(program, "uProjection");
-    uTexture = glGetUniformLocation(program, "uTexture");
-    uPixelsPerUnit = glGetUniformLocation(program, "uPixelsPerUnit");
+    programs[0].id = BuildProgram("interface", kVertex, kFragment);
+    programs[1].id = BuildProgram("interface, radial fill", kVertex, kFragment, "#define RADIAL 1\n");
+    if (!programs[0].id || !programs[1].id) return false;
+    for (Program& p : programs) {
+        p.projection = glGetUniformLocation(p.id, "uProjection");
+        p.texture = glGetUniformLocation(p.id, "uTexture");
+        p.pixelsPerUnit = glGetUniformLocation(p.id, "uPixelsPerUnit");
+    }
 
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vertexBuffer);
@@ -147,11 +154,13 @@ bool GLUIPainter::Initialize() {
 }
 
 void GLUIPainter::AddPiece(const Piece& p, GLuint texture) {
-    // Flat pieces sample nothing and join whatever batch is open.
+    // Flat pieces sample nothing and join whatever batch is open; radial fills are drawn by their
+    // own program, so they break a batch.
+    const bool open = !batches.empty() && batches.back().radial == p.radialFill;
     if (p.mode == Flat) {
-        if (batches.empty()) batches.push_back({0, vertices.size() / 4, 0});
-    } else if (batches.empty() || (batches.back().texture != texture && batches.back().texture != 0)) {
-        batches.push_back({texture, vertices.size() / 4, 0});
+        if (!open) batches.push_back({0, vertices.size() / 4, 0, p.radialFill});
+    } else if (!open || (batches.back().texture != texture && batches.back().texture != 0)) {
+        batches.push_back({texture, vertices.size() / 4, 0, p.radialFill});
     } else {
         batches.back().texture = texture;
     }
@@ -366,6 +375,7 @@ void GLUIPainter::Flush() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
     glActiveTexture(GL_TEXTURE0);
     for (const Batch& b : batches) {
+        glUseProgram(programs[b.radial ? 1 : 0].id);
         glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : renderer.TextureFor(nullptr));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(b.firstQuad * 6 * sizeof(uint32_t)));
@@ -375,7 +385,7 @@ void GLUIPainter::Flush() {
 }
 
 void GLUIPainter::Paint(Scene& scene, const PortraitView& view) {
-    if (!program) return;
+    if (!programs[0].id) return;
     vertices.clear();
     batches.clear();
     drawList.Build(scene);
@@ -388,13 +398,15 @@ void GLUIPainter::Paint(Scene& scene, const PortraitView& view) {
     AddAds();
     if (vertices.empty()) return;
 
-    glUseProgram(program);
     // The reference screen: x right, y up from the bottom-left.
     const float w = Screen::referenceWidth, h = Screen::referenceHeight;
     const float projection[16] = {2.0f / w, 0, 0, 0, 0, 2.0f / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
-    glUniformMatrix4fv(uProjection, 1, GL_FALSE, projection);
-    glUniform1i(uTexture, 0);
-    glUniform1f(uPixelsPerUnit, view.height > 0 ? static_cast<float>(view.height) / h : 1.0f);
+    for (const Program& p : programs) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.projection, 1, GL_FALSE, projection);
+        glUniform1i(p.texture, 0);
+        glUniform1f(p.pixelsPerUnit, view.height > 0 ? static_cast<float>(view.height) / h : 1.0f);
+    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     Flush();

@@ -2,7 +2,8 @@
 // Draws the interface over the 3D scene, in the portrait reference screen: every item of the UI
 // draw list in its order (images with colour, sprite, fill and rounded corners; texts in the baked
 // DejaVu Sans), rotated about their pivots and clipped by scroll viewports, then the offline ad
-// network's banner and full-screen ad. Quads are batched: one draw call per run of one texture.
+// network's banner and full-screen ad. Quads are batched: one draw call per run of one texture;
+// radial fills (the only pieces that need an angle per pixel) have a program and runs of their own.
 #include <string_view>
 #include <vector>
 
@@ -65,13 +66,18 @@ class GLUIPainter {
 
     GLRenderer& renderer;
     FontAtlas fontAtlas;
-    GLuint program = 0, vao = 0, vertexBuffer = 0, indexBuffer = 0, fontTexture = 0;
-    GLint uProjection = -1, uTexture = -1, uPixelsPerUnit = -1;
+    struct Program {
+        GLuint id = 0;
+        GLint projection = -1, texture = -1, pixelsPerUnit = -1;
+    };
+    Program programs[2];  // without and with radial fills
+    GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, fontTexture = 0;
     size_t indexQuads = 0, vertexCapacity = 0;
 
     struct Batch {
         GLuint texture;  // 0: flat colours only so far
         size_t firstQuad, quadCount;
+        bool radial;  // drawn by the radial-fill program
     };
     std::vector<Vertex> vertices;
     std::vector<Batch> batches;
