@@ -7,6 +7,7 @@
 
 #include "platform/AdOverlay.h"
 #include "platform/Image.h"
+#include "platform/MeshRenderer.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
@@ -16,6 +17,7 @@
 #include "platform/gl/GLCapture.h"
 #include "platform/gl/GLRenderer.h"
 #include "platform/gl/GLUIPainter.h"
+#include "scene/Primitives.h"
 #include "window/StitchScene.h"
 #include "window/TestContext.h"
 
@@ -187,6 +189,40 @@ TEST_F(InterfacePaintTest, TheAdNetworksBannerAndFullScreenAdCoverTheInterface) 
     if (renderer->ui()->font().isLoaded()) {
         EXPECT_GT(DarkPixels(image, {0, 0, 1080, 1920}), 1000);
     }
+}
+
+// The overlay is opaque, so what it covers is left undrawn: the scene under the banner's strip
+// (up to the strip's edge and no further) and everything under a full-screen ad.
+TEST_F(InterfacePaintTest, NothingIsDrawnBeneathTheAdNetworksOverlay) {
+    MaterialPtr red = MakeMaterial("Red", kRed);
+    red->unlit = true;
+    teststage::AddRenderer(*scene, "Wall", Primitives::Quad(Vector2(40.0f)), red, Vector3(0.0f));
+    Picture("badge", {400, 800, 280, 280}, kBlue);
+    LocalAdNetwork* ads = nullptr;
+    for (BannerPosition position : {BannerPosition::Top, BannerPosition::Bottom}) {
+        InstallLocalServices("");  // a fresh network: it loads one banner only
+        ads = AdOverlay::Network();
+        ASSERT_NE(ads, nullptr);
+        ads->LoadBanner(BannerSize::Standard, position);
+        ads->Update(1.0f / 60.0f);
+        ASSERT_TRUE(ads->banner().visible);
+        const Rect strip = AdOverlay::Banner(ads->banner());
+        const PixelImage image = Draw();
+        EXPECT_EQ(renderer->stats().instances, 1);
+        // The rows right beside the strip still show the scene.
+        const float beside = position == BannerPosition::Bottom ? strip.yMax() + 1.0f : strip.y - 1.0f;
+        EXPECT_TRUE(Near(At(image, 540, beside), kRed, 0.05f));
+        EXPECT_FALSE(Near(At(image, 540, strip.center().y), kRed, 0.3f)) << "the banner is on top";
+    }
+
+    ads->ShowRewardedVideo("EndCoins");
+    ASSERT_TRUE(ads->screen().visible);
+    Draw();
+    EXPECT_EQ(renderer->stats().instances, 0) << "the scene is hidden by the ad";
+    const int adCalls = renderer->stats().drawCalls;
+    Picture("more", {100, 100, 200, 200}, kWhite);
+    Draw();
+    EXPECT_EQ(renderer->stats().drawCalls, adCalls) << "interface elements under the ad are not drawn";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "platform/gl/GLRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
+#include "platform/AdOverlay.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/MeshRenderer.h"
@@ -562,6 +564,10 @@ void GLRenderer::Render(Scene& scene) {
     glViewport(portrait.x, portrait.y, portrait.width, portrait.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(portrait.x, portrait.y, portrait.width, portrait.height);
+    // The ad network's overlay is opaque and drawn over everything: nothing is drawn beneath it.
+    // A full-screen ad hides the scene; the banner's strip is left out of it.
+    const LocalAdNetwork* ads = AdOverlay::Network();
+    const bool adScreen = ads && ads->screen().visible;
 
     const Camera* camera = scene.FindObjectOfType<Camera>();
     const Color background = camera ? camera->backgroundColor : barColor;
@@ -569,7 +575,18 @@ void GLRenderer::Render(Scene& scene) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (camera) {
+    if (ads && ads->banner().visible && !adScreen) {
+        const Rect strip = AdOverlay::Banner(ads->banner());
+        const Vector2 low = portrait.ScreenToFramebuffer(strip.min());
+        const Vector2 high = portrait.ScreenToFramebuffer(strip.max());
+        // Rounded towards the strip, so that no row of the scene beside it goes undrawn.
+        const int bottom = static_cast<int>(std::ceil(low.y)), top = static_cast<int>(std::floor(high.y));
+        if (strip.y <= 0.0f)
+            glScissor(portrait.x, top, portrait.width, portrait.y + portrait.height - top);
+        else
+            glScissor(portrait.x, portrait.y, portrait.width, bottom - portrait.y);
+    }
+    if (camera && !adScreen) {
         viewMatrix = camera->viewMatrix();
         projection = camera->projectionMatrix(Screen::referenceWidth / Screen::referenceHeight);
         const glm::mat4 cameraWorld = glm::inverse(viewMatrix);
@@ -630,6 +647,7 @@ void GLRenderer::Render(Scene& scene) {
     }
 
     // The interface over everything, in the same portrait rectangle.
+    glScissor(portrait.x, portrait.y, portrait.width, portrait.height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);

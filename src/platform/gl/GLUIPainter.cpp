@@ -388,12 +388,16 @@ void GLUIPainter::Paint(Scene& scene, const PortraitView& view) {
     if (!programs[0].id) return;
     vertices.clear();
     batches.clear();
-    drawList.Build(scene);
-    for (const UIDrawItem& item : drawList.items()) {
-        if (item.image)
-            AddImage(item);
-        else if (item.text)
-            AddText(item);
+    // A full-screen ad is opaque: the interface beneath it is not drawn.
+    const LocalAdNetwork* ads = AdOverlay::Network();
+    if (!ads || !ads->screen().visible) {
+        drawList.Build(scene);
+        for (const UIDrawItem& item : drawList.items()) {
+            if (item.image)
+                AddImage(item);
+            else if (item.text)
+                AddText(item);
+        }
     }
     AddAds();
     if (vertices.empty()) return;
