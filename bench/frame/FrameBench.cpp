@@ -7,12 +7,13 @@
 //     one stitch recoloured per frame; and the whole pool shown at once), under a small HUD.
 //   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_frame
 // BM_GameLargestItem/draw:1, medians of 5 on a shared 15-core machine (the figures move by a third
-// with its load): LP_NUM_THREADS=1 11.7 ms, LP_NUM_THREADS=2 7.5 ms, 4 to 15 threads 4.3-4.5 ms
-// (no faster past 4); 16 draw calls, 8.9k triangles. tools/frame-instructions.sh counts 76.5
-// million instructions a frame on one thread (48.4 million with KNIT_BENCH_HIDE=Table). The game's
-// stitch in the stand-ins (stitch:3) on 2 threads: the largest item 5.8 ms and the whole pool
-// 5.1 ms, of which 1.7 ms is the empty frame (BM_EmptyTable); on 8 threads the pool 3.7 ms.
-// Counters: cpu_ms is the work of all threads per frame, uploads what was sent to GL again.
+// and more with its load): LP_NUM_THREADS=1 11.7-12.3 ms, LP_NUM_THREADS=2 7.0-7.5 ms, 4 to 15
+// threads 4.3-4.5 ms (no faster past 4); 16 draw calls, 8.9k triangles. tools/frame-instructions.sh
+// counts 74.5 million instructions a frame on one thread (the table about 28 million of them:
+// KNIT_BENCH_HIDE=Table). The game's stitch in the stand-ins (stitch:3) on 2 threads: the largest
+// item 5.6-8.3 ms and the whole pool 5.1-8.8 ms from run to run, the empty frame (BM_EmptyTable)
+// 1.1-1.8 ms. Counters: cpu_ms is the work of all threads per frame, uploads what was sent to GL
+// again in the last frame.
 // Before the fill pass (one texture sample where there was a branch per mode in the interface,
 // untextured surfaces finished per vertex, no mipmaps for the table's tiles, stitches of half
 // spheres): 18.9, 11.6 and 5.3 ms, 14.4k triangles, 99.4 million instructions. Before the first
