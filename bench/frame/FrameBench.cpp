@@ -193,13 +193,17 @@ void HideNamedObjects(Scene& scene) {
     }
 }
 
-// The frames whose instructions tools/frame-instructions.sh counts (callgrind collects inside
-// this function only, so building the scene and compiling shaders stay out).
-__attribute__((noinline)) void MeasuredFrames(Scene& scene, GLRenderer& renderer, int count) {
+void RenderFrames(Scene& scene, GLRenderer& renderer, int count) {
     for (int i = 0; i < count; ++i) {
         Frame(scene, kFrameStep, nullptr, &renderer);
         glFinish();
     }
+}
+
+// The frames whose instructions tools/frame-instructions.sh counts (callgrind collects inside
+// this function only, so building the scene and compiling shaders stay out).
+__attribute__((noinline)) void MeasuredFrames(Scene& scene, GLRenderer& renderer, int count) {
+    RenderFrames(scene, renderer, count);
 }
 
 void BM_GameLargestItem(benchmark::State& state) {
@@ -237,24 +241,17 @@ void BM_GameLargestItem(benchmark::State& state) {
     const int stitches = game->currentPattern ? game->currentPattern->GetTotalNodes() : 0;
     target.Bind();
     // KNIT_BENCH_FRAMES=N (for the instruction count): N frames after 20 to warm up, then nothing.
-    if (const char* frames = std::getenv("KNIT_BENCH_FRAMES"); frames && draw) {
+    const char* frames = draw ? std::getenv("KNIT_BENCH_FRAMES") : nullptr;
+    if (frames) {
         const int count = std::max(1, std::atoi(frames));
-        for (int i = 0; i < 20; ++i) {
-            Frame(*scene, kFrameStep, nullptr, &renderer);
-            glFinish();
-        }
+        RenderFrames(*scene, renderer, 20);
         MeasuredFrames(*scene, renderer, count);
         std::printf("measured frames: %d\n", count);
-        for (auto _ : state) benchmark::DoNotOptimize(count);
-        GLRenderTarget::BindDefault();
-        scene.reset();
-        BusSystem::ClearAll();
-        SetOutputSink(std::move(previous));
-        return;
     }
     int restarts = 0;
     const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
+        if (frames) continue;
         if (!game->isPlaying) {
             ++restarts;
             state.PauseTiming();

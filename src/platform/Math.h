@@ -9,6 +9,8 @@ using Quaternion = glm::quat;
 /// r, g, b, a from 0 to 1.
 using Color = glm::vec4;
 
+inline constexpr float kPi = 3.14159265358979f;
+
 /// A colour from 8-bit components, alpha 1.
 constexpr Color Color32(int r, int g, int b) {
     return Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);

@@ -8,7 +8,6 @@
 #include "platform/Transform.h"
 
 float EaseValue(Ease ease, float t) {
-    constexpr float kPi = 3.14159265358979f;
     constexpr float kBack = 1.70158f;
     switch (ease) {
         case Ease::Linear:

@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 glm::mat4 Placement(const Vector3& position, float yawDegrees, const Vector3& scale) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), position);
     m = glm::rotate(m, glm::radians(yawDegrees), Vector3(0.0f, 1.0f, 0.0f));

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 // A needle mesh (the shop's skins and the default pair alike) has its point at the origin and its
 // shaft along +y, about 0.58 long; both needles are drawn a little larger than that.
 constexpr float kNeedleScale = 1.25f;

@@ -7,8 +7,6 @@
 namespace Primitives {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 MeshPtr NewMesh(const char* name) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = name;

@@ -53,26 +53,22 @@ void SettingsManager::ApplyMusic(bool on) {
     if (loopSource) loopSource->SetVolume(on ? 1.0f : 0.0f);
 }
 
-void SettingsManager::ChangeSoundOptions() {
+void SettingsManager::Toggle(void (SettingsManager::*apply)(bool), const bool& isOn, const char* key) {
     if (!applied) ApplyStored();  // a tap that comes before the first frame flips the stored state
     BusSystem::CallButtonClickSound();
-    ApplySound(!isSoundOn);
-    Prefs().SetInt(SOUND_OPTIONS, isSoundOn ? 0 : 1);
+    (this->*apply)(!isOn);
+    Prefs().SetInt(key, isOn ? 0 : 1);
     Prefs().Save();
+}
+
+void SettingsManager::ChangeSoundOptions() {
+    Toggle(&SettingsManager::ApplySound, isSoundOn, SOUND_OPTIONS);
 }
 
 void SettingsManager::ChangeMusicOptions() {
-    if (!applied) ApplyStored();  // a tap that comes before the first frame flips the stored state
-    BusSystem::CallButtonClickSound();
-    ApplyMusic(!isMusicOn);
-    Prefs().SetInt(MUSIC_OPTIONS, isMusicOn ? 0 : 1);
-    Prefs().Save();
+    Toggle(&SettingsManager::ApplyMusic, isMusicOn, MUSIC_OPTIONS);
 }
 
 void SettingsManager::ChangeVibrateOptions() {
-    if (!applied) ApplyStored();  // a tap that comes before the first frame flips the stored state
-    BusSystem::CallButtonClickSound();
-    ApplyVibration(!isVibrationOn);
-    Prefs().SetInt(VIBRATION_OPTIONS, isVibrationOn ? 0 : 1);
-    Prefs().Save();
+    Toggle(&SettingsManager::ApplyVibration, isVibrationOn, VIBRATION_OPTIONS);
 }

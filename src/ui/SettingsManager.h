@@ -47,6 +47,9 @@ class SettingsManager : public ComponentBase<SettingsManager> {
     void ApplySound(bool on);
     void ApplyMusic(bool on);
     void ApplyVibration(bool on);
+    /// A tap on one option: flips it with apply (isOn is the option's flag, read after the stored
+    /// state is applied), plays the click and stores the new state under key (0 on, 1 off).
+    void Toggle(void (SettingsManager::*apply)(bool), const bool& isOn, const char* key);
 
     bool applied = false;
 };

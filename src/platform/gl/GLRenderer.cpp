@@ -631,7 +631,7 @@ void GLRenderer::Render(Scene& scene) {
             glUniform3f(p.lightDir, l.x, l.y, l.z);
             glUniform1i(p.texture, 0);
         }
-        currentProgram = &meshPrograms[1];
+        currentProgram = nullptr;  // the first run binds its own
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CCW);

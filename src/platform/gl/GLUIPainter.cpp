@@ -88,8 +88,6 @@ void main() {
 }
 )";
 
-constexpr float kPi = 3.14159265358979f;
-
 Vector2 Rotate(Vector2 p, Vector2 pivot, float c, float s) {
     const Vector2 d = p - pivot;
     return pivot + Vector2(d.x * c - d.y * s, d.x * s + d.y * c);
