@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,41 @@ TEST_F(SceneTest, ReparentingKeepsWorldPlacement) {
     b->transform()->SetParent(nullptr, false);
     EXPECT_EQ(b->transform()->parent(), nullptr);
     EXPECT_NEAR(b->transform()->position().x, 0.5f, 1e-5f);
+}
+
+TEST_F(SceneTest, TreeVersionChangesWithTheTreeAndOnlyWithIt) {
+    SceneObject* a = scene.CreateObject("a");
+    SceneObject* b = scene.CreateObject("b");
+    a->AddComponent<Recorder>();
+    scene.Step(0.1f);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"a frame", [&] { scene.Step(0.1f); }, false},
+        {"deactivate", [&] { b->SetActive(false); }, false},
+        {"activate", [&] { b->SetActive(true); }, false},
+        {"move",
+         [&] {
+             b->transform()->SetLocalPosition({1, 2, 3});
+         },
+         false},
+        {"Destroy before the flush", [&] { scene.Destroy(b); }, false},
+        {"the flush", [&] { scene.FlushDestroyed(); }, true},
+        {"create", [&] { b = scene.CreateObject("b"); }, true},
+        {"copy", [&] { scene.Instantiate(*a); }, true},
+        {"add a component", [&] { b->AddComponent<Recorder>(); }, true},
+        {"re-parent", [&] { b->transform()->SetParent(a->transform()); }, true},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = scene.treeVersion();
+        c.act();
+        EXPECT_EQ(scene.treeVersion() != before, c.changes) << c.what;
+    }
+    Scene other;
+    EXPECT_NE(other.treeVersion(), scene.treeVersion());
 }
 
 TEST_F(SceneTest, FingerReachesOnlyActiveObjects) {

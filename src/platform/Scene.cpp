@@ -7,6 +7,7 @@
 #include "platform/Time.h"
 
 Scene* Scene::current = nullptr;
+uint64_t Scene::lastVersion = 0;
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
@@ -16,6 +17,7 @@ Scene::Scene() {
     rootObject.reset(new SceneObject(this, "<root>"));
     rootObject->activeInHierarchyFlag = true;
     RegisterAlive(rootObject.get());
+    TreeChanged();
     if (!current) current = this;
 }
 
@@ -36,6 +38,7 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
     raw->parentObject = parentObject;
     parentObject->childList.push_back(std::move(object));
     RegisterAlive(raw);
+    TreeChanged();
     raw->RefreshActive();
     return raw;
 }
@@ -90,6 +93,7 @@ SceneObject* Scene::Instantiate(const SceneObject& original, Transform* parent) 
     SceneObject* raw = copy.get();
     raw->parentObject = parentObject;
     parentObject->childList.push_back(std::move(copy));
+    TreeChanged();
     raw->RefreshActive();
     return raw;
 }
@@ -120,6 +124,7 @@ void Scene::TearDown(SceneObject* object) {
     tweenManager.KillTarget(object->transform());
     for (size_t i = 0; i < object->childList.size(); ++i) TearDown(object->childList[i].get());
     UnregisterAlive(object);
+    TreeChanged();
 }
 
 void Scene::FlushDestroyed() {

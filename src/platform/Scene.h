@@ -4,6 +4,7 @@
 //
 // A frame (Step) runs, in order: Start of new components, Update of every active component,
 // routines, delayed calls, tweens, and finally the destruction of objects destroyed during the frame.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,11 @@ class Scene {
     /// True while the object or component exists (not yet freed). Safe on dangling pointers.
     bool IsAlive(const void* objectOrComponent) const { return alive.count(objectOrComponent) != 0; }
 
+    /// Changes whenever an object is created, copied, destroyed or moved to another parent, or gets a
+    /// new component; never the same number for two scenes. What was found in the tree while it
+    /// stays the same is still there, with the same components, in the same order.
+    uint64_t treeVersion() const { return version; }
+
     SceneObject* root() { return rootObject.get(); }
     /// The first object of that name in depth-first order, active or not.
     SceneObject* Find(std::string_view name) const;
@@ -71,9 +77,11 @@ class Scene {
   private:
     friend class SceneObject;
     friend class Component;
+    friend class Transform;
 
     void TickInvokes();
     void TearDown(SceneObject* object);
+    void TreeChanged() { version = ++lastVersion; }
     void RegisterAlive(const void* p) { alive.insert(p); }
     void UnregisterAlive(const void* p) { alive.erase(p); }
     void RegisterComponent(Component* c) { updateList.push_back(c); }
@@ -97,6 +105,8 @@ class Scene {
     TweenManager tweenManager;
     bool updateListDirty = false;
     bool tearingDown = false;
+    uint64_t version = 0;
 
     static Scene* current;
+    static uint64_t lastVersion;
 };

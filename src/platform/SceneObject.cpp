@@ -62,6 +62,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> component) {
     componentList.push_back(std::move(component));
     owningScene->RegisterAlive(c);
     owningScene->RegisterComponent(c);
+    owningScene->TreeChanged();
     if (activeInHierarchyFlag) ActivateComponents();
 }
 

@@ -1,6 +1,8 @@
 #include "platform/headless/SimDump.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "board/BallBehaviour.h"
@@ -29,6 +31,20 @@
 #include "ui/UIManager.h"
 
 namespace {
+
+// The play bot asks for the dump several times a second. The objects it reads are found once and
+// looked for again only when the scene's tree has changed (an object created, destroyed, moved or
+// given a component), so nothing that went away is ever read.
+template <class T>
+T* FindOnce(Scene& scene) {
+    static uint64_t version = 0;
+    static T* found = nullptr;
+    if (version != scene.treeVersion()) {
+        found = scene.FindObjectOfType<T>(true);
+        version = scene.treeVersion();
+    }
+    return found;
+}
 
 // The names a finger can touch, as the runner's commands know them.
 const std::vector<std::string>& TouchableNames() {
@@ -87,7 +103,7 @@ DumpJson Elements(Scene& scene, const std::vector<T*>& components) {
 }
 
 void AddShopManagerElements(DumpJson& out, Scene& scene) {
-    const ShopManager* shop = scene.FindObjectOfType<ShopManager>(true);
+    const ShopManager* shop = FindOnce<ShopManager>(scene);
     if (!shop) return;
     out["shopHolder"] = Element(scene, shop->shopHolder);
     out["unlockButton"] = Element(scene, shop->unlockButton);
@@ -100,7 +116,7 @@ void AddShopManagerElements(DumpJson& out, Scene& scene) {
 }
 
 void AddUIManagerElements(DumpJson& out, Scene& scene) {
-    const UIManager* ui = scene.FindObjectOfType<UIManager>(true);
+    const UIManager* ui = FindOnce<UIManager>(scene);
     if (!ui) return;
     auto component = [&scene](const Component* c) { return Element(scene, c); };
     // The level HUD.
@@ -157,7 +173,7 @@ void AddUIManagerElements(DumpJson& out, Scene& scene) {
 }
 
 void AddChallengeManagerElements(DumpJson& out, Scene& scene) {
-    const ChallengeManager* challenges = scene.FindObjectOfType<ChallengeManager>(true);
+    const ChallengeManager* challenges = FindOnce<ChallengeManager>(scene);
     if (!challenges) return;
     auto component = [&scene](const Component* c) { return Element(scene, c); };
     out["challengeHolder"] = Element(scene, challenges->challengeHolder);
@@ -192,7 +208,7 @@ DumpJson Icon(Scene& scene, const Image* icon) {
 }
 
 void AddSettingsManagerElements(DumpJson& out, Scene& scene) {
-    const SettingsManager* settings = scene.FindObjectOfType<SettingsManager>(true);
+    const SettingsManager* settings = FindOnce<SettingsManager>(scene);
     if (!settings) return;
     out["soundIcon"] = Icon(scene, settings->soundIcon);
     out["musicIcon"] = Icon(scene, settings->musicIcon);
@@ -218,9 +234,24 @@ DumpJson Vector(Vector2 v) {
 
 namespace SimDump {
 
+const SceneObject* FindNamed(Scene& scene, const std::string& name) {
+    static uint64_t version = 0;
+    static std::unordered_map<std::string, const SceneObject*> found;
+    if (version != scene.treeVersion()) {
+        found.clear();
+        version = scene.treeVersion();
+    }
+    auto it = found.find(name);
+    // A renamed object is looked for again.
+    if (it != found.end() && (!it->second || it->second->name == name)) return it->second;
+    const SceneObject* object = scene.Find(name);
+    found[name] = object;
+    return object;
+}
+
 DumpJson Game(Scene& scene) {
     // The scene's own manager only: the dump must not create one as Instance() would.
-    GameManager* game = scene.FindObjectOfType<GameManager>(true);
+    GameManager* game = FindOnce<GameManager>(scene);
     if (!game) return DumpJson::object();
     DumpJson out = DumpJson::object();
     out["currentPattern"] = Reference(scene, static_cast<const Component*>(game->currentPattern));
@@ -257,13 +288,13 @@ DumpJson Game(Scene& scene) {
 }
 
 DumpJson Coins(Scene& scene) {
-    const ShopManager* shop = scene.FindObjectOfType<ShopManager>(true);
+    const ShopManager* shop = FindOnce<ShopManager>(scene);
     if (!shop) return nullptr;
     return shop->coins;
 }
 
 DumpJson Shop(Scene& scene) {
-    const ShopManager* shop = scene.FindObjectOfType<ShopManager>(true);
+    const ShopManager* shop = FindOnce<ShopManager>(scene);
     if (!shop) return DumpJson::object();
     DumpJson out = DumpJson::object();
     out["selectedNeedle"] = shop->selectedNeedle;
@@ -277,8 +308,8 @@ DumpJson Shop(Scene& scene) {
 }
 
 DumpJson Board(Scene& scene) {
-    const Pattern* board = scene.FindObjectOfType<Pattern>(true);
-    const NodeMatrix* engine = scene.FindObjectOfType<NodeMatrix>(true);
+    const Pattern* board = FindOnce<Pattern>(scene);
+    const NodeMatrix* engine = FindOnce<NodeMatrix>(scene);
     DumpJson out = DumpJson::object();
     if (board) out["target"] = board->GetMatrixPattern();
     if (engine) {
@@ -318,7 +349,8 @@ DumpJson Preferences() {
 DumpJson Ui(Scene& scene) {
     DumpJson out = DumpJson::object();
     for (const std::string& name : TouchableNames())
-        if (const SceneObject* object = scene.Find(name)) out[name] = DescribeUiObject(*object);
+        if (const SceneObject* object = SimDump::FindNamed(scene, name))
+            out[name] = DescribeUiObject(*object);
     // The interface managers' scene references, by their field names (null when unset). UIManager,
     // ChallengeManager and SettingsManager add theirs here as they exist.
     AddShopManagerElements(out, scene);
@@ -329,7 +361,7 @@ DumpJson Ui(Scene& scene) {
 }
 
 DumpJson Customer(Scene& scene) {
-    const CustomerController* customers = scene.FindObjectOfType<CustomerController>(true);
+    const CustomerController* customers = FindOnce<CustomerController>(scene);
     if (!customers) return DumpJson::object();
     DumpJson out = DumpJson::object();
     out["index"] = customers->currentCustomer;

@@ -3,6 +3,7 @@
 // subsystem. Each section is built by its own function from the components it reads; a component
 // that is not in the scene gives an empty section (coins: no entry), never a failure.
 #include <nlohmann/json.hpp>
+#include <string>
 
 class Scene;
 class SceneObject;
@@ -13,6 +14,8 @@ using DumpJson = nlohmann::ordered_json;
 DumpJson BuildDump(Scene& scene);
 
 namespace SimDump {
+/// Scene::Find(name), remembered until the scene's tree changes or the object is renamed.
+const SceneObject* FindNamed(Scene& scene, const std::string& name);
 /// Every field of GameManager by its name.
 DumpJson Game(Scene& scene);
 /// The wallet; null when there is no shop manager.

@@ -362,7 +362,8 @@ DumpJson SimSession::DumpUi(const std::vector<std::string>& names) {
     // As the ui section describes the touchable names.
     DumpJson ui = DumpJson::object();
     for (const std::string& name : names)
-        if (const SceneObject* object = scene->Find(name)) ui[name] = SimDump::DescribeUiObject(*object);
+        if (const SceneObject* object = SimDump::FindNamed(*scene, name))
+            ui[name] = SimDump::DescribeUiObject(*object);
     return ui;
 }
 
