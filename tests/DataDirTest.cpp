@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
+
+#include "platform/AppData.h"
+#include "platform/PreferenceStore.h"
 
 namespace {
 
@@ -59,6 +64,35 @@ TEST(DataDir, DefaultDataDirFollowsXdgRules) {
     EXPECT_EQ(PrefsFilePath("/data/xdg/knitshop"), "/data/xdg/knitshop/prefs.json");
 }
 
+// When there is no data directory, the reason given is what is actually wrong.
+TEST(DataDir, NoDataDirectorySaysWhy) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* says;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "neither XDG_DATA_HOME nor HOME is set"},
+        {nullptr, "relative/home", "HOME is the relative path \"relative/home\""},
+        {"", "", "HOME is empty"},
+        {"rel/xdg", nullptr, "XDG_DATA_HOME is the relative path \"rel/xdg\" and HOME is not set"},
+        {"rel/xdg", "rel/home",
+         "XDG_DATA_HOME is the relative path \"rel/xdg\" and HOME is the relative path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        std::string problem;
+        EXPECT_EQ(DefaultDataDir(&problem), "");
+        EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+    }
+    std::string problem;
+    ScopedEnv home("HOME", "/home/knitter");
+    EXPECT_NE(DefaultDataDir(&problem), "");
+    EXPECT_EQ(problem, "");
+}
+
 class DataDirFs : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -94,6 +128,39 @@ TEST_F(DataDirFs, FileInTheWayIsAnError) {
     EXPECT_FALSE(EnsureDirectory(root + "/blocker/sub", &error));
     EXPECT_NE(error.find("blocker"), std::string::npos) << error;
     EXPECT_FALSE(EnsureDirectory("", &error));
+}
+
+}  // namespace
+
+namespace {
+
+// Taking a data directory clears what killed writes of every replaced file left there, and only that.
+TEST_F(DataDirFs, TakingTheDirectoryRemovesStaleTempsOfEveryReplacedFile) {
+    namespace fs = std::filesystem;
+    const std::string dir = root + "/data";
+    fs::create_directories(dir);
+    std::ofstream(root + "/victim") << "precious";
+    for (const char* name : {"prefs.json.tmp-12345", "notifications.json.tmp-7-Ab3dEf"})
+        std::ofstream(dir + "/" + name) << "{\"half\": ";
+    fs::create_symlink(root + "/victim", dir + "/notifications.json.tmp-99");
+    fs::create_directory(dir + "/prefs.json.tmp-dir");
+    std::ofstream(dir + "/other.json.tmp-1") << "not ours";
+    std::ofstream(dir + "/prefs.json") << "{\"Coins\": 4}";
+
+    std::string error;
+    ASSERT_TRUE(UseDataDir(dir, &error)) << error;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.json.tmp-1", "prefs.json", "prefs.json.tmp-dir"}));
+    EXPECT_EQ(Prefs().GetInt("Coins"), 4);
+    std::ifstream victim(root + "/victim");
+    std::string text;
+    std::getline(victim, text);
+    EXPECT_EQ(text, "precious");
+
+    UseDataDir("", nullptr);
+    Prefs().Open("");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/ServiceFiles.h"
 #include "support/TextFile.h"
 
 namespace {
@@ -109,9 +111,9 @@ TEST_F(PrefsFile, AbsentKeysAndKindMismatchReadTheDefault) {
     EXPECT_EQ(store.GetString("ChallengeLevel", "d"), "d");
     EXPECT_FALSE(store.HasKey("CurrentLevel"));
 
-    store.SetString("s", "5");
+    store.SetString("s", "five");
     store.SetInt("i", 5);
-    EXPECT_EQ(store.GetInt("s", -3), -3) << "a string is never read as an int";
+    EXPECT_EQ(store.GetInt("s", -3), -3) << "a string that is no number is never read as an int";
     EXPECT_EQ(store.GetString("i", "d"), "d") << "an int is never read as a string";
     EXPECT_TRUE(store.HasKey("s"));
     EXPECT_TRUE(store.HasKey("i"));
@@ -303,22 +305,6 @@ TEST_F(PrefsFile, InvalidUtf8IsSavedWithReplacementCharacters) {
     EXPECT_EQ(loaded.GetString("name"), "ab\xEF\xBF\xBD");
 }
 
-TEST_F(PrefsFile, StaleTempFilesAreRemovedOnOpen) {
-    {
-        PreferenceStore store;
-        store.Open(file);
-        store.SetInt("Coins", 4);
-        ASSERT_TRUE(store.Save());
-    }
-    WriteText(file + ".tmp-12345", "{\"Coins\": ");
-    WriteText(dir + "/other.json.tmp-1", "not ours");
-    PreferenceStore store;
-    store.Open(file);
-    EXPECT_EQ(store.GetInt("Coins"), 4);
-    EXPECT_TRUE(Entries("prefs.json.tmp-").empty());
-    EXPECT_TRUE(fs::exists(dir + "/other.json.tmp-1"));
-}
-
 TEST_F(PrefsFile, ReopenDropsUnsavedChangesWithAWarning) {
     PreferenceStore store;
     store.Open(file);
@@ -410,7 +396,12 @@ TEST_F(PrefsFile, KilledSaveNeverLeavesATornFile) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
         ++kills;
-        if (fs::exists(file + ".tmp-" + std::to_string(child))) ++midSave;
+        const std::vector<std::string> left = Entries("prefs.json.tmp-" + std::to_string(child) + "-");
+        if (!left.empty()) ++midSave;
+        {
+            LogCapture quiet;
+            RemoveStaleTemps(dir);  // as the next run, holding the directory, does
+        }
 
         json onDisk = json::parse(ReadText(file), nullptr, false);
         ASSERT_FALSE(onDisk.is_discarded()) << "torn file after kill " << kills;
@@ -460,4 +451,109 @@ TEST_F(PrefsFile, EmptyPathKeepsValuesInMemoryAndTouchesNoFiles) {
     fs::current_path(before);
     EXPECT_TRUE(fs::exists(dir + "/.tmp-keep"));
     EXPECT_EQ(json::parse(ReadText(file))["Coins"], 5) << "the earlier file is left as it was saved";
+}
+
+// A FIFO (or a socket) where the file belongs would block a plain open until someone writes to it.
+// It is refused at once, as a corrupt file: moved aside, with a message that says what it is.
+TEST_F(PrefsFile, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    ::alarm(20);  // a hang is a failure, not a stuck test run
+    PreferenceStore store;
+    LogCapture log;
+    store.Open(file);
+    ::alarm(0);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("not a regular file (it is a FIFO)")) << log.Lines()[0].text;
+    const std::vector<std::string> kept = Entries("prefs.json.corrupt-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(fs::is_fifo(dir + "/" + kept[0]));
+    store.SetInt("Coins", 3);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(json::parse(ReadText(file))["Coins"], 3);
+}
+
+// The temporary file of a save is created under a fresh name and never through what is already
+// there: a link planted at the name a save used to take is left alone, and so is its target.
+TEST_F(PrefsFile, ASaveNeverWritesThroughAPlantedLink) {
+    const std::string victim = dir + "/victim";
+    WriteText(victim, "precious");
+    fs::create_symlink(victim, file + ".tmp-" + std::to_string(::getpid()));
+    PreferenceStore store;
+    store.Open(file);
+    store.SetInt("Coins", 9);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(ReadText(victim), "precious");
+    EXPECT_EQ(json::parse(ReadText(file))["Coins"], 9);
+    EXPECT_TRUE(fs::is_symlink(file + ".tmp-" + std::to_string(::getpid())));
+}
+
+// A value of the wrong kind is never lost without a word: a string of digits is read as its number;
+// anything else reads as the default with a warning, and the file is kept as it was, because the
+// game's next write of that key replaces the value.
+TEST_F(PrefsFile, AnIntStoredAsAStringIsReadAsItsNumberAndNothingIsLostSilently) {
+    struct Case {
+        const char* content;
+        const char* key;
+        int expected;
+        bool copyKept;
+    };
+    const Case cases[] = {
+        {R"({"Coins": "5000"})", "Coins", 5000, false},
+        {R"({"CurrentLevel": "7"})", "CurrentLevel", 7, false},
+        {R"({"Coins": "-12"})", "Coins", -12, false},
+        {R"({"Coins": "lots"})", "Coins", 0, true},
+        {R"({"Coins": "99999999999"})", "Coins", 0, true},  // beyond int: not its number
+        {R"({"Coins": "5 000"})", "Coins", 0, true},
+        {R"({"Coins": ""})", "Coins", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        for (const std::string& name : Entries("prefs.json.corrupt-")) fs::remove(dir + "/" + name);
+        WriteText(file, c.content);
+        PreferenceStore store;
+        LogCapture log;
+        store.Open(file);
+        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_EQ(store.GetInt(c.key), c.expected);
+        EXPECT_EQ(store.GetInt(c.key), c.expected);
+        ASSERT_EQ(log.Lines().size(), 1u) << "one warning per key, however often it is read";
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+        EXPECT_TRUE(log.Contains(std::string("\"") + c.key + "\"")) << log.Lines()[0].text;
+        const std::vector<std::string> kept = Entries("prefs.json.corrupt-");
+        ASSERT_EQ(kept.size(), c.copyKept ? 1u : 0u);
+        if (c.copyKept) {
+            EXPECT_EQ(ReadText(dir + "/" + kept[0]), c.content);
+            EXPECT_TRUE(log.Contains(kept[0])) << log.Lines()[0].text;
+        }
+    }
+
+    // A number where a text belongs is kept in a copy as well.
+    for (const std::string& name : Entries("prefs.json.corrupt-")) fs::remove(dir + "/" + name);
+    WriteText(file, R"({"ChallengeLevel": 57})");
+    PreferenceStore store;
+    LogCapture log;
+    store.Open(file);
+    EXPECT_EQ(store.GetString("ChallengeLevel"), "");
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(Entries("prefs.json.corrupt-").size(), 1u);
+
+    // A value the game set itself is its own: a warning, but no copy of the file.
+    store.SetString("FirstTime", "No");
+    EXPECT_EQ(store.GetInt("FirstTime", 4), 4);
+    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(Entries("prefs.json.corrupt-").size(), 1u);
+}
+
+// Without a file the store says once that it keeps values in memory; saving is not an error each time.
+TEST_F(PrefsFile, AMemoryOnlyStoreSaysSoOnce) {
+    PreferenceStore store;
+    store.Open("");
+    LogCapture log;
+    for (int coins = 1; coins <= 50; ++coins) {
+        store.SetInt("Coins", coins);
+        EXPECT_FALSE(store.Save());
+    }
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(store.GetInt("Coins"), 50);
 }

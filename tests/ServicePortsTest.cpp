@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationPort.h"
 #include "platform/OutputEvents.h"
+#include "platform/ServiceFiles.h"
 #include "platform/Services.h"
 #include "support/TextFile.h"
 
@@ -511,6 +513,110 @@ TEST_F(OfflineAdNetwork, HandlersMayCallBackIntoTheNetwork) {
     network.Close();
     EXPECT_EQ(reloader.closes, 1);
     EXPECT_TRUE(listener.heard.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every stored number is checked before it is used: a bad entry is dropped with one warning, the
+// sound ones are kept, the file as it was is kept, and identifiers go on without overflowing.
+TEST_F(LocalNotificationsTest, AStoredNumberOutOfRangeDropsItsEntryWithOneWarning) {
+    FixedWallClock clock(start);
+    const std::string good =
+        R"({"id":3,"channel":"channel_id","title":"kept","body":"b","fireTimeUnix":1798200000})";
+    const char* bad[] = {
+        R"({"id":1,"fireTimeUnix":35960420000})",                   // beyond what a time point holds
+        R"({"id":1,"fireTimeUnix":-35960420000})",                  //
+        R"({"id":2147483647,"fireTimeUnix":1798200000})",           // the next id would overflow
+        R"({"id":9223372036854775808,"fireTimeUnix":1798200000})",  // 2^63
+        R"({"id":0,"fireTimeUnix":1798200000})",                    //
+        R"({"id":"4","fireTimeUnix":1798200000})",                  //
+        R"({"id":4,"fireTimeUnix":1798200000.5})",                  //
+        R"({"id":4})",                                              //
+        R"(7)",                                                     //
+    };
+    for (const char* entry : bad) {
+        SCOPED_TRACE(entry);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+        const std::string text = std::string(R"({"pending":[)") + entry + "," + good + "]}";
+        std::ofstream(dir + "/notifications.json") << text;
+        LogCapture log;
+        LocalNotifications service(dir);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+        EXPECT_NE(log.Lines()[0].text.find("dropped 1 entry"), std::string::npos) << log.Lines()[0].text;
+        ASSERT_EQ(service.PendingReminders().size(), 1u);
+        EXPECT_EQ(service.PendingReminders()[0].title, "kept");
+        EXPECT_EQ(service.SendNotification(Reminder(start + std::chrono::hours(24)), "channel_id"), 4);
+        bool copied = false;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("notifications.json.corrupt-", 0) == 0)
+                copied = ReadText(e.path().string()) == text;
+        EXPECT_TRUE(copied);
+    }
+    // The largest identifier that leaves room for the next one is sound.
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+    std::ofstream(dir + "/notifications.json")
+        << R"({"pending":[{"id":2147483646,"fireTimeUnix":1798200000}]})";
+    LogCapture log;
+    LocalNotifications service(dir);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(service.SendNotification(Reminder(start + std::chrono::hours(24)), "channel_id"), 2147483647);
+    EXPECT_GT(service.SendNotification(Reminder(start + std::chrono::hours(24)), "channel_id"), 0);
+}
+
+// A FIFO at the file's name is refused at once, as a corrupt file; a link planted at a temporary
+// file's old, predictable name is never written through.
+TEST_F(LocalNotificationsTest, AFifoIsRefusedAndAPlantedLinkIsNotFollowed) {
+    FixedWallClock clock(start);
+    const std::string file = dir + "/notifications.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    ::alarm(20);  // a hang is a failure, not a stuck test run
+    LogCapture log;
+    LocalNotifications service(dir);
+    ::alarm(0);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find("not a regular file (it is a FIFO)"), std::string::npos)
+        << log.Lines()[0].text;
+    EXPECT_FALSE(fs::exists(file));
+
+    std::ofstream(dir + "/victim") << "precious";
+    fs::create_symlink(dir + "/victim", file + ".tmp-" + std::to_string(::getpid()));
+    service.SendNotification(Reminder(start + std::chrono::hours(24)), "channel_id");
+    EXPECT_EQ(ReadText(dir + "/victim"), "precious");
+    EXPECT_EQ(json::parse(ReadText(file))["pending"].size(), 1u);
+}
+
+// The analytics log is rotated at 1 MB into analytics.jsonl.1, which replaces the one before.
+TEST_F(ServiceLogFiles, TheAnalyticsLogIsRotatedAtOneMegabyteKeepingOnePreviousFile) {
+    const std::string file = dir + "/analytics.jsonl";
+    // Whole lines making exactly size bytes.
+    auto filler = [](size_t size) {
+        const std::string line = R"({"analytics":"design","name":")" + std::string(100, 'x') + "\"}\n";
+        std::string text;
+        while (text.size() + line.size() <= size) text += line;
+        if (text.size() < size) text += std::string(size - text.size() - 1, ' ') + "\n";
+        return text;
+    };
+    std::ofstream(file + ".1") << "the oldest\n";
+    std::ofstream(file) << filler(kJsonLinesRotateBytes - 200);
+    LocalAnalytics analytics(dir);
+    analytics.Design("KnitToolUsed");  // still fits
+    EXPECT_EQ(ReadText(file + ".1"), "the oldest\n");
+    EXPECT_GT(fs::file_size(file), kJsonLinesRotateBytes - 200);
+
+    const std::string full = filler(kJsonLinesRotateBytes - 10);
+    std::ofstream(file, std::ios::trunc) << full;
+    analytics.Progression(ProgressionStatus::Start, "Level_3");  // does not fit: rotate first
+    EXPECT_EQ(ReadText(file + ".1"), full);
+    std::vector<json> lines = ReadLines(file);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "Level_3");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"analytics.jsonl", "analytics.jsonl.1"}));
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(SettingsTest, SettingsTurnedOffAreAppliedFromTheFirstFrameOfTheNextRun) {
 
 TEST_F(SettingsTest, OnlyAStoredOneMeansOff) {
     Prefs().SetInt("soundOptions", 2);
-    Prefs().SetString("musicOptions", "1");  // a string is no int: absent
+    Prefs().SetString("musicOptions", "off");  // a string that is no number: absent
     Prefs().SetInt("vibrationOptions", -1);
     Prefs().Save();
     Restart();

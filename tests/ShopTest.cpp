@@ -2,6 +2,7 @@
 // rewarded unlock, and the stored inventory with its restore from odd lists.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -270,6 +271,26 @@ TEST_F(ShopTest, TheWalletSaturatesInsteadOfWrapping) {
     shop->coins = 2147483600;
     shop->AddCoins(100);
     EXPECT_EQ(shop->coins, 2147483647);
+}
+
+// The game never spends below zero; a negative stored wallet (or one stored as a string of digits)
+// is read with a warning, and a negative one starts from 0.
+TEST_F(ShopTest, AStoredWalletIsReadWithAWarningWhenItIsOdd) {
+    struct Case {
+        const char* stored;
+        int coins;
+    };
+    for (const Case& c : {Case{"-5", 0}, Case{"\"-5\"", 0}, Case{"\"250\"", 250}}) {
+        SCOPED_TRACE(c.stored);
+        std::ofstream(prefs.File()) << "{\"Coins\": " << c.stored << "}";
+        prefs.Reload();
+        LogCapture log;
+        Build();
+        EXPECT_EQ(shop->coins, c.coins);
+        EXPECT_TRUE(log.Contains("Coins")) << "a warning names the wallet";
+        game->SetActive(false);
+        Prefs().DeleteAll();
+    }
 }
 
 TEST_F(ShopTest, GiftsUnlockAndSelectEveryLockedItemThenNothing) {

@@ -61,6 +61,12 @@ void ShopManager::Awake() {
 void ShopManager::OnEnable() {
     PreferenceStore& prefs = Prefs();
     coins = prefs.HasKey(COINS) ? prefs.GetInt(COINS) : 0;
+    if (coins < 0) {
+        // The game never spends below zero; a negative wallet was written by something else.
+        LogWarning("The stored wallet (\"Coins\") holds " + std::to_string(coins) +
+                   ", below zero; starting from 0");
+        coins = 0;
+    }
     ShowCoins();
     BusSystem::OnRewardedUnlockShop.Subscribe(this, &ShopManager::UnlockItemFree);
     LoadInventory();

@@ -2,6 +2,7 @@
 
 #include "platform/DataDir.h"
 #include "platform/PreferenceStore.h"
+#include "platform/ServiceFiles.h"
 #include "platform/Services.h"
 
 namespace {
@@ -23,6 +24,7 @@ bool UseDataDir(const std::string& dir, std::string* error) {
         return dir.empty();
     }
     CurrentDir() = dir;
+    RemoveStaleTemps(dir);
     Prefs().Open(PrefsFilePath(dir));
     InstallLocalServices(dir);
     return true;

@@ -30,11 +30,33 @@ bool IsDirectory(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultDataDir() {
+std::string DefaultDataDir(std::string* problem) {
     std::string xdg = AbsoluteEnv("XDG_DATA_HOME");
     if (!xdg.empty()) return JoinPath(xdg, "knitshop");
     std::string home = AbsoluteEnv("HOME");
     if (!home.empty()) return JoinPath(home, ".local/share/knitshop");
+    if (problem) {
+        // Say what each variable holds: a relative HOME is a different mistake from a missing one.
+        auto describe = [](const char* name) -> std::string {
+            const char* value = std::getenv(name);
+            if (!value) return "";
+            if (!value[0]) return std::string(name) + " is empty";
+            std::string shown(value);
+            if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
+            for (char& c : shown)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+            return std::string(name) + " is the relative path \"" + shown + "\"";
+        };
+        std::string xdgText = describe("XDG_DATA_HOME");
+        std::string homeText = describe("HOME");
+        if (xdgText.empty() && homeText.empty()) {
+            *problem = "neither XDG_DATA_HOME nor HOME is set";
+        } else {
+            if (homeText.empty()) homeText = "HOME is not set";
+            *problem = (xdgText.empty() ? "" : xdgText + " and ") + homeText +
+                       " (the data directory needs an absolute path)";
+        }
+    }
     return "";
 }
 

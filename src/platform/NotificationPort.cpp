@@ -1,6 +1,9 @@
 #include "platform/NotificationPort.h"
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Log.h"
@@ -11,6 +14,49 @@ namespace {
 std::unique_ptr<NotificationPort>& Installed() {
     static std::unique_ptr<NotificationPort> port = std::make_unique<LocalNotifications>();
     return port;
+}
+
+// Identifiers from 1; the largest leaves room for the next one.
+constexpr long long kMaxId = INT_MAX - 1;
+
+// Fire times a WallTime can hold (about 292 years either side of 1970).
+constexpr long long kMaxFireSeconds =
+    std::chrono::duration_cast<std::chrono::seconds>(WallTime::duration::max()).count() - 1;
+
+// Reads one stored reminder into *p; "" when it is sound, else what is wrong with it.
+std::string ReadEntry(const nlohmann::json& entry, LocalNotifications::Pending* p) {
+    if (!entry.is_object()) return "not an object";
+    auto id = entry.find("id");
+    auto fire = entry.find("fireTimeUnix");
+    if (id == entry.end() || fire == entry.end()) return "no id or no fire time";
+    auto inRange = [](const nlohmann::json& v, long long lo, long long hi) {
+        if (v.is_number_unsigned()) {
+            std::uint64_t n = v.get<std::uint64_t>();
+            return n <= static_cast<std::uint64_t>(hi) && (lo <= 0 || n >= static_cast<std::uint64_t>(lo));
+        }
+        if (!v.is_number_integer()) return false;
+        long long n = v.get<long long>();
+        return n >= lo && n <= hi;
+    };
+    auto shown = [](const nlohmann::json& v) {
+        std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+    };
+    if (!inRange(*id, 1, kMaxId))
+        return "id " + shown(*id) + " is not a whole number from 1 to " + std::to_string(kMaxId);
+    if (!inRange(*fire, -kMaxFireSeconds, kMaxFireSeconds))
+        return "fireTimeUnix " + shown(*fire) + " is not a whole number of seconds within " +
+               std::to_string(kMaxFireSeconds) + " of 1970";
+    auto str = [&](const char* key) {
+        auto it = entry.find(key);
+        return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    p->id = static_cast<int>(id->get<long long>());
+    p->channel = str("channel");
+    p->title = str("title");
+    p->body = str("body");
+    p->fireTime = FromUnixSeconds(fire->get<long long>());
+    return "";
 }
 
 nlohmann::ordered_json Describe(const LocalNotifications::Pending& p) {
@@ -46,7 +92,8 @@ void LocalNotifications::RegisterChannel(const NotificationChannel& channel) {
 
 int LocalNotifications::SendNotification(const Notification& notification, const std::string& channelId) {
     Pending p;
-    p.id = nextId++;
+    p.id = nextId;
+    if (nextId < INT_MAX) ++nextId;
     p.channel = channelId;
     p.title = notification.title;
     p.body = notification.text;
@@ -79,7 +126,7 @@ void LocalNotifications::Load() {
     std::string problem;
     nlohmann::json root;
     if (err != 0) {
-        problem = std::string("unreadable (") + std::strerror(err) + ")";
+        problem = DescribeReadFailure(path, err);
     } else {
         root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
         if (root.is_discarded() || !root.is_object() || !root.contains("pending") ||
@@ -88,27 +135,30 @@ void LocalNotifications::Load() {
     }
     if (problem.empty()) {
         WallTime now = WallClockNow();
+        int dropped = 0;
+        std::string reasons;
+        size_t index = 0;
         for (const nlohmann::json& entry : root["pending"]) {
-            if (!entry.is_object()) continue;
-            auto str = [&](const char* key) {
-                auto it = entry.find(key);
-                return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
-            };
-            auto fireUnix = entry.find("fireTimeUnix");
-            auto id = entry.find("id");
-            if (fireUnix == entry.end() || !fireUnix->is_number_integer() || id == entry.end() ||
-                !id->is_number_integer()) {
-                LogWarning("notifications: " + path + ": skipped an entry without id or fire time");
+            ++index;
+            Pending p;
+            std::string bad = ReadEntry(entry, &p);
+            if (!bad.empty()) {
+                if (++dropped <= 3)
+                    reasons +=
+                        (reasons.empty() ? "" : "; ") + ("entry " + std::to_string(index) + ": " + bad);
                 continue;
             }
-            Pending p;
-            p.id = id->get<int>();
-            p.channel = str("channel");
-            p.title = str("title");
-            p.body = str("body");
-            p.fireTime = FromUnixSeconds(fireUnix->get<long long>());
             if (p.id >= nextId) nextId = p.id + 1;
             if (p.fireTime > now) pending.push_back(p);  // due ones have been delivered
+        }
+        if (dropped > 0) {
+            // The next save leaves them out: keep the file as it was.
+            std::string kept = KeepCopyOfFile(path, text);
+            LogWarning("notifications: " + path + ": dropped " + std::to_string(dropped) +
+                       (dropped == 1 ? " entry (" : " entries (") + reasons + (dropped > 3 ? "; ..." : "") +
+                       ")" +
+                       (kept.empty() ? "; no copy of the file could be kept"
+                                     : "; the file as it was is kept as " + kept));
         }
         return;
     }

@@ -1,6 +1,5 @@
 #include "platform/PreferenceStore.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,10 +16,6 @@
 namespace {
 
 using nlohmann::json;
-
-std::string ErrnoText(int err) {
-    return std::strerror(err);
-}
 
 bool IsValidUtf8(const std::string& s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -64,23 +59,23 @@ void WarnIfNotUtf8(const std::string& key, const std::string& what, const std::s
                    "\" is not valid UTF-8; the file will hold replacement characters in its place");
 }
 
-// Removes temporary files that a save killed before its rename left next to the file.
-void RemoveStaleTemps(const std::string& file) {
-    std::string dirPath = ParentDir(file);
-    std::string prefix = TempFilePrefix(file);
-    DIR* dir = ::opendir(dirPath.c_str());
-    if (!dir) return;
-    std::vector<std::string> stale;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) == 0) stale.push_back(name);
+// The number a string of decimal digits (with an optional minus) spells, if it fits an int.
+bool ParseDecimalInt(const std::string& text, int* out) {
+    size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
+    if (i == text.size() || text.size() - i > 10) return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
     }
-    ::closedir(dir);
-    for (const std::string& name : stale) {
-        std::string full = dirPath + "/" + name;
-        if (::unlink(full.c_str()) == 0)
-            LogInfo("preferences: removed " + full + " left by an interrupted save");
-    }
+    if (text[0] == '-') v = -v;
+    if (v < INT_MIN || v > INT_MAX) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+std::string Shown(const std::string& text) {
+    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
 }
 
 // Arrays and objects deeper than this are not kept for writing back (dumping them recurses).
@@ -112,10 +107,12 @@ void PreferenceStore::Open(const std::string& filePath) {
     foreignEntries.clear();
     dirty = false;
     saveBlocked = false;
+    fromFile.clear();
+    kindWarned.clear();
+    copyKept = false;
     path = filePath;
-    // No path: the store keeps values in memory only (and has no directory to tidy).
+    // No path: the store keeps values in memory only.
     if (path.empty()) return;
-    RemoveStaleTemps(path);
     Load();
 }
 
@@ -124,7 +121,7 @@ void PreferenceStore::Load() {
     int err = ReadServiceFile(path, &text);
     if (err == ENOENT || err == ENOTDIR) return;  // no file yet (or no directory): start empty
     if (err != 0) {
-        MoveAside("unreadable (" + ErrnoText(err) + ")");
+        MoveAside(DescribeReadFailure(path, err));
         return;
     }
     json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -141,6 +138,7 @@ void PreferenceStore::Load() {
         const json& v = it.value();
         if (v.is_string()) {
             values.emplace(it.key(), v.get_ref<const std::string&>());
+            fromFile.insert(it.key());
             continue;
         }
         if (v.is_number_integer()) {
@@ -149,6 +147,7 @@ void PreferenceStore::Load() {
                                : v.get<std::int64_t>() >= INT_MIN && v.get<std::int64_t>() <= INT_MAX;
             if (inRange) {
                 values.emplace(it.key(), static_cast<int>(v.get<std::int64_t>()));
+                fromFile.insert(it.key());
                 continue;
             }
         }
@@ -166,7 +165,7 @@ void PreferenceStore::Load() {
     if (!tooDeep.empty()) {
         std::string keys;
         for (const std::string& key : tooDeep) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
-        std::string kept = KeepCopy(text);
+        std::string kept = KeepCopyOfFile(path, text);
         if (!kept.empty()) {
             LogWarning("preferences: " + path + ": " + keys +
                        " nested too deeply to keep; the game ignores them, the next save drops them, and the "
@@ -179,24 +178,6 @@ void PreferenceStore::Load() {
                      "that the file stays as it is");
         }
     }
-}
-
-std::string PreferenceStore::KeepCopy(const std::string& text) const {
-    std::string base = CorruptFileName(path);
-    for (int n = 0; n < 1000; ++n) {
-        std::string kept = n == 0 ? base : base + "-" + std::to_string(n);
-        int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return "";
-        }
-        bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        if (ok) return kept;
-        ::unlink(kept.c_str());
-        return "";
-    }
-    return "";
 }
 
 void PreferenceStore::MoveAside(const std::string& reason) {
@@ -215,19 +196,57 @@ void PreferenceStore::MoveAside(const std::string& reason) {
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
     auto it = values.find(key);
     if (it == values.end()) return defaultValue;
-    const int* v = std::get_if<int>(&it->second);
-    return v ? *v : defaultValue;
+    if (const int* v = std::get_if<int>(&it->second)) return *v;
+    const std::string& text = std::get<std::string>(it->second);
+    int number = 0;
+    if (ParseDecimalInt(text, &number)) {
+        // Written by hand or by another tool: the number is what was meant.
+        WarnKind(key,
+                 "holds the string \"" + Shown(text) + "\" where a number belongs; reading it as " +
+                     std::to_string(number),
+                 false);
+        return number;
+    }
+    WarnKind(key,
+             "holds the string \"" + Shown(text) + "\" where a number belongs; the game reads " +
+                 std::to_string(defaultValue) + " in its place",
+             true);
+    return defaultValue;
 }
 
 std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
     auto it = values.find(key);
     if (it == values.end()) return defaultValue;
-    const std::string* v = std::get_if<std::string>(&it->second);
-    return v ? *v : defaultValue;
+    if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+    WarnKind(key,
+             "holds the number " + std::to_string(std::get<int>(it->second)) +
+                 " where a text belongs; the game reads \"" + Shown(defaultValue) + "\" in its place",
+             true);
+    return defaultValue;
+}
+
+void PreferenceStore::WarnKind(const std::string& key, const std::string& what, bool dropped) const {
+    if (!kindWarned.insert(key).second) return;
+    std::string line = "preferences: key \"" + key + "\" " + what;
+    // A value the game cannot use is replaced by the game's next write of that key: keep the file
+    // as it was read, so the value is not lost. (A string of digits is used, so nothing is lost.)
+    if (dropped && fromFile.count(key) > 0 && !copyKept) {
+        std::string text;
+        std::string kept;
+        if (ReadServiceFile(path, &text) == 0) kept = KeepCopyOfFile(path, text);
+        if (!kept.empty()) {
+            copyKept = true;
+            line += "; the file as it was is kept as " + kept;
+        } else {
+            line += "; no copy of the file could be kept";
+        }
+    }
+    LogWarning(line);
 }
 
 void PreferenceStore::Store(const std::string& key, Value value) {
     if (foreignEntries.erase(key) > 0) dirty = true;
+    fromFile.erase(key);
     auto it = values.find(key);
     if (it == values.end()) {
         WarnIfNotUtf8(key, "name", key);
@@ -253,6 +272,7 @@ bool PreferenceStore::HasKey(const std::string& key) const {
 }
 
 void PreferenceStore::DeleteKey(const std::string& key) {
+    fromFile.erase(key);
     if (values.erase(key) > 0) dirty = true;
     if (foreignEntries.erase(key) > 0) dirty = true;
 }
@@ -261,6 +281,7 @@ void PreferenceStore::DeleteAll() {
     if (!values.empty() || !foreignEntries.empty()) dirty = true;
     values.clear();
     foreignEntries.clear();
+    fromFile.clear();
 }
 
 json PreferenceStore::ToJson() const {
@@ -276,7 +297,10 @@ json PreferenceStore::ToJson() const {
 
 bool PreferenceStore::Save() {
     if (path.empty()) {
-        LogError("preferences: cannot save, no file was opened; the values stay in memory");
+        // Running without a data directory is a choice made (and said) at start: say it once here.
+        if (!memoryOnlyReported)
+            LogWarning("preferences: no file to save to; values are kept in memory only, for this run");
+        memoryOnlyReported = true;
         return false;
     }
     if (saveBlocked) {

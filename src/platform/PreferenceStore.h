@@ -9,8 +9,11 @@
 //
 // Reading:
 // - An absent key reads as the default (0 for ints, "" for strings).
-// - A key holds one kind. GetInt of a string key and GetString of an int key return the default;
-//   nothing is converted. SetInt or SetString replaces the value and its kind.
+// - A key holds one kind; SetInt or SetString replaces the value and its kind. GetInt of a string
+//   of decimal digits (an optional minus, within int) reads its number with a warning. GetInt of
+//   another string and GetString of an int return the default with a warning; when that value came
+//   from the file, a copy of the file is kept (named as for a corrupt file), since the game's next
+//   write of the key replaces it. Each key is warned about once per Open.
 // - A file that is not readable JSON with an object at the top is moved aside to
 //   <file>.corrupt-<UTC time>[-n] (never overwriting an earlier copy, never deleting), a warning
 //   names both paths, and the store starts empty. If it cannot be moved, it is left untouched and
@@ -22,14 +25,16 @@
 // Nothing throws; failures are logged and reported through return values.
 #include <map>
 #include <nlohmann/json_fwd.hpp>
+#include <set>
 #include <string>
 #include <variant>
 
 class PreferenceStore {
   public:
     /// Uses filePath as the store's file and loads it if present. Values held before are dropped
-    /// (a warning is logged if some were not saved). Stale temporary files of a killed save are removed.
-    /// An empty path keeps values in memory only: nothing is read, removed or saved.
+    /// (a warning is logged if some were not saved). Stale temporary files of a killed save are left
+    /// to the holder of the data directory (RemoveStaleTemps). An empty path keeps values in memory
+    /// only: nothing is read or saved.
     void Open(const std::string& filePath);
     /// The file given to Open, "" before.
     const std::string& FilePath() const { return path; }
@@ -44,7 +49,8 @@ class PreferenceStore {
     void DeleteAll();
 
     /// Writes every value to the file, creating its directory if missing. On failure logs an error,
-    /// keeps the values in memory (still dirty) and returns false; the old file stays intact.
+    /// keeps the values in memory (still dirty) and returns false; the old file stays intact. A store
+    /// without a file says once that it keeps values in memory only, then fails quietly.
     bool Save();
     /// Save when something changed since the last load or save; true when there was nothing to do.
     bool SaveIfDirty();
@@ -58,8 +64,8 @@ class PreferenceStore {
     using Value = std::variant<int, std::string>;
     void Load();
     void MoveAside(const std::string& reason);
-    std::string KeepCopy(const std::string& text) const;
     void Store(const std::string& key, Value value);
+    void WarnKind(const std::string& key, const std::string& what, bool dropped) const;
 
     std::map<std::string, Value> values;
     // Entries of another kind found in the file, as JSON text, written back on Save.
@@ -67,6 +73,12 @@ class PreferenceStore {
     std::string path;
     bool dirty = false;
     bool saveBlocked = false;  // a corrupt file could not be moved aside and must not be overwritten
+    bool memoryOnlyReported = false;
+    // Keys whose value is still the one read from the file.
+    std::set<std::string> fromFile;
+    // Keys read as the wrong kind since Open, and whether the file has been copied for one of them.
+    mutable std::set<std::string> kindWarned;
+    mutable bool copyKept = false;
 };
 
 /// The game's one store. The app opens it on PrefsFilePath(DefaultDataDir()) at start and calls

@@ -1,6 +1,8 @@
 #include "platform/ServiceFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/DataDir.h"
 #include "platform/Log.h"
@@ -69,10 +72,23 @@ bool JsonLinesFile::Append(const nlohmann::ordered_json& line) {
     text += '\n';
     std::string failure;
     int fd = OpenForAppend(filePath);
+    struct stat st;
+    if (fd >= 0 && rotateAt > 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 &&
+        static_cast<size_t>(st.st_size) + text.size() > rotateAt) {
+        // Full: this file becomes the previous one (the one before it goes) and a new one begins.
+        // When that fails the line still goes here: better a long file than a lost event.
+        ::close(fd);
+        std::string previous = RotatedFileName(filePath);
+        if (::rename(filePath.c_str(), previous.c_str()) != 0 && !reported) {
+            reported = true;
+            LogWarning(filePath + ": cannot rotate it to " + previous + ": " + std::strerror(errno) +
+                       "; it goes on growing");
+        }
+        fd = OpenForAppend(filePath);
+    }
     if (fd < 0) {
         failure = std::string("cannot open it: ") + std::strerror(errno);
     } else {
-        struct stat st;
         off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
         if (!WriteAll(fd, text.data(), text.size())) {
             failure = std::string("cannot write to it: ") + std::strerror(errno);
@@ -90,8 +106,37 @@ bool JsonLinesFile::Append(const nlohmann::ordered_json& line) {
     return false;
 }
 
+std::string RotatedFileName(const std::string& path) {
+    return path + ".1";
+}
+
 std::string TempFilePrefix(const std::string& path) {
     return BaseName(path) + ".tmp-";
+}
+
+int RemoveStaleTemps(const std::string& dataDir) {
+    DIR* dir = ::opendir(dataDir.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        for (const char* replaced : kReplacedFileNames) {
+            std::string prefix = TempFilePrefix(replaced);
+            if (name.compare(0, prefix.size(), prefix) == 0) stale.push_back(name);
+        }
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        std::string full = ServiceFilePath(dataDir, name);
+        struct stat st;
+        if (::lstat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (::unlink(full.c_str()) == 0) {
+            ++removed;
+            LogInfo("removed " + full + ", left by an interrupted save");
+        }
+    }
+    return removed;
 }
 
 ReplaceFailure ReplaceFile(const std::string& path, const std::string& text, std::string* error) {
@@ -102,13 +147,24 @@ ReplaceFailure ReplaceFile(const std::string& path, const std::string& text, std
     std::string dirPath = ParentDir(path);
     std::string reason;
     if (!EnsureDirectory(dirPath, &reason)) return fail(ReplaceFailure::Directory, reason);
-    std::string temp = dirPath + "/" + TempFilePrefix(path) + std::to_string(static_cast<long>(::getpid()));
+    // A fresh name each time, created exclusively: nothing planted under a predictable name (a link
+    // to somewhere else, say) is ever opened, let alone written through.
+    std::string temp =
+        dirPath + "/" + TempFilePrefix(path) + std::to_string(static_cast<long>(::getpid())) + "-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        return fail(ReplaceFailure::TempFile, "creating " + temp + ": " + std::strerror(err));
+    }
     auto failTemp = [&](const std::string& step, int err) {
         ::unlink(temp.c_str());
         return fail(ReplaceFailure::TempFile, step + " " + temp + ": " + std::strerror(err));
     };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return failTemp("creating", errno);
+    if (::fchmod(fd, 0644) != 0) {
+        int err = errno;
+        ::close(fd);
+        return failTemp("setting the mode of", err);
+    }
     if (!WriteAll(fd, text.data(), text.size())) {
         int err = errno;
         ::close(fd);
@@ -140,7 +196,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 }
 
 int ReadServiceFile(const std::string& path, std::string* text) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: opening a FIFO for reading would otherwise block until someone writes to it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -149,7 +206,7 @@ int ReadServiceFile(const std::string& path, std::string* text) {
         return err;
     }
     if (!S_ISREG(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        int err = S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
         ::close(fd);
         return err;
     }
@@ -171,6 +228,21 @@ int ReadServiceFile(const std::string& path, std::string* text) {
     return 0;
 }
 
+std::string DescribeReadFailure(const std::string& path, int err) {
+    if (err != kNotARegularFile) return std::string("unreadable (") + std::strerror(err) + ")";
+    struct stat st;
+    const char* kind = "something other than a file";
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISFIFO(st.st_mode))
+            kind = "a FIFO";
+        else if (S_ISSOCK(st.st_mode))
+            kind = "a socket";
+        else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            kind = "a device";
+    }
+    return std::string("not a regular file (it is ") + kind + ")";
+}
+
 std::string CorruptFileName(const std::string& path) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -188,5 +260,23 @@ std::string MoveFileAside(const std::string& path, std::string* error, std::stri
     if (::rename(path.c_str(), kept.c_str()) == 0) return kept;
     if (error) *error = std::strerror(errno);
     if (tried) *tried = kept;
+    return "";
+}
+
+std::string KeepCopyOfFile(const std::string& path, const std::string& text) {
+    std::string base = CorruptFileName(path);
+    for (int n = 0; n < 1000; ++n) {
+        std::string kept = n == 0 ? base : base + "-" + std::to_string(n);
+        int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return "";
+        }
+        bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (ok) return kept;
+        ::unlink(kept.c_str());
+        return "";
+    }
     return "";
 }

@@ -41,7 +41,7 @@ int RunWindowBuild(const WindowRequest& request, std::ostream& err) {
         return RunWindow(window);
     }
     std::string problem;
-    std::string dir = DefaultDataDir();
+    std::string dir = DefaultDataDir(&problem);
     if (!UseDataDir(dir, &problem) || dir.empty())
         LogWarning("no data directory" + (problem.empty() ? std::string() : " (" + problem + ")") +
                    "; progress is not kept after this session");

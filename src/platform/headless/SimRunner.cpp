@@ -159,8 +159,8 @@ bool SimSession::Start() {
         BusSystem::traceHook = &SimSession::TraceEvent;
     }
 
-    std::string dir = options.dataDir ? *options.dataDir : DefaultDataDir();
     std::string problem;
+    std::string dir = options.dataDir ? *options.dataDir : DefaultDataDir(&problem);
     if (options.dataDir && dir.empty()) {
         err << "knitshop sim: --data-dir needs a directory\n";
         return false;
@@ -172,8 +172,7 @@ bool SimSession::Start() {
         }
         LogWarning("no data directory (" + problem + "); nothing is kept after this run");
     } else if (dir.empty()) {
-        LogWarning(
-            "no data directory (neither XDG_DATA_HOME nor HOME is set); nothing is kept after this run");
+        LogWarning("no data directory (" + problem + "); nothing is kept after this run");
     }
 
     scene = std::make_unique<Scene>();
