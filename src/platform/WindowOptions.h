@@ -22,6 +22,9 @@ struct WindowOptions {
     std::string screenshotPath;
     std::string scriptPath;
     uint64_t seed = 1;
+    /// A line for the player, shown with the window's title ("" for none): that this window keeps
+    /// no progress because another game holds the save, for one.
+    std::string notice;
 };
 
 /// Runs the game in a window until it is closed. Returns the process exit status (0 on success,

@@ -297,4 +297,60 @@ TEST_F(KnitshopProcess, DrivenInteractivelyThroughPipes) {
     ::close(fromChild[0]);
 }
 
+// While one game runs on a data directory, a second one on it is refused with a clear message and
+// an error status, and leaves the files alone (a temporary file there may be the first one's write
+// under way); the next game to hold the directory clears what is stale.
+TEST_F(KnitshopProcess, ASecondGameOnTheSameSaveIsRefused) {
+    const std::string dataDir = root + "/shared";
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        ::dup2(toChild[0], 0);
+        ::dup2(fromChild[1], 1);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        ExecChild({"sim", "--data-dir", dataDir});
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    ::signal(SIGPIPE, SIG_IGN);
+    auto send = [&](const std::string& text) {
+        ASSERT_EQ(::write(toChild[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+    // Waits until the holder has answered a dump: it holds the directory by then.
+    send("dump\n");
+    std::string seen;
+    while (seen.find("\"dump\"") == std::string::npos) {
+        pollfd fd{fromChild[0], POLLIN, 0};
+        ASSERT_GT(::poll(&fd, 1, 20000), 0) << "the first game never answered";
+        char chunk[4096];
+        ssize_t n = ::read(fromChild[0], chunk, sizeof chunk);
+        ASSERT_GT(n, 0);
+        seen.append(chunk, static_cast<size_t>(n));
+    }
+    const std::string inFlight = dataDir + "/prefs.json.tmp-424242-Xy12Zw";
+    std::ofstream(inFlight) << "{\"Coins\": ";
+
+    Exit second = Run({"sim", "--data-dir", dataDir}, "dump\nquit\n");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("in use by another Knit Shop"), std::string::npos) << second.err;
+    EXPECT_EQ(second.out.find("\"dump\""), std::string::npos) << "the refused game did not play";
+    EXPECT_TRUE(fs::exists(inFlight)) << "only the holder removes temporary files";
+
+    send("quit\n");
+    ::close(toChild[1]);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    ::close(fromChild[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    Exit next = Run({"sim", "--data-dir", dataDir}, "quit\n");
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_FALSE(fs::exists(inFlight)) << "the next holder clears what was left";
+}
+
 }  // namespace

@@ -42,11 +42,17 @@ int RunWindowBuild(const WindowRequest& request, std::ostream& err) {
     }
     std::string problem;
     std::string dir = DefaultDataDir(&problem);
-    if (!UseDataDir(dir, &problem) || dir.empty())
+    DataDirStatus taken = TakeDataDir(dir, &problem);
+    WindowOptions options;
+    if (taken == DataDirStatus::InUse) {
+        // The player sees it on the window; the game runs, keeping nothing, and the other's save is safe.
+        LogWarning(problem + "; this window keeps no progress");
+        options.notice = "this save is open in another Knit Shop, progress here is not kept";
+    } else if (taken != DataDirStatus::Ready || dir.empty()) {
         LogWarning("no data directory" + (problem.empty() ? std::string() : " (" + problem + ")") +
                    "; progress is not kept after this session");
+    }
     Random::InitState(static_cast<uint64_t>(std::time(nullptr)));
-    WindowOptions options;
     options.dataDir = AppDataDir();
     int status = RunWindow(options);
     // What the game saves when it is closed.

@@ -156,7 +156,8 @@ int RunScreenshot(DesktopGame& game, const WindowOptions& options) {
 
 int RunWindow(const WindowOptions& options) {
     DesktopGame game;
-    if (!game.context.Open(std::max(options.width, 1), std::max(options.height, 1), "Knit Shop", true))
+    const std::string title = options.notice.empty() ? "Knit Shop" : "Knit Shop: " + options.notice;
+    if (!game.context.Open(std::max(options.width, 1), std::max(options.height, 1), title.c_str(), true))
         return 1;
     GLFWwindow* window = game.context.window();
     glfwSetWindowUserPointer(window, &game);

@@ -97,6 +97,8 @@ class SimSession : public SimDriver {
     };
 
     bool Start();
+    // The exit status when Start fails.
+    int startFailure = kSimBadInput;
     Outcome Execute(const SimCommand& command, int lineNumber);
     Outcome Quit();
     Outcome Fail(int status, int lineNumber, const std::string& message);
@@ -165,7 +167,14 @@ bool SimSession::Start() {
         err << "knitshop sim: --data-dir needs a directory\n";
         return false;
     }
-    if (!UseDataDir(dir, &problem)) {
+    DataDirStatus status = TakeDataDir(dir, &problem);
+    if (status == DataDirStatus::InUse) {
+        // Playing on would lose one game's progress to the other's saves.
+        err << "knitshop sim: " << problem << "\n";
+        startFailure = kSimInternal;
+        return false;
+    }
+    if (status != DataDirStatus::Ready) {
         if (options.dataDir) {
             err << "knitshop sim: --data-dir " << dir << ": " << problem << "\n";
             return false;
@@ -311,7 +320,7 @@ SimSession::Outcome SimSession::Execute(const SimCommand& command, int lineNumbe
 }
 
 int SimSession::Run(std::istream& commands) {
-    if (!Start()) return kSimBadInput;
+    if (!Start()) return startFailure;
     out.flush();
     std::string text;
     int lineNumber = 0;
@@ -367,7 +376,7 @@ DumpJson SimSession::DumpUi(const std::vector<std::string>& names) {
 }
 
 int SimSession::RunAutoplay() {
-    if (!Start()) return kSimBadInput;
+    if (!Start()) return startFailure;
     out.flush();
     AutoPlayOptions playOptions;
     playOptions.levels = *options.autoplayLevels;
