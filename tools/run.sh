@@ -14,7 +14,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libstb-dev libcli11-dev
   libglfw3-dev libgles-dev libgl-dev libopenal-dev
   fonts-dejavu-core python3 python3-fonttools
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick chromium
   emscripten nodejs
 )
 

@@ -14,6 +14,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/WindowOptions.h"
+#include "platform/app/report/ReportCommand.h"
 #include "platform/headless/SimRunner.h"
 
 namespace {
@@ -153,16 +154,37 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
     jsonOption->excludes(sheetOption);
     contentCommand->require_option(1);
 
+    ReportOptions report;
+    CLI::App* reportCommand =
+        app.add_subcommand("report", "Write a page of charts from the analytics log (funnel, fails, coins)");
+    CLI::Option* reportDirOption =
+        reportCommand
+            ->add_option("--data-dir", report.dataDirs,
+                         "The save whose log is read (default: the user's data directory)")
+            ->type_name("DIR")
+            ->expected(1);
+    reportCommand
+        ->add_option("--from", report.dataDirs,
+                     "Several saves, one log each (a balance run): a band per level")
+        ->type_name("DIR")
+        ->expected(1, -1)
+        ->excludes(reportDirOption);
+    reportCommand->add_option("--out", report.outPath, "The page to write (default knitshop-report.html)")
+        ->type_name("FILE.html");
+
     try {
         app.parse(argc, argv);
-        if (*screenshotOption && (*simCommand || *contentCommand))
+        if (*screenshotOption && (*simCommand || *contentCommand || *reportCommand))
             throw CLI::ValidationError("--screenshot", "only the window build takes a screenshot");
         if (*windowDataDirOption && window.dataDir.empty())
             throw CLI::ValidationError("--data-dir", "needs a directory");
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e, out, err);
         // The usage of the command that was being read.
-        const CLI::App* usage = *simCommand ? simCommand : *contentCommand ? contentCommand : &app;
+        const CLI::App* usage = *simCommand       ? simCommand
+                                : *contentCommand ? contentCommand
+                                : *reportCommand  ? reportCommand
+                                                  : &app;
         err << "knitshop: " << e.what() << "\n\n" << (usage == &app ? app.help() : usage->help("knitshop"));
         return kBadCommandLine;
     }
@@ -173,6 +195,7 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
         if (*autoplayOption) sim.autoplayLevels = autoplayLevels;
         return RunSim(sim, in, out, err);
     }
+    if (*reportCommand) return RunReport(report, out, err);
     if (*contentCommand)
         return RunContent(contentJson, *sheetOption ? std::optional<std::string>(sheetPath) : std::nullopt,
                           out, err);

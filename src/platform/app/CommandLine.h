@@ -4,6 +4,7 @@
 //   knitshop sim [options]        the game headless, driven by a script (see SimRunner.h)
 //   knitshop content --json       the level content tables as one JSON object
 //   knitshop content --sheet F    a contact sheet of the item patterns as a PNG file
+//   knitshop report [options]     a page of charts from the analytics log (see ReportCommand.h)
 //   knitshop --help, --version
 // A bad command line prints the usage on standard error and exits with 2.
 #include <iosfwd>

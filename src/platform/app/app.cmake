@@ -1,8 +1,9 @@
 # The knitshop executable: the command line, the headless runner and the window build. The window
 # backend defined before this file provides RunWindow: knit_window when the build has a window, or
 # knit_desktop, which defines KNIT_HAVE_WINDOW when it does.
+include(${CMAKE_CURRENT_LIST_DIR}/report/report.cmake)
 add_executable(knitshop ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp)
-target_link_libraries(knitshop PRIVATE knit_game knit_sim)
+target_link_libraries(knitshop PRIVATE knit_game knit_sim knit_report)
 set_target_properties(knitshop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 set(knit_app_has_window OFF)

@@ -1,0 +1,264 @@
+// The designer's report: what a hand-written analytics log counts up to, lines that are not the
+// game's, the rotated previous file, and the page's escaping and empty state.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/app/report/AnalyticsLog.h"
+#include "platform/app/report/ReportPage.h"
+
+namespace {
+
+// One analytics line as the local port writes it, seconds after 10:00:00.
+std::string Line(int second, const std::string& status, const std::string& name) {
+    char time[32];
+    std::snprintf(time, sizeof time, "2026-12-22T10:%02d:%02dZ", second / 60 % 60, second % 60);
+    if (status.empty()) return std::string("{\"time\":\"") + time + "\",\"analytics\":\"init\"}\n";
+    return std::string("{\"time\":\"") + time + "\",\"analytics\":\"progression\",\"status\":\"" + status +
+           "\",\"name\":\"" + name + "\"}\n";
+}
+std::string Init(int second = 0) {
+    return Line(second, "", "");
+}
+
+AnalyticsLog Read(const std::string& text, const std::string& file = "analytics.jsonl") {
+    AnalyticsLog log("save");
+    log.ReadText(text, file);
+    return log;
+}
+
+struct Expected {
+    int sessions;
+    std::vector<std::array<int, 3>> funnel;  // level, starts, completes
+    int itemPasses, itemFails, retries;
+    long long claims, bonusStitches, challenges;
+};
+
+struct Case {
+    const char* name;
+    std::string log;
+    Expected expected;
+};
+
+class ReportCountsTest : public testing::TestWithParam<Case> {};
+
+TEST_P(ReportCountsTest, FunnelFailsRetriesAndCoins) {
+    const Case& c = GetParam();
+    AnalyticsLog log = Read(c.log);
+    const Expected& e = c.expected;
+    EXPECT_EQ(log.SkippedCount(), 0);
+    EXPECT_EQ(log.sessions(), e.sessions);
+    std::vector<std::array<int, 3>> funnel;
+    int passes = 0, fails = 0, retries = 0;
+    for (const auto& [n, level] : log.levels()) {
+        if (level.starts || level.completes) funnel.push_back({n, level.starts, level.completes});
+    }
+    for (const auto& [n, item] : log.items()) {
+        passes += item.completes;
+        fails += item.fails;
+        retries += item.retries;
+    }
+    EXPECT_EQ(funnel, e.funnel);
+    EXPECT_EQ(passes, e.itemPasses);
+    EXPECT_EQ(fails, e.itemFails);
+    EXPECT_EQ(retries, e.retries);
+    LogCoins coins = log.Coins();
+    EXPECT_EQ(coins.claims, e.claims);
+    EXPECT_EQ(coins.bonusStitches, e.bonusStitches);
+    EXPECT_EQ(coins.challenges, e.challenges);
+}
+
+// Level 0 asks for items 0, 1, 2; level 1 for items 3 to 6. The last item's Complete comes after the
+// level's, as the game sends them.
+const std::string kLevelZero = Init() + Line(2, "Start", "Level_0") + Line(2, "Start", "Item_0") +
+                               Line(8, "Complete", "Item_0") + Line(11, "Start", "Item_1") +
+                               Line(19, "Complete", "Item_1") + Line(22, "Start", "Item_2") +
+                               Line(29, "Complete", "Level_0") + Line(29, "Complete", "Item_2");
+
+INSTANTIATE_TEST_SUITE_P(
+    HandWrittenLogs, ReportCountsTest,
+    testing::Values(Case{"OneLevelPassed", kLevelZero, {1, {{0, 1, 1}}, 3, 0, 0, 200, 0, 0}},
+                    Case{"FailedItemRetriedThenPassed",
+                         Init() + Line(1, "Start", "Level_1") + Line(1, "Start", "Item_3") +
+                             Line(9, "Fail", "Item_3") + Line(12, "Start", "Item_3") +
+                             Line(20, "Complete", "Item_3") + Line(21, "Start", "Item_4"),
+                         {1, {{1, 1, 0}}, 1, 1, 1, 0, 0, 0}},
+                    // The restart button starts the item again without a Fail.
+                    Case{"RestartedWithoutFail",
+                         Init() + Line(1, "Start", "Level_1") + Line(1, "Start", "Item_3") +
+                             Line(5, "Start", "Item_3") + Line(9, "Start", "Item_3"),
+                         {1, {{1, 1, 0}}, 0, 0, 2, 0, 0, 0}},
+                    // A new session plays the saved level from its first item again: no retry.
+                    Case{"NewSessionIsNoRetry",
+                         Init() + Line(1, "Start", "Level_1") + Line(1, "Start", "Item_3") + Init(30) +
+                             Line(31, "Start", "Level_1") + Line(31, "Start", "Item_3"),
+                         {2, {{1, 2, 0}}, 0, 0, 0, 0, 0, 0}},
+                    // Bonus level 0 is 177 stitches of one colour, bonus level 1 is 99.
+                    Case{"BonusLevelsPayTheirStitches",
+                         Init() + Line(1, "Start", "Bonus_0") + Line(9, "Complete", "Bonus_0") +
+                             Line(10, "Start", "Bonus_1") + Line(19, "Complete", "Bonus_1") +
+                             Line(20, "Start", "Bonus_2"),
+                         {1, {}, 0, 0, 0, 0, 177 + 99, 0}},
+                    Case{"ChallengePaysOnlyWhenPassed",
+                         Init() + Line(1, "Start", "Challenge_3") + Line(9, "Fail", "Challenge_3") +
+                             Line(10, "Start", "Challenge_4") + Line(19, "Complete", "Challenge_4"),
+                         {1, {}, 0, 0, 0, 0, 0, 200}},
+                    Case{"TwoLevelsAndAHalf",
+                         kLevelZero + Line(30, "Start", "Level_1") + Line(30, "Start", "Item_3") +
+                             Line(40, "Complete", "Item_3") + Line(41, "Start", "Item_4") +
+                             Line(45, "Complete", "Item_4") + Line(46, "Start", "Item_5") +
+                             Line(50, "Complete", "Item_5") + Line(51, "Start", "Item_6") +
+                             Line(55, "Complete", "Level_1") + Line(55, "Complete", "Item_6") +
+                             Line(60, "Start", "Level_2") + Line(60, "Start", "Item_7"),
+                         {1, {{0, 1, 1}, {1, 1, 1}, {2, 1, 0}}, 7, 0, 0, 400, 0, 0}},
+                    Case{"EmptyLog", "", {0, {}, 0, 0, 0, 0, 0, 0}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(ReportTest, ItemsCountTowardTheirLevelAndTimeRunsFromStartToComplete) {
+    AnalyticsLog log = Read(kLevelZero + Line(30, "Start", "Level_1") + Line(30, "Start", "Item_3") +
+                            Line(38, "Fail", "Item_3") + Line(40, "Start", "Item_3"));
+    const LevelTally& zero = log.levels().at(0);
+    EXPECT_EQ(zero.itemPasses, 3);
+    EXPECT_EQ(zero.timedCompletes, 1);
+    EXPECT_EQ(zero.seconds, 27);  // 10:00:02 to 10:00:29
+    const LevelTally& one = log.levels().at(1);
+    EXPECT_EQ(one.itemFails, 1);
+    EXPECT_EQ(one.retries, 1);
+    EXPECT_EQ(one.timedCompletes, 0);
+}
+
+TEST(ReportTest, UtcTimes) {
+    EXPECT_EQ(ParseUtcSeconds("1970-01-01T00:00:00Z"), 0);
+    EXPECT_EQ(ParseUtcSeconds("2026-12-22T10:00:02Z"), 1797933602);
+    EXPECT_EQ(ParseUtcSeconds("2024-03-01T00:00:00Z") - ParseUtcSeconds("2024-02-28T00:00:00Z"), 2 * 86400);
+    for (const char* bad : {"", "2026-12-22T10:00:02", "2026-13-22T10:00:02Z", "2026-12-22 10:00:02Z",
+                            "2026-12-22T1a:00:02Z", "2026-12-22T24:00:00Z"})
+        EXPECT_EQ(ParseUtcSeconds(bad), -1) << bad;
+}
+
+TEST(ReportTest, TornAndForeignLinesAreCountedSkippedAndNamedOnce) {
+    const std::vector<std::string> foreign = {
+        R"({"time":"2026-12-22T10:00:05Z","analytics":"progre)",              // torn by a crash
+        "not json at all",                                                    //
+        R"({"time":"2026-12-22T10:00:05Z","attribution":"LEVEL_2"})",         // another service's
+        R"([1,2,3])",                                                         //
+        R"({"analytics":"progression","status":"Skip","name":"Item_1"})",     // unknown status
+        R"({"analytics":"progression","status":"Start","name":"Item_197"})",  // no such item
+        R"({"analytics":"progression","status":"Start","name":"Item_01"})",   //
+        R"({"analytics":"progression","status":"Start","name":"Item_-1"})",   //
+        R"({"analytics":"progression","status":"Start","name":"Shop_1"})",    //
+        R"({"analytics":"progression","status":"Fail","name":"Level_0"})",    // levels never fail
+        R"({"analytics":"progression","status":"Start","name":7})",           //
+        R"({"time":"yesterday","analytics":"progression","status":"Start","name":"Item_1"})",
+        R"({"analytics":"purchase","name":"coins"})",                              //
+        "{\"analytics\":\"design\",\"name\":\"" + std::string(5000, 'x') + "\"}",  // far too long
+    };
+    std::string text = Init() + Line(1, "Start", "Level_0") + "\n";  // a blank line is no fault
+    for (const std::string& line : foreign) text += line + "\n";
+    text += Line(2, "Start", "Item_0") + Line(8, "Complete", "Item_0");
+    text +=
+        R"({"time":"2026-12-22T10:00:09Z","analytics":"progression","status":"Start","name":"Item_1")";  // torn,
+                                                                                                         // last
+
+    AnalyticsLog log = Read(text, "/saves/a/analytics.jsonl");
+    EXPECT_EQ(log.events(), 4);
+    EXPECT_EQ(log.SkippedCount(), static_cast<int>(foreign.size()) + 1);
+    EXPECT_EQ(log.items().at(0).completes, 1);
+    EXPECT_EQ(log.items().count(1), 0u);
+    EXPECT_EQ(log.levels().at(0).starts, 1);
+    std::vector<std::string> warnings = log.Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0],
+              "/saves/a/analytics.jsonl line 4: not an analytics event of this game; 15 lines skipped "
+              "(4, 5, 6, 7, 8, ...)");
+}
+
+class ReportDirTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("knit-report-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    std::filesystem::path dir;
+};
+
+// The rotated file holds the older lines: a level started there and finished in the current file is
+// one timed level of one session.
+TEST_F(ReportDirTest, ReadsThePreviousFileFirst) {
+    Write("analytics.jsonl.1", Init() + Line(2, "Start", "Level_0") + Line(2, "Start", "Item_0"));
+    Write("analytics.jsonl", Line(8, "Complete", "Item_0") + Line(9, "Start", "Item_1") + "torn{\n" +
+                                 Line(12, "Complete", "Level_0"));
+    Write("prefs.json", R"({"AdsViewed": 3, "Coins": 1234, "FirstTime": "No"})");
+    AnalyticsLog log = AnalyticsLog::ReadDataDir(dir.string());
+    EXPECT_TRUE(log.found());
+    EXPECT_EQ(log.sessions(), 1);
+    EXPECT_EQ(log.levels().at(0).timedCompletes, 1);
+    EXPECT_EQ(log.levels().at(0).seconds, 10);
+    EXPECT_EQ(log.items().at(0).completes, 1);
+    EXPECT_EQ(log.walletCoins, 1234);
+    EXPECT_EQ(log.adsViewed, 3);
+    ASSERT_EQ(log.Warnings().size(), 1u);
+    EXPECT_EQ(log.Warnings()[0].rfind((dir / "analytics.jsonl").string() + " line 3:", 0), 0u)
+        << log.Warnings()[0];
+}
+
+TEST_F(ReportDirTest, AFifoOrDirectoryInPlaceOfTheLogIsLeftOutWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((dir / "analytics.jsonl").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "analytics.jsonl.1");
+    Write("prefs.json", "{ not json");
+    AnalyticsLog log = AnalyticsLog::ReadDataDir(dir.string());
+    EXPECT_FALSE(log.found());
+    EXPECT_EQ(log.problems().size(), 2u);
+    EXPECT_EQ(log.walletCoins, -1);
+}
+
+TEST(ReportPageTest, EverythingFromTheLogIsEscaped) {
+    AnalyticsLog log("/saves/<b>&\"x'");
+    log.ReadText(kLevelZero + R"({"analytics":"design","name":"<script>alert(1)</script>"})" + "\n",
+                 "/saves/<b>&\"x'/analytics.jsonl");
+    const std::string page = ReportPage({log});
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("<b>&"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(page.find("/saves/&lt;b&gt;&amp;&quot;x&#39;"), std::string::npos);
+    // Self-contained: nothing is fetched.
+    for (const char* outside : {"http:", "https:", "src=", "href=", "url(", "@import"})
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    EXPECT_NE(page.find("<svg"), std::string::npos);
+}
+
+TEST(ReportPageTest, AnEmptyLogGivesAPageThatSaysSo) {
+    AnalyticsLog log = Read("\n");
+    const std::string page = ReportPage({log});
+    EXPECT_NE(page.find("The analytics log is empty"), std::string::npos);
+    EXPECT_EQ(page.find("<svg"), std::string::npos);
+    EXPECT_EQ(ReportSummary({log}),
+              "logs: 1, sessions: 0, events: 0, skipped lines: 0\nthe analytics log is empty\n");
+}
+
+TEST(ReportPageTest, SummaryOfTwoLogs) {
+    AnalyticsLog first = Read(kLevelZero);
+    AnalyticsLog second =
+        Read(Init() + Line(1, "Start", "Level_0") + Line(1, "Start", "Item_0") + Line(5, "Fail", "Item_0") +
+             Line(6, "Start", "Item_0") + Line(9, "Complete", "Item_0") + Line(10, "Start", "Bonus_1") +
+             Line(20, "Complete", "Bonus_1"));
+    EXPECT_EQ(ReportSummary({first, second}),
+              "logs: 2, sessions: 2, events: 17, skipped lines: 0\n"
+              "levels: 2 started, 1 finished, 1 of 39 reached\n"
+              "bonus levels: 1 of 1 finished; challenges: 0 of 0 passed\n"
+              "items: 5 started, 4 passed, 1 failed (20.0 %), 1 retries; most failed: item 0 (1 of 3)\n"
+              "coins from logged rewards: 299 (claims 200, bonus stitches 99, challenges 0)\n");
+}
+
+}  // namespace
