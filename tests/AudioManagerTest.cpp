@@ -279,6 +279,49 @@ TEST(SoundAssets, TheMusicLoopsWithoutASeam) {
     }
 }
 
+TEST_F(AudioTest, ADeferredClipIsMadeOnceAndOnlyWhenItsSamplesAreRead) {
+    int made = 0;
+    const AudioClipPtr clip = AudioClip::Deferred("tune", [&made] {
+        ++made;
+        return std::vector<float>{0.0f, 1.0f, -2.0f};
+    });
+    Scene scene;
+    auto* source = scene.CreateObject("music")->AddComponent<AudioSource>();
+    source->clip = clip;
+    source->loop = true;
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(made, 0) << "the recording port never reads the samples";
+    EXPECT_EQ(clip->Ready(), (std::vector<int16_t>{0, 32767, -32767}));
+    EXPECT_FLOAT_EQ(clip->lengthSeconds(), 3.0f / 44100.0f);
+    clip->Ready();
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(AudioTest, TheRecorderHandsOverVolumesAndWhatItsSourcesPlay) {
+    Scene scene;
+    auto* music = scene.CreateObject("music")->AddComponent<AudioSource>();
+    auto* effects = scene.CreateObject("effects")->AddComponent<AudioSource>();
+    const AudioClipPtr tune = Clip("tune");
+    music->clip = tune;
+    music->loop = true;
+    music->SetVolume(0.25f);
+    music->Play();
+    effects->SetVolume(0.75f);
+    effects->PlayOneShot(Clip("pop"), 1);
+    audio->SetListenerVolume(0.5f);
+
+    LocalAudio next;
+    audio->HandOver(next);
+    EXPECT_FLOAT_EQ(next.ListenerVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(next.SourceVolume(music->sourceId()), 0.25f);
+    EXPECT_EQ(next.PlayingClip(music->sourceId()), tune);
+    EXPECT_TRUE(next.IsLooping(music->sourceId()));
+    EXPECT_FLOAT_EQ(next.SourceVolume(effects->sourceId()), 0.75f);
+    EXPECT_EQ(next.PlayingClip(effects->sourceId()), nullptr);
+    EXPECT_TRUE(next.played().empty()) << "a one-shot already played is not played again";
+}
+
 // In the game scene ----------------------------------------------------------------------------------
 
 class GameSoundTest : public knit_test::KnitFixture {

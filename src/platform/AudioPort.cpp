@@ -19,17 +19,43 @@ float Clamp01(float v) {
 
 }  // namespace
 
+namespace {
+
+void ToPcm(const std::vector<float>& samples, std::vector<int16_t>& out) {
+    out.clear();
+    out.reserve(samples.size());
+    for (float s : samples) {
+        const float c = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+        out.push_back(static_cast<int16_t>(std::lround(c * 32767.0f)));
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, const std::vector<float>& samples,
                                                 int sampleRate) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     clip->sampleRate = sampleRate;
-    clip->samples.reserve(samples.size());
-    for (float s : samples) {
-        const float c = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-        clip->samples.push_back(static_cast<int16_t>(std::lround(c * 32767.0f)));
-    }
+    ToPcm(samples, clip->samples);
     return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, std::function<std::vector<float>()> make,
+                                               int sampleRate) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->sampleRate = sampleRate;
+    clip->make = std::move(make);
+    return clip;
+}
+
+const std::vector<int16_t>& AudioClip::Ready() const {
+    if (make) {
+        ToPcm(make(), samples);
+        make = nullptr;
+    }
+    return samples;
 }
 
 int AudioPort::NextSourceId() {
@@ -46,6 +72,14 @@ void SetAudio(std::unique_ptr<AudioPort> port) {
 }
 
 // LocalAudio ------------------------------------------------------------------------------------------
+
+void LocalAudio::HandOver(AudioPort& next) const {
+    next.SetListenerVolume(listener);
+    for (const SourceState& s : sources) {
+        next.SetSourceVolume(s.id, s.volume);
+        if (s.clip) next.Play(s.id, s.clip, s.loop);
+    }
+}
 
 LocalAudio::LocalAudio() {
     plays.reserve(kMaxRecorded);

@@ -11,22 +11,35 @@
 // numbers them); a one-shot that is not one of the game's effects passes kNoSoundIndex.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-/// A sound in memory: mono 16-bit PCM. Clips are built in code (src/scene/SoundAssets).
+/// A sound in memory: mono 16-bit PCM. Clips are built in code (src/scene/SoundAssets). A deferred
+/// clip (the music loop) is made on first use: whatever reads its samples calls Ready() first, so
+/// a recording port, which never reads them, never pays for them.
 struct AudioClip {
     std::string name;
     int sampleRate = 44100;
-    std::vector<int16_t> samples;
+    /// Empty in a deferred clip until Ready().
+    mutable std::vector<int16_t> samples;
 
     float lengthSeconds() const {
+        Ready();
         return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0.0f;
     }
     /// A clip from float samples in -1..1 (clamped), converted to 16-bit.
     static std::shared_ptr<AudioClip> FromFloat(std::string name, const std::vector<float>& samples,
                                                 int sampleRate = 44100);
+    /// A clip whose float samples `make` returns the first time they are needed.
+    static std::shared_ptr<AudioClip> Deferred(std::string name, std::function<std::vector<float>()> make,
+                                               int sampleRate = 44100);
+    /// Makes a deferred clip's samples if they are not made yet; the samples.
+    const std::vector<int16_t>& Ready() const;
+
+  private:
+    mutable std::function<std::vector<float>()> make;
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
@@ -108,6 +121,10 @@ class LocalAudio : public AudioPort {
     /// The effect numbers of the one-shots that were heard, in order.
     std::vector<int> HeardEffects() const;
     void ClearPlayed() { plays.clear(); }
+
+    /// Gives another port what plays here: the listener volume, every source's volume and the own
+    /// clip each source plays (from its start). One-shots are not handed over.
+    void HandOver(AudioPort& next) const;
 
     static constexpr size_t kMaxRecorded = 4096;
 

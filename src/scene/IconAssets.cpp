@@ -164,6 +164,8 @@ std::vector<TexturePtr> NextUnlockIcons() {
 std::vector<TexturePtr> NextUnlockPlates() {
     std::vector<TexturePtr> list;
     const int side = 128;
+    // Levels of one table colour share their plate.
+    std::vector<std::pair<Color, TexturePtr>> made;
     for (size_t level = 0; level < PatternManager::clientWishList.size(); ++level) {
         Color base(0.85f, 0.8f, 0.95f, 1.0f);
         if (level < PatternManager::tableColorLevelIndex.size()) {
@@ -171,10 +173,14 @@ std::vector<TexturePtr> NextUnlockPlates() {
             if (index >= 0 && index < static_cast<int>(PatternManager::tableColorList.size()))
                 base = PatternManager::tableColorList[static_cast<size_t>(index)];
         }
-        TexturePtr plate = Blank("unlockPlate" + std::to_string(level), side, side);
-        FillRoundedRect(*plate, 0.0f, 0.0f, side, side, 30.0f, Tint(base, 0.35f));
-        FillRoundedRect(*plate, 10.0f, 10.0f, side - 10.0f, side - 10.0f, 22.0f, Tint(base, 0.7f));
-        list.push_back(plate);
+        auto same = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == base; });
+        if (same == made.end()) {
+            TexturePtr plate = Blank("unlockPlate" + std::to_string(level), side, side);
+            FillRoundedRect(*plate, 0.0f, 0.0f, side, side, 30.0f, Tint(base, 0.35f));
+            FillRoundedRect(*plate, 10.0f, 10.0f, side - 10.0f, side - 10.0f, 22.0f, Tint(base, 0.7f));
+            same = made.insert(made.end(), {base, plate});
+        }
+        list.push_back(same->second);
     }
     return list;
 }

@@ -148,7 +148,7 @@ std::vector<AudioClipPtr> BuildEffects() {
 }
 
 // The loop: 8 bars of 4 beats at 100 beats a minute, two bars per chord.
-AudioClipPtr BuildMusic() {
+std::vector<float> BuildMusic() {
     constexpr double beat = 0.6;
     constexpr int bars = 8;
     auto b = Silence(bars * 4 * beat);
@@ -193,7 +193,7 @@ AudioClipPtr BuildMusic() {
         AddNote(b, t.at * beat, MidiToHz(t.midi), 0.55, lead, t.beats * beat + 0.5, 0.02, true);
 
     Normalise(b, 0.4f);
-    return AudioClip::FromFloat("musicLoop", b, kSampleRate);
+    return b;
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ const std::vector<AudioClipPtr>& Effects() {
 }
 
 AudioClipPtr MusicLoop() {
-    static const AudioClipPtr music = BuildMusic();
+    static const AudioClipPtr music = AudioClip::Deferred("musicLoop", &BuildMusic, kSampleRate);
     return music;
 }
 

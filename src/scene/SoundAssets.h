@@ -23,6 +23,7 @@ constexpr int kSampleRate = 44100;
 
 /// The six effects; index = effect number.
 const std::vector<AudioClipPtr>& Effects();
+/// A deferred clip: its samples are synthesised when a port first plays them (Ready()).
 AudioClipPtr MusicLoop();
 
 }  // namespace SoundAssets

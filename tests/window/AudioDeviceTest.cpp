@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/AudioPort.h"
 #include "platform/Log.h"
 #include "platform/desktop/AudioDevice.h"
+#include "platform/desktop/OpenALAudio.h"
 
 namespace {
 
@@ -29,6 +31,26 @@ TEST(AudioDeviceTest, OpensTheDeviceOrRunsSilentWithOneLogLine) {
     audio.Close();
     audio.Close();
     EXPECT_FALSE(audio.isOpen());
+}
+
+// The music loop is a deferred clip: the speakers make its samples when they first play it.
+TEST(AudioDeviceTest, TheSpeakersPlayADeferredClip) {
+    AudioDevice audio;
+    if (!audio.Open()) GTEST_SKIP() << "no audio device";
+    int made = 0;
+    const AudioClipPtr tune = AudioClip::Deferred("tune", [&made] {
+        ++made;
+        return std::vector<float>(4410, 0.25f);
+    });
+    {
+        OpenALAudio speakers;
+        const int source = AudioPort::NextSourceId();
+        speakers.Play(source, tune, true);
+        EXPECT_EQ(made, 1);
+        EXPECT_TRUE(speakers.IsPlaying(source));
+        speakers.ReleaseSource(source);
+    }
+    audio.Close();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Camera.h"
 #include "platform/Log.h"
@@ -15,6 +16,7 @@
 #include "platform/Time.h"
 #include "platform/gl/GLCapture.h"
 #include "platform/gl/GLRenderer.h"
+#include "platform/gl/GLTextureUpload.h"
 #include "scene/Primitives.h"
 #include "window/StitchScene.h"
 #include "window/TestContext.h"
@@ -261,6 +263,58 @@ TEST_F(RendererTest, TexturedAndPlainSurfacesAreLitAlikeAndTexturesWithoutMipmap
     }
     EXPECT_EQ(ColorOf(image, Vector3(-0.5f, -1.5f, 0)), Color(1, 0, 0, 1));
     EXPECT_EQ(ColorOf(image, Vector3(0.5f, -1.5f, 0)), Color(0, 0, 1, 1));
+}
+
+// Mipmap levels are computed by the renderer: a fine pattern drawn small shows its average, also
+// after the texture changed in place (every level is replaced, not just the first).
+TEST_F(RendererTest, AMipmappedTextureDrawnSmallShowsTheAverageOfItsTexels) {
+    AddCamera(*scene, Vector3(0, 0, 6));
+    auto checks = std::make_shared<Texture>("Checks", 64, 64);
+    auto paint = [&](Color a, Color b) {
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) checks->SetPixel(x, y, (x + y) % 2 ? a : b);
+        checks->Touch();
+    };
+    paint(Color(1, 0, 0, 1), Color(0, 0, 1, 1));
+    MaterialPtr material = MakeMaterial("Checks", Color(1.0f));
+    material->mainTexture = checks;
+    material->unlit = true;
+    AddRenderer(*scene, "Small", Primitives::Quad(Vector2(0.12f)), material, Vector3(0.0f));
+    auto near = [](Color c, Color want) { return glm::length(Vector3(c) - Vector3(want)) < 0.08f; };
+    Color seen = ColorOf(Draw(), Vector3(0.0f));
+    EXPECT_TRUE(near(seen, Color(0.5f, 0.0f, 0.5f, 1.0f))) << seen.r << " " << seen.g << " " << seen.b;
+    paint(Color(0, 1, 0, 1), Color(1, 1, 1, 1));
+    seen = ColorOf(Draw(), Vector3(0.0f));
+    EXPECT_EQ(renderer->stats().textureUploads, 1);
+    EXPECT_TRUE(near(seen, Color(0.5f, 1.0f, 0.5f, 1.0f))) << seen.r << " " << seen.g << " " << seen.b;
+}
+
+TEST(MipmapLevels, EachLevelAveragesTwoByTwoTexelsAndAnOddEdgeCountsTwice) {
+    struct Case {
+        int width, height;
+        std::vector<uint8_t> pixels;  // one channel
+        std::vector<uint8_t> half;
+    };
+    const Case cases[] = {
+        {2, 2, {0, 255, 255, 255}, {191}},                   // (765 + 2) / 4, rounded
+        {4, 2, {10, 20, 30, 40, 30, 40, 50, 60}, {25, 45}},  // two blocks side by side
+        {3, 1, {0, 100, 200}, {50}},                         // 3 x 1 halves to 1 x 1: the last column goes
+        {1, 3, {0, 100, 200}, {50}},
+        {1, 1, {77}, {77}},  // the smallest level halves to itself
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out;
+        HalveImage(c.pixels.data(), c.width, c.height, 1, out);
+        EXPECT_EQ(out, c.half) << c.width << " x " << c.height;
+    }
+    // Channels are averaged on their own.
+    const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 255, 255};
+    std::vector<uint8_t> out;
+    HalveImage(rgba.data(), 2, 2, 4, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{128, 0, 128, 255}));
+    EXPECT_EQ(MipLevelCount(64, 64), 7);
+    EXPECT_EQ(MipLevelCount(1024, 2048), 12);
+    EXPECT_EQ(MipLevelCount(5, 1), 3);  // 5, 2, 1
 }
 
 TEST_F(RendererTest, TransparentAndAdditiveSurfacesBlendOverWhatIsBehind) {

@@ -1,7 +1,9 @@
 // The desktop backend: GLFW window, GLES 3.0 context, mouse as the finger, OpenAL output.
 #include <GLFW/glfw3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -30,11 +32,14 @@ namespace {
 constexpr float kMaxFrameStep = 1.0f / 15.0f;
 
 // While the device is open the game plays through OpenAL; the recording port (silent here) comes
-// back before the device closes.
+// back before the device closes. The speakers come after the first frame: until then the recorder
+// keeps what the scene set up (the music loop, volumes) and hands it over.
 struct SpeakersInstalled {
     void Install(AudioDevice& device) {
         if (!device.isOpen()) return;
-        SetAudio(std::make_unique<OpenALAudio>());
+        auto speakers = std::make_unique<OpenALAudio>();
+        if (const auto* recorder = dynamic_cast<const LocalAudio*>(&Audio())) recorder->HandOver(*speakers);
+        SetAudio(std::move(speakers));
         installed = true;
     }
     ~SpeakersInstalled() {
@@ -112,6 +117,19 @@ void SetIcon(GLFWwindow* window) {
     glfwSetWindowIcon(window, 2, images);
 }
 
+// KNIT_FIRST_FRAME_FD=N names a pipe of the start-up benchmark: it gets one byte once the first frame
+// has been presented, and is closed.
+void ReportFirstFrame() {
+    const char* value = std::getenv("KNIT_FIRST_FRAME_FD");
+    if (!value || !*value) return;
+    char* end = nullptr;
+    const long fd = std::strtol(value, &end, 10);
+    if (*end != '\0' || fd <= 2 || fd > 1024) return;
+    const char byte = '1';
+    if (::write(static_cast<int>(fd), &byte, 1) != 1) LogWarning("KNIT_FIRST_FRAME_FD: the pipe is closed");
+    ::close(static_cast<int>(fd));
+}
+
 void SetFramebufferSize(DesktopGame& game) {
     int fw = 1, fh = 1;
     glfwGetFramebufferSize(game.context.window(), &fw, &fh);
@@ -166,7 +184,6 @@ int RunWindow(const WindowOptions& options) {
     if (!game.renderer.Initialize()) return 1;
     // The screenshot run plays a sim script, which keeps the headless runner's recording port.
     if (!options.screenshotPath.empty()) return RunScreenshot(game, options);
-    if (game.audio.Open()) game.speakers.Install(game.audio);
 
     glfwSetMouseButtonCallback(window, &OnMouseButton);
     glfwSetWindowFocusCallback(window, &OnFocus);
@@ -175,6 +192,7 @@ int RunWindow(const WindowOptions& options) {
     glfwSwapInterval(1);
     BuildGameScene(game.scene);
     double last = glfwGetTime();
+    bool presented = false;
     while (!glfwWindowShouldClose(window)) {
         // At most 60 frames a second, also where the swap does not wait for the display (Xvfb):
         // the rest of the time waits for input.
@@ -189,6 +207,12 @@ int RunWindow(const WindowOptions& options) {
         SetFramebufferSize(game);
         Frame(game.scene, dt, &game.finger, &game.renderer);
         glfwSwapBuffers(window);
+        if (!presented) {
+            // What the first frame does not need: the audio device, and the music it plays.
+            presented = true;
+            ReportFirstFrame();
+            if (game.audio.Open()) game.speakers.Install(game.audio);
+        }
     }
     // The app saves again after RunWindow returns; saving here too keeps a closed window's progress
     // whoever started it.

@@ -53,8 +53,9 @@ unsigned OpenALAudio::BufferOf(const AudioClipPtr& clip) {
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, AL_FORMAT_MONO16, clip->samples.data(),
-                 static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
+    const std::vector<int16_t>& samples = clip->Ready();
+    alBufferData(buffer, AL_FORMAT_MONO16, samples.data(),
+                 static_cast<ALsizei>(samples.size() * sizeof(int16_t)), clip->sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         LogWarning("the sound \"" + clip->name + "\" cannot be loaded: it stays silent");
         alDeleteBuffers(1, &buffer);
@@ -95,7 +96,7 @@ void OpenALAudio::SetSourceVolume(int source, float volume) {
 }
 
 void OpenALAudio::PlayOneShot(int source, const AudioClipPtr& clip, int /*soundIndex*/, float volumeScale) {
-    if (!clip || clip->samples.empty()) return;
+    if (!clip || clip->Ready().empty()) return;
     const ALuint buffer = BufferOf(clip);
     Voice* voice = buffer ? FreeVoice() : nullptr;
     if (!voice) return;
@@ -110,7 +111,7 @@ void OpenALAudio::PlayOneShot(int source, const AudioClipPtr& clip, int /*soundI
 }
 
 void OpenALAudio::Play(int source, const AudioClipPtr& clip, bool loop) {
-    if (!clip || clip->samples.empty()) return;
+    if (!clip || clip->Ready().empty()) return;
     const ALuint buffer = BufferOf(clip);
     if (!buffer) return;
     SourceState& s = Get(source);

@@ -140,6 +140,7 @@ bool FontAtlas::Load() {
     const bool regular = Bake(faces[0], &pack);
     if (!faces[1].file.empty() && !Bake(faces[1], &pack)) LogWarning("the bold font does not fit the atlas");
     stbtt_PackEnd(&pack);
+    for (Face& face : faces) std::vector<uint8_t>().swap(face.file);
     if (!regular) {
         LogWarning("font DejaVuSans.ttf cannot be read: texts are not drawn");
         return false;

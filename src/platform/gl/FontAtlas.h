@@ -28,7 +28,10 @@ class FontAtlas {
 
     int width() const { return atlasWidth; }
     int height() const { return atlasHeight; }
+    /// The baked atlas, until ReleasePixels (once it has been uploaded).
     const std::vector<uint8_t>& pixels() const { return atlas; }
+    /// Frees the atlas's pixels; the layout goes on working from the glyph boxes.
+    void ReleasePixels() { std::vector<uint8_t>().swap(atlas); }
 
     /// Lays the text out in rect: lines of `size` reference pixels, broken at spaces to fit the
     /// width when wrap is set, placed by align (x: 0 left .. 1 right, y: 0 bottom .. 1 top).
@@ -46,7 +49,7 @@ class FontAtlas {
         float xoff, yoff, xadvance, xoff2, yoff2;
     };
     struct Face {
-        std::vector<uint8_t> file;
+        std::vector<uint8_t> file;  // freed once baked
         std::vector<Glyph> glyphs;  // in the order of GlyphIndex
         float ascent = 0.0f;        // at the baked size, in pixels above the baseline
         bool ok = false;

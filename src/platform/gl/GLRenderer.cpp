@@ -14,6 +14,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Screen.h"
 #include "platform/gl/GLShader.h"
+#include "platform/gl/GLTextureUpload.h"
 #include "platform/gl/GLUIPainter.h"
 
 namespace {
@@ -240,28 +241,18 @@ GLuint GLRenderer::TextureFor(const TexturePtr& texture) {
     if (same && gpu.version == texture->version) return gpu.id;
     if (!gpu.id) glGenTextures(1, &gpu.id);
     glBindTexture(GL_TEXTURE_2D, gpu.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (same && gpu.width == texture->width && gpu.height == texture->height) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_UNSIGNED_BYTE,
-                        texture->pixels.data());
-    } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, texture->pixels.data());
-    }
+    const bool mipmaps = texture->mipmaps && !texture->nearestFilter;
+    const bool replace =
+        same && gpu.width == texture->width && gpu.height == texture->height && gpu.mipmaps == mipmaps;
+    UploadTexture2D(GL_RGBA8, GL_RGBA, 4, texture->width, texture->height, texture->pixels.data(), mipmaps,
+                    replace, uploadScratch);
     const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (texture->nearestFilter) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    } else if (!texture->mipmaps) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    } else {
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    }
+    const GLint filter = texture->nearestFilter ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gpu.mipmaps = mipmaps;
     gpu.source = texture;
     gpu.version = texture->version;
     gpu.width = texture->width;

@@ -95,6 +95,7 @@ class GLRenderer : public FrameRenderer {
         GLuint id = 0;
         int width = 0, height = 0;
         bool translucent = false;  // some texel has alpha below 1
+        bool mipmaps = false;
     };
     // The look that decides whether two renderers can share one draw call; colour is per instance.
     struct Look {
@@ -163,6 +164,7 @@ class GLRenderer : public FrameRenderer {
 
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
+    std::vector<uint8_t> uploadScratch;  // the mipmap levels of the last upload
 
     // Per-frame lists, kept to reuse their memory.
     std::vector<Item> opaque, blended, sortScratch;

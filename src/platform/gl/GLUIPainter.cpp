@@ -12,6 +12,7 @@
 #include "platform/Text.h"
 #include "platform/gl/GLRenderer.h"
 #include "platform/gl/GLShader.h"
+#include "platform/gl/GLTextureUpload.h"
 
 namespace {
 
@@ -139,14 +140,15 @@ bool GLUIPainter::Initialize() {
     if (fontAtlas.Load()) {
         glGenTextures(1, &fontTexture);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, fontAtlas.width(), fontAtlas.height(), 0, GL_RED,
-                     GL_UNSIGNED_BYTE, fontAtlas.pixels().data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        std::vector<uint8_t> levels;
+        UploadTexture2D(GL_R8, GL_RED, 1, fontAtlas.width(), fontAtlas.height(), fontAtlas.pixels().data(),
+                        true, false, levels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // The glyphs' boxes are all the layout needs from here on.
+        fontAtlas.ReleasePixels();
     }
     return true;
 }
