@@ -32,6 +32,7 @@ class BallInputTest : public KnitFixture {
   protected:
     void SetUp() override {
         KnitFixture::SetUp();
+        ShowTools();
         BusSystem::OnSelectColor.Subscribe(&log, &InputLog::Color);
         BusSystem::OnChangeInputState.Subscribe(&log, &InputLog::Hold);
         BusSystem::OnRemoveToolChangeState.Subscribe(&log, &InputLog::Remove);

@@ -233,7 +233,7 @@ TEST_F(EndScreensTest, TheGiftBoxAdvancesOneFifthPerKnittedItem) {
 TEST_F(EndScreensTest, ContinueWaitsForTheUnlockFillAndTheBox) {
     OpenItemPanel(0, 1, 2);
     events.Clear();
-    EXPECT_TRUE(Click("continueButton"));
+    EXPECT_FALSE(Click("continueButton")) << "not interactable while the fill runs";
     EXPECT_TRUE(Active(ui->endClientPanel)) << "the gate is closed while the fill runs";
     EXPECT_EQ(events.Count("OnNextItem"), 0);
     Run(2.1f);
@@ -284,6 +284,8 @@ TEST_F(EndScreensTest, TheBoxButtonsAreBound) {
         OpenItemPanel(0, 1, 4);
         Run(2.2f);
         ASSERT_FALSE(ui->canContinueBox);
+        EXPECT_FALSE(Click(c.button)) << c.button << ": the panel takes no touch in its first moments";
+        Run(0.5f);
         EXPECT_TRUE(Click(c.button)) << c.button;
         EXPECT_TRUE(ui->canContinueBox) << c.button;
         EXPECT_EQ(Active(ui->boxPanel), c.boxOpenAfter) << c.button;
@@ -305,6 +307,7 @@ TEST_F(EndScreensTest, TheWatchedBoxVideoGivesANamedSkin) {
     EXPECT_NE(ui->boxGiftIcon->sprite, nullptr);
     EXPECT_EQ(ui->boxGiftAnimator->lastPlayed(), "OpenBox");
     EXPECT_FALSE(ui->canContinueBox) << "the player still chooses";
+    Run(0.5f);
     EXPECT_TRUE(Click("equipButton"));
     EXPECT_FALSE(Active(ui->boxPanel));
     EXPECT_TRUE(ui->canContinueBox);

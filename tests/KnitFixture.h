@@ -142,9 +142,16 @@ class KnitFixture : public ::testing::Test {
         board->patternMatrix = &ownGrid;
         board->gridSize = Vector2(static_cast<float>(ownGrid.size()), static_cast<float>(ownGrid[0].size()));
         board->SpawnAll(0);
+        ShowTools();
         game->isPlaying = true;
         game->autoPowerupPosition = autoCell;
         BusSystem::CallLevelPatternInit();
+    }
+
+    /// The yarn balls and the unpick button, as a customer level's start shows them (the scene
+    /// builds them hidden: the menu has no tools).
+    void ShowTools() {
+        for (const char* name : {"Ball0", "Ball1", "Ball2", "undoButton"}) Find(name)->SetActive(true);
     }
 
     // Fingers ------------------------------------------------------------------------------------------

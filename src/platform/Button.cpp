@@ -3,6 +3,11 @@
 #include "platform/Image.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "platform/TouchGuard.h"
+
+bool Button::IsInteractive() const {
+    return isActiveAndEnabled() && interactableFlag && !TouchGuard::Guards(sceneObject());
+}
 
 void Button::SetInteractable(bool value) {
     interactableFlag = value;

@@ -9,7 +9,8 @@
 // returns false; a binding that hides the button stops the rest of a tap.
 //
 // The target graphic (by default the Image on the same object) is tinted while pressed and dimmed
-// while the button is not interactable; its own colour is left to the game.
+// while the button is not interactable; its own colour is left to the game. A button on a panel
+// that has just opened (TouchGuard) ignores touches for the guard's moments.
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/UIEvent.h"
@@ -28,8 +29,9 @@ class Button : public ComponentBase<Button> {
 
     bool interactable() const { return interactableFlag; }
     void SetInteractable(bool value);
-    /// Shown, enabled and interactable: a touch would act on it.
-    bool IsInteractive() const { return isActiveAndEnabled() && interactableFlag; }
+    /// Shown, enabled and interactable, and no panel it is on has just opened (TouchGuard): a touch
+    /// would act on it.
+    bool IsInteractive() const;
     /// Between a Press and the following Release.
     bool isPressed() const { return pressed; }
 

@@ -4,6 +4,7 @@
 #include "platform/Image.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
+#include "platform/TouchGuard.h"
 
 nlohmann::json DescribeUI(const SceneObject& object) {
     nlohmann::json out = nlohmann::json::object();
@@ -13,6 +14,7 @@ nlohmann::json DescribeUI(const SceneObject& object) {
         if (image->fillMethod != Image::FillMethod::None) out["fill"] = image->fillAmount;
         out["enabled"] = image->enabled();
     }
-    if (const auto* button = object.GetComponent<Button>()) out["interactable"] = button->interactable();
+    if (const auto* button = object.GetComponent<Button>())
+        out["interactable"] = button->interactable() && !TouchGuard::Guards(&object);
     return out;
 }

@@ -24,7 +24,9 @@
 
 #include "board/BallBehaviour.h"
 #include "board/NodeGO.h"
+#include "board/NodeMatrix.h"
 #include "board/Pattern.h"
+#include "board/TableTidy.h"
 #include "flow/GameManager.h"
 #include "platform/Animator.h"
 #include "platform/Collider.h"
@@ -152,6 +154,8 @@ void BuildBalls(Scene& scene, SceneObject& tableSpace, const BoardMaterials& mat
         auto* behaviour = ball->AddComponent<BallBehaviour>();
         behaviour->myIndex = k + 1;
         pattern.balls.push_back(behaviour);
+        // Shown and dyed when an item starts; the menu has no yarn to hold.
+        ball->SetActive(false);
     }
 }
 
@@ -208,7 +212,10 @@ void BuildBoard(Scene& scene, SceneObject& game) {
     pattern->autoMaterial = materials.autoMark;
 
     BuildBalls(scene, *tableSpace, materials, *pattern);
-    BuildNeedles(scene, *board);
+    NodeMatrix* needles = BuildNeedles(scene, *board);
+    auto* tidy = board->AddComponent<TableTidy>();
+    tidy->board = pattern;
+    tidy->needles = needles;
 
     manager->nodeGO = stitchTemplate;
     manager->currentPattern = pattern;

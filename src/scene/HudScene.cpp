@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/RemoveTool.h"
+#include "flow/GameManager.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/GridLayout.h"
@@ -20,6 +21,7 @@
 #include "platform/MeshRenderer.h"
 #include "platform/Scene.h"
 #include "platform/Text.h"
+#include "platform/TouchGuard.h"
 #include "platform/Tween.h"
 #include "platform/UICanvas.h"
 #include "platform/UIRect.h"
@@ -313,65 +315,102 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
         .SetLoops(-1, LoopType::Yoyo);
 }
 
+// The unpick tool belongs to customer levels: shown when one starts, hidden when its customer is
+// done, so no menu and no bonus or challenge level shows it.
 SceneObject* FindOrBuildUndoButton(Scene& scene, UIRect* root) {
-    if (SceneObject* existing = scene.Find("undoButton")) return existing;
+    if (SceneObject* existing = scene.Find("undoButton")) {
+        existing->SetActive(false);
+        return existing;
+    }
     Button* undo =
         MakeButton(scene, "undoButton", root, {1.0f, 0.0f}, {-48, 560}, {170, 170}, kCream, "Undo", 40, kInk);
     auto* tool = undo->sceneObject()->AddComponent<RemoveTool>();
     undo->onPress.AddCall(tool, &RemoveTool::OnClick);
     undo->onRelease.AddCall(tool, &RemoveTool::OnRelease);
+    undo->sceneObject()->SetActive(false);
     return undo->sceneObject();
 }
 
 // End screens -------------------------------------------------------------------------------------
 
+// The end-of-customer screen leaves the middle of the screen to the finished items: the average in
+// a card at the top, beside the Shop button, the two claims in one row above the banner.
 void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* skip = UIRect::Create(scene, "skipUI", root);
     skip->Stretch();
     ui.skipUI = skip->sceneObject();
 
-    UIRect* summary = PlaceRect(scene, "skipPanel", skip, {0.5f, 1.0f}, {0, -300}, {900, 430});
-    AddImage(summary, kCream, 60.0f);
-    Label(scene, "skipTitle", summary, {0.5f, 1.0f}, {0, -30}, {820, 70}, "Average match", 50, kInk);
+    UIRect* summary = PlaceRect(scene, "skipPanel", skip, {0.5f, 1.0f}, {85, -190}, {750, 320});
+    AddImage(summary, kCream, 50.0f);
+    // The top of the card is left to the win ribbon.
+    Label(scene, "skipTitle", summary, {0.5f, 1.0f}, {0, -52}, {700, 50}, "Average match", 40, kInk);
     ui.finalTotalPercentage =
-        Label(scene, "finalTotalPercentage", summary, {0.5f, 1.0f}, {0, -105}, {820, 180}, "0%", 150, kCoral);
-    ui.finalTotalWorldPercentage = Label(scene, "finalTotalWorldPercentage", summary, {0.5f, 0.0f}, {0, 36},
-                                         {840, 90}, "Better than 0% of the players!", 44, kInk, false);
+        Label(scene, "finalTotalPercentage", summary, {0.5f, 1.0f}, {0, -100}, {700, 120}, "0%", 110, kCoral);
+    ui.finalTotalWorldPercentage = Label(scene, "finalTotalWorldPercentage", summary, {0.5f, 0.0f}, {0, 18},
+                                         {720, 64}, "Better than 0% of the players!", 38, kInk, false);
 
     // The claim area; coins fly from its centre.
-    UIRect* holder = CenteredRect(scene, "coinHolder", skip, {0.5f, 0.0f}, {0, 630}, {1000, 580});
+    UIRect* holder = CenteredRect(scene, "coinHolder", skip, {0.5f, 0.0f}, {0, 260}, {1000, 200});
     ui.coinHolder = holder->sceneObject();
-    AddPicture(PlaceRect(scene, "coinHolderIcon", holder, {0.5f, 1.0f}, {0, 0}, {150, 150}),
-               IconAssets::CoinSprite());
 
     Button* rewarded =
-        MakeButton(scene, "claimRewardedButton", holder, {0.5f, 1.0f}, {0, -170}, {700, 200}, kMint);
+        MakeButton(scene, "claimRewardedButton", holder, {0.0f, 0.5f}, {10, 0}, {570, 190}, kMint);
     UIRect* rewardedRect = RectOf(rewarded);
-    AddPicture(PlaceRect(scene, "claimRewardedCoin", rewardedRect, {0.0f, 0.5f}, {40, 0}, {100, 100}),
+    AddPicture(PlaceRect(scene, "claimRewardedCoin", rewardedRect, {0.0f, 0.5f}, {30, 0}, {96, 96}),
                IconAssets::CoinSprite());
-    ui.rewardedCoinText = Label(scene, "rewardedCoinText", rewardedRect, {0.0f, 0.5f}, {150, 0}, {260, 130},
-                                "600", 88, Color(1.0f));
+    ui.rewardedCoinText = Label(scene, "rewardedCoinText", rewardedRect, {0.0f, 0.5f}, {136, 0}, {200, 130},
+                                "600", 80, Color(1.0f));
     ui.rewardedCoinText->alignment = Text::Alignment::MiddleLeft;
-    UIRect* tag = PlaceRect(scene, "claimRewardedTag", rewardedRect, {1.0f, 0.5f}, {-30, 0}, {220, 120});
+    UIRect* tag = PlaceRect(scene, "claimRewardedTag", rewardedRect, {1.0f, 0.5f}, {-24, 0}, {200, 110});
     AddImage(tag, kGold, 50.0f)->raycastTarget = false;
-    Label(scene, "claimRewardedTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {210, 110}, "x3 AD", 48, Color(1.0f));
+    Label(scene, "claimRewardedTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {190, 100}, "x3 AD", 46, Color(1.0f));
     rewarded->onClick.AddCall(&ui, &UIManager::RequestRewarded);
 
-    Button* claim =
-        MakeButton(scene, "claimButton", holder, {0.5f, 1.0f}, {0, -400}, {500, 150}, Color(1.0f));
+    Button* claim = MakeButton(scene, "claimButton", holder, {1.0f, 0.5f}, {-10, 0}, {390, 160}, Color(1.0f));
     UIRect* claimRect = RectOf(claim);
-    AddPicture(PlaceRect(scene, "claimCoin", claimRect, {0.0f, 0.5f}, {50, 0}, {80, 80}),
+    AddPicture(PlaceRect(scene, "claimCoin", claimRect, {0.0f, 0.5f}, {28, 0}, {72, 72}),
                IconAssets::CoinSprite());
-    ui.coinText = Label(scene, "coinText", claimRect, {0.0f, 0.5f}, {145, 0}, {170, 110}, "200", 64, kInk);
+    ui.coinText = Label(scene, "coinText", claimRect, {0.0f, 0.5f}, {108, 0}, {130, 110}, "200", 58, kInk);
     ui.coinText->alignment = Text::Alignment::MiddleLeft;
-    Label(scene, "claimLabel", claimRect, {1.0f, 0.5f}, {-36, 0}, {170, 110}, "Claim", 48, kInk);
+    Label(scene, "claimLabel", claimRect, {1.0f, 0.5f}, {-24, 0}, {140, 110}, "Claim", 46, kInk);
     claim->onClick.AddCall(&ui, &UIManager::ClaimNormal);
 
     skip->sceneObject()->SetActive(false);
 }
 
+// A ribbon pinned to the top of the average's card, with a few confetti around it: shown by the game
+// manager when a customer's whole wish list is knitted (the win) or, for the lose case, never in
+// this game, but built so the game manager has both.
+SceneObject* BuildResultRibbon(Scene& scene, UIRect* root, const std::string& name, const std::string& text,
+                               Color color) {
+    UIRect* ribbon = PlaceRect(scene, name, root, {0.5f, 1.0f}, {85, -152}, {440, 84});
+    AddImage(ribbon, color, 20.0f)->raycastTarget = false;
+    Label(scene, name + "Label", ribbon, {0.5f, 0.5f}, {0, 0}, {420, 76}, text, 50, Color(1.0f));
+    const Color confetti[] = {kGold, kSky, kMint, kLavender, kCoral, kGold};
+    const Vector2 places[] = {{-250, 20}, {-290, -40}, {-215, -70}, {250, 25}, {295, -35}, {220, -72}};
+    for (int i = 0; i < 6; ++i) {
+        UIRect* bit = CenteredRect(scene, name + "Confetti" + std::to_string(i), ribbon, {0.5f, 0.5f},
+                                   places[i], {22, 34});
+        bit->transform()->SetLocalEulerAngles(Vector3(0.0f, 0.0f, 35.0f * static_cast<float>(i) - 60.0f));
+        AddImage(bit, confetti[i], 6.0f)->raycastTarget = false;
+    }
+    ribbon->sceneObject()->SetActive(false);
+    return ribbon->sceneObject();
+}
+
+void BuildResultDecorations(Scene& scene, UIRect* root) {
+    GameManager* game = GameManager::Instance();
+    SceneObject* win = BuildResultRibbon(scene, root, "endGameWinContainer", "WELL DONE!", kCoral);
+    SceneObject* lose = BuildResultRibbon(scene, root, "endGameLoseContainer", "TRY AGAIN!", kGrey);
+    if (!game) return;
+    game->endGameWinContainer = win;
+    game->endGameLoseContainer = lose;
+}
+
 void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* panel = Backdrop(scene, "endClientPanel", root);
+    // It follows the end-of-customer screen, whose claim buttons were where CONTINUE comes.
+    panel->sceneObject()->AddComponent<TouchGuard>();
     ui.endClientPanel = panel->sceneObject();
     UIRect* card = Card(scene, "endCard", panel, {0, -40}, {900, 1200});
 
@@ -416,25 +455,30 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     Button* next =
         MakeButton(scene, "continueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180}, kMint, "CONTINUE", 72);
     next->onClick.AddCall(&ui, &UIManager::ContinueNewClient);
+    ui.continueButton = next->sceneObject();
 
     panel->sceneObject()->SetActive(false);
 }
 
 void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* panel = Backdrop(scene, "boxPanel", root);
+    // It opens over the end-of-item panel while a finger may be on its way to CONTINUE.
+    panel->sceneObject()->AddComponent<TouchGuard>();
     ui.boxPanel = panel->sceneObject();
-    UIRect* card = Card(scene, "boxCard", panel, {0, 0}, {860, 1120});
-    Label(scene, "boxTitle", card, {0.5f, 1.0f}, {0, -50}, {760, 110}, "Gift box!", 84, kCoral);
+    // The card stands above the end-of-item panel's CONTINUE: where that finger lands there is only
+    // the dimmed backdrop, which takes the tap and does nothing.
+    UIRect* card = Card(scene, "boxCard", panel, {0, 230}, {860, 1060});
+    Label(scene, "boxTitle", card, {0.5f, 1.0f}, {0, -40}, {760, 100}, "Gift box!", 84, kCoral);
 
-    UIRect* icon = PlaceRect(scene, "boxGiftIcon", card, {0.5f, 1.0f}, {0, -190}, {420, 420});
+    UIRect* icon = PlaceRect(scene, "boxGiftIcon", card, {0.5f, 1.0f}, {0, -150}, {380, 380});
     ui.boxGiftIcon = AddPicture(icon, IconAssets::GiftBoxSprite());
     auto* animator = icon->sceneObject()->AddComponent<Animator>();
     animator->controller = GiftBoxController();
     ui.boxGiftAnimator = animator;
-    ui.boxGiftNameText = Label(scene, "boxGiftNameText", card, {0.5f, 1.0f}, {0, -640}, {780, 100},
-                               "What's inside?", 60, kInk);
+    ui.boxGiftNameText =
+        Label(scene, "boxGiftNameText", card, {0.5f, 1.0f}, {0, -545}, {780, 90}, "What's inside?", 60, kInk);
 
-    Button* open = MakeButton(scene, "requestBoxGiftButton", card, {0.5f, 0.0f}, {0, 240}, {620, 180}, kMint);
+    Button* open = MakeButton(scene, "requestBoxGiftButton", card, {0.5f, 0.0f}, {0, 200}, {620, 170}, kMint);
     Label(scene, "requestBoxGiftLabel", RectOf(open), {0.0f, 0.5f}, {40, 0}, {330, 150}, "OPEN", 76,
           Color(1.0f));
     UIRect* tag = PlaceRect(scene, "requestBoxGiftTag", RectOf(open), {1.0f, 0.5f}, {-30, 0}, {180, 110});
@@ -444,12 +488,12 @@ void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
     ui.requestBoxGiftButton = open->sceneObject();
 
     Button* lose =
-        MakeButton(scene, "loseItButton", card, {0.5f, 0.0f}, {0, 70}, {400, 120}, kGrey, "Lose it", 48);
+        MakeButton(scene, "loseItButton", card, {0.5f, 0.0f}, {0, 50}, {400, 110}, kGrey, "Lose it", 48);
     lose->onClick.AddCall(&ui, &UIManager::LoseGiftBox);
     ui.loseItButton = lose->sceneObject();
 
     Button* equip =
-        MakeButton(scene, "equipButton", card, {0.5f, 0.0f}, {0, 240}, {620, 180}, kCoral, "EQUIP", 76);
+        MakeButton(scene, "equipButton", card, {0.5f, 0.0f}, {0, 200}, {620, 170}, kCoral, "EQUIP", 76);
     equip->onClick.AddCall(&ui, &UIManager::EquipAndContinue);
     ui.equipButton = equip->sceneObject();
     equip->sceneObject()->SetActive(false);
@@ -530,6 +574,7 @@ void BuildHud(Scene& scene, SceneObject& game) {
     UICanvas* endCanvas = UICanvas::Create(scene, "EndScreenCanvas", &game, kEndScreenSortingOrder);
     UIRect* end = endCanvas->sceneObject()->GetComponent<UIRect>();
     BuildEndOfCustomer(scene, end, ui);
+    BuildResultDecorations(scene, end);
     BuildEndOfItem(scene, end, ui);
     BuildGiftBox(scene, end, ui);
     BuildBonusEnd(scene, end, ui);

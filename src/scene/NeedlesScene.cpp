@@ -243,7 +243,7 @@ MeshPtr BuildCrochetHookMesh() {
     return mesh;
 }
 
-void BuildNeedles(Scene& scene, SceneObject& board) {
+NodeMatrix* BuildNeedles(Scene& scene, SceneObject& board) {
     // Not under the board, whose children go at every level start, and not in the board's mirrored
     // table space either (the shop's needle skins are one-sided): under the scene's top object, in
     // plain world placement. The stitch engine puts the needles on stitches by world position.
@@ -264,4 +264,5 @@ void BuildNeedles(Scene& scene, SceneObject& board) {
     engine->goldRushParticles = BuildEffect(scene, *rig, "goldRushParticles", over, Color32(255, 208, 64),
                                             30.0f, 1.0f, 0.7f, 1.0f, 0.035f, Vector3(0.0f, -0.6f, 0.0f));
     BuildUndoButton(scene, *top->sceneObject());
+    return engine;
 }

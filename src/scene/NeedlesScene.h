@@ -6,13 +6,14 @@
 #include "platform/Mesh.h"
 
 class Scene;
+class NodeMatrix;
 class SceneObject;
 
 /// Builds the tools next to the board (under the board's parent: the board's own children are
 /// replaced at every level start) and wires them into a NodeMatrix. The unpick button "undoButton"
 /// (a Button with a RemoveTool bound to its press and release) sits on its own canvas
-/// "KnitToolCanvas"; the HUD may move it under its own canvas by name.
-void BuildNeedles(Scene& scene, SceneObject& board);
+/// "KnitToolCanvas"; the HUD may move it under its own canvas by name. Returns the engine.
+NodeMatrix* BuildNeedles(Scene& scene, SceneObject& board);
 
 /// The default knitting needle, drawn until a needle skin is applied: the point at the origin, the
 /// shaft along +y, a knob at the far end, about 0.58 long (the needle skins follow the same

@@ -14,6 +14,7 @@
 #include "meta/ChallengeManager.h"
 #include "meta/ShopManager.h"
 #include "platform/Animator.h"
+#include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
@@ -135,6 +136,7 @@ void UIManager::OnDisable() {
 void UIManager::Start() {
     if (boxGiftIcon) closedBoxSprite = boxGiftIcon->sprite;
     if (boxGiftNameText) closedBoxText = boxGiftNameText->text;
+    SetContinueGate(canContinueBox);
     InitCustomer();
     SetText(topBarCoinsText, std::to_string(CoinBalance()));
 }
@@ -511,7 +513,7 @@ void UIManager::ShowProgressUI() {
 }
 
 Routine UIManager::LerpProgressBar() {
-    canContinueBox = false;
+    SetContinueGate(false);
     const float duration = kUnlockFillDuration;
     float elapsed = 0.0f;
     const GameManager& game = Game();
@@ -562,13 +564,13 @@ Routine UIManager::AnimateEndBox() {
         SetActive(loseItButton, true);
         SetActive(requestBoxGiftButton, true);
     } else {
-        canContinueBox = true;
+        SetContinueGate(true);
     }
 }
 
 void UIManager::RequestRewardedBox() {
     AdsManager::Instance()->ShowRewardedVideo(Placement::GiftBox);
-    canContinueBox = true;
+    SetContinueGate(true);
 }
 
 void UIManager::ClaimRewardedBox() {
@@ -588,12 +590,18 @@ void UIManager::ClaimRewardedBox() {
 
 void UIManager::EquipAndContinue() {
     SetActive(boxPanel, false);
-    canContinueBox = true;
+    SetContinueGate(true);
 }
 
 void UIManager::LoseGiftBox() {
     SetActive(boxPanel, false);
-    canContinueBox = true;
+    SetContinueGate(true);
+}
+
+void UIManager::SetContinueGate(bool open) {
+    canContinueBox = open;
+    if (continueButton && scene() && scene()->IsAlive(continueButton))
+        if (auto* button = continueButton->GetComponent<Button>()) button->SetInteractable(open);
 }
 
 void UIManager::ContinueNewClient() {

@@ -68,6 +68,8 @@ class UIManager : public ComponentBase<UIManager> {
 
     // Scene references: end screens and gift box -----------------------------------------------
     SceneObject* endClientPanel = nullptr;
+    /// The end-of-item panel's continue button: interactable exactly while the gate is open.
+    SceneObject* continueButton = nullptr;
     Image* endItemPanel = nullptr;
     SceneObject* endItemText = nullptr;
     SceneObject* endItemBonusBG = nullptr;
@@ -206,4 +208,6 @@ class UIManager : public ComponentBase<UIManager> {
     static int WishListCount();
     void ClaimCoins(int count);
     void SetBoxProgress(float fill) const;
+    /// Opens or closes the continue gate; CONTINUE shows which.
+    void SetContinueGate(bool open);
 };

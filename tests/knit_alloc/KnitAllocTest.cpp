@@ -13,7 +13,10 @@ namespace {
 
 using namespace knit_test;
 
-// Notes the allocation count at the first and at the last stitch of the item.
+// Notes the allocation count once the press that placed the first stitch is over, and at the last
+// stitch of the item. The press itself starts the ball's spin (a routine of its own); whether its
+// handler runs before or after the needles place the first stitch depends on when the ball was
+// shown, so the window opens after the press.
 struct StitchWindow {
     int total = 0;
     int stitches = 0;
@@ -21,7 +24,6 @@ struct StitchWindow {
     size_t atLast = 0;
     void Hit(bool) {
         ++stitches;
-        if (stitches == 1) atFirst = HeapAllocations();
         if (stitches == total) atLast = HeapAllocations();
     }
 };
@@ -41,6 +43,8 @@ TEST_F(KnitAllocTest, KnittingAWholeItemWithOneHoldAllocatesNothingBetweenItsFir
     Step(2);
 
     Press("Ball0");
+    ASSERT_EQ(window.stitches, 1) << "the press knits at once";
+    window.atFirst = HeapAllocations();
     ASSERT_TRUE(RunUntil([&] { return !game->isPlaying; }, 60.0f));
     Release("Ball0");
     EXPECT_EQ(window.stitches, 229) << "one hold knits the whole item";

@@ -1,0 +1,79 @@
+// The end of a customer as it is drawn: the finished items stay in sight on the end-of-customer
+// screen, and the item's result does not cover the item just knitted.
+#include <cstdio>
+
+#include "platform/Text.h"
+#include "window/ScreenFixture.h"
+
+namespace {
+
+using screentest::Overlap;
+
+class EndOfCustomerDrawTest : public screentest::ScreenFixture {};
+
+TEST_F(EndOfCustomerDrawTest, TheFinishedItemsStayInSight) {
+    StartLevel(0);
+    KnitWholeCustomer();
+    Run(1.5f);  // the items are laid out
+    Draw("skip");
+    ASSERT_NE(game->endGameWinContainer, nullptr) << "the scene sets the win decoration";
+    ASSERT_NE(game->endGameLoseContainer, nullptr);
+    EXPECT_TRUE(Shown(game->endGameWinContainer)) << "the whole wish list is knitted";
+    EXPECT_FALSE(Shown(game->endGameLoseContainer));
+    EXPECT_FALSE(Overlap(ScreenRectOf(game->endGameWinContainer),
+                         ScreenRectOf(ui->finalTotalPercentage->sceneObject())))
+        << "the ribbon leaves the average readable";
+    Pattern* board = game->currentPattern;
+    ASSERT_EQ(board->oldPatterns.size(), 3u);
+    const Rect screen{0.0f, 0.0f, 1080.0f, 1920.0f};
+    std::vector<SceneObject*> covers = {Find("skipPanel"),
+                                        Find("coinHolderIcon"),
+                                        ui->coinText->sceneObject()->parent(),
+                                        ui->rewardedCoinText->sceneObject()->parent(),
+                                        ui->topBarCoinsHolder->sceneObject(),
+                                        Find("settingsButton"),
+                                        Find("shopButton")};
+    if (game->endGameWinContainer) covers.push_back(game->endGameWinContainer);
+    for (size_t i = 0; i < board->oldPatterns.size(); ++i) {
+        const Rect item = ItemBox(board->oldPatterns[i]);
+        EXPECT_GE(item.xMin(), screen.xMin()) << "item " << i;
+        EXPECT_LE(item.xMax(), screen.xMax()) << "item " << i;
+        for (SceneObject* cover : covers) {
+            if (!Shown(cover)) continue;
+            EXPECT_FALSE(Overlap(item, ScreenRectOf(cover))) << "item " << i << " is under " << cover->name;
+        }
+    }
+
+    // Claimed: the coins fly, the end-of-item panel follows, the customer leaves and the next one
+    // tells the request; that menu shows no ribbon.
+    Tap("claimButton");
+    ASSERT_TRUE(RunUntil([&] { return Shown(ui->endClientPanel) && ui->canContinueBox; }, 10.0f));
+    Run(0.6f);
+    Tap("continueButton");
+    ASSERT_TRUE(RunUntil([&] { return Shown(Find("startButton")); }, 30.0f)) << "the next menu";
+    EXPECT_FALSE(Shown(game->endGameWinContainer));
+}
+
+}  // namespace
+namespace {
+TEST_F(EndOfCustomerDrawTest, DISABLED_PrintLayouts) {
+    OpenMenu(0);
+    Pattern* board = game->currentPattern;
+    Vector2 lo(1e9f), hi(-1e9f);
+    for (int level = 0; level < 39; ++level) {
+        game->currentLevel = level;
+        game->currentClientItem = 0;
+        game->isPlaying = true;
+        BusSystem::CallLevelStart(level);
+        Run(1.9f);
+        for (size_t i = 0; i < board->oldPatterns.size(); ++i) {
+            const Rect item = ItemBox(board->oldPatterns[i]);
+            std::printf("level %d item %zu: x %.0f..%.0f y %.0f..%.0f\n", level, i, item.xMin(), item.xMax(),
+                        item.yMin(), item.yMax());
+            lo = glm::min(lo, item.min());
+            hi = glm::max(hi, item.max());
+        }
+    }
+    std::printf("all: x %.0f..%.0f y %.0f..%.0f\n", lo.x, hi.x, lo.y, hi.y);
+}
+}  // namespace

@@ -1,0 +1,83 @@
+// The menu shows only what works, the same way every time: at the launch of a fresh install and
+// after a customer, a bonus or a challenge level, no unpick button, no yarn balls, no needles or
+// strands on the table behind START. The unpick tool belongs to customer levels only.
+#include "board/NodeMatrix.h"
+#include "platform/MeshRenderer.h"
+#include "window/ScreenFixture.h"
+
+namespace {
+
+using screentest::Distance;
+
+class MenuDrawTest : public screentest::ScreenFixture {
+  protected:
+    void ExpectBareMenu(const std::string& when) {
+        ASSERT_TRUE(RunUntil([&] { return Shown(Find("startButton")); }, 30.0f)) << when << ": the menu";
+        Run(1.0f);
+        EXPECT_FALSE(Shown(ui->undoButton)) << when;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FALSE(Shown(Find("Ball" + std::to_string(k)))) << when << ": ball " << k;
+        EXPECT_FALSE(Shown(engine->stick)) << when << ": needles";
+        for (MeshRenderer* rope : engine->ropeList)
+            EXPECT_FALSE(rope && rope->isActiveAndEnabled() && rope->sceneObject()->activeInHierarchy())
+                << when << ": a strand";
+        // Drawn: the table where the balls lie while knitting shows the table's own colour.
+        const PixelImage image = Draw(when);
+        const Camera* camera = Camera::main();
+        for (int k = 0; k < 3; ++k) {
+            const Vector3 s =
+                camera->WorldToScreenPoint(Find("Ball" + std::to_string(k))->transform()->position());
+            const int px = static_cast<int>(s.x * 0.5f),
+                      py = screentest::kHeight - static_cast<int>(s.y * 0.5f);
+            if (px < 10 || py < 10 || px >= screentest::kWidth - 10 || py >= screentest::kHeight - 10)
+                continue;
+            int unlike = 0;
+            const Color table = At(image, 4, py);
+            for (int dy = -8; dy <= 8; dy += 4)
+                for (int dx = -8; dx <= 8; dx += 4)
+                    unlike += Distance(At(image, px + dx, py + dy), table) > 0.2f;
+            EXPECT_LT(unlike, 5) << when << ": something is drawn where ball " << k << " lies";
+        }
+    }
+    void FinishSingleItemLevel() {
+        KnitCurrentItem();
+        ASSERT_TRUE(RunUntil([&] { return Shown(ui->bonusEndPanel); }, 10.0f));
+        Run(0.6f);
+        Tap("bonusContinueButton");
+    }
+};
+
+TEST_F(MenuDrawTest, TheMenuShowsNoToolsAtLaunchAndAfterEveryKindOfLevel) {
+    OpenMenu(0);
+    ExpectBareMenu("launch");
+
+    // A customer level has the unpick tool.
+    Tap("startButton");
+    Run(3.0f);
+    EXPECT_TRUE(Shown(ui->undoButton)) << "customer level";
+    KnitWholeCustomer();
+    Tap("claimButton");
+    ASSERT_TRUE(RunUntil([&] { return Shown(ui->endClientPanel) && ui->canContinueBox; }, 10.0f));
+    Run(0.6f);
+    Tap("continueButton");
+    ExpectBareMenu("after a customer");
+
+    // A bonus level comes after every other customer; this menu is made one of those.
+    game->isBonusLevel = true;
+    game->currentBonusLevel = 0;
+    Tap("startButton");
+    Run(1.0f);
+    EXPECT_FALSE(Shown(ui->undoButton)) << "bonus level";
+    FinishSingleItemLevel();
+    ExpectBareMenu("after a bonus level");
+
+    game->challengeLevels[0] = 0;
+    BusSystem::CallClickChallengeButton(0);
+    Run(1.0f);
+    EXPECT_FALSE(Shown(ui->undoButton)) << "challenge level";
+    FinishSingleItemLevel();
+    if (SceneObject* close = Find("challengeCloseButton"); Shown(close)) Tap("challengeCloseButton");
+    ExpectBareMenu("after a challenge level");
+}
+
+}  // namespace

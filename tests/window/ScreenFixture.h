@@ -1,0 +1,238 @@
+#pragma once
+// The whole game scene drawn as the window draws it (540 x 960, half the reference screen), with
+// helpers to play it as a player does and to read regions of the picture. Set KNIT_TEST_SHOTS to a
+// directory to keep every drawn picture there, named after the test and the shot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/NodeMatrix.h"
+#include "board/Pattern.h"
+#include "content/PatternManager.h"
+#include "core/BusSystem.h"
+#include "flow/GameManager.h"
+#include "platform/AdNetworkPort.h"
+#include "platform/AppData.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/FrameLoop.h"
+#include "platform/MeshRenderer.h"
+#include "platform/OutputEvents.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/UIRect.h"
+#include "platform/gl/GLCapture.h"
+#include "platform/gl/GLRenderer.h"
+#include "platform/headless/SimInput.h"
+#include "scene/GameScene.h"
+#include "ui/UIManager.h"
+#include "window/TestContext.h"
+
+namespace screentest {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+/// A picture's pixel box (x0, y0 from the top-left, x1, y1 exclusive) of a reference-screen rect.
+struct PixelBox {
+    int x0, y0, x1, y1;
+    static PixelBox Of(const Rect& r) {
+        return {static_cast<int>(r.min().x * 0.5f), kHeight - static_cast<int>(r.max().y * 0.5f),
+                static_cast<int>(r.max().x * 0.5f), kHeight - static_cast<int>(r.min().y * 0.5f)};
+    }
+};
+
+inline float Distance(Color a, Color b) {
+    return glm::length(Vector3(a) - Vector3(b));
+}
+
+inline bool Overlap(const Rect& a, const Rect& b) {
+    return a.min().x < b.max().x && b.min().x < a.max().x && a.min().y < b.max().y && b.min().y < a.max().y;
+}
+
+class ScreenFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!teststage::SharedContext()) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context";
+        previousOutput = SetOutputSink([](const OutputLine&) {});
+        UseDataDir("", nullptr);
+        Prefs().DeleteAll();
+        // A network of its own, without interstitials: one after CONTINUE would cover the screen until
+        // closed, and these tests look at the game.
+        auto network = std::make_unique<LocalAdNetwork>();
+        network->SetInterstitialFill(false);
+        SetAdNetwork(std::move(network));
+        Time::Reset();
+        Random::InitState(1);
+        BusSystem::ClearAll();
+        scene = std::make_unique<Scene>();
+        BuildGameScene(*scene);
+        renderer = std::make_unique<GLRenderer>();
+        ASSERT_TRUE(renderer->Initialize());
+        ASSERT_TRUE(target.Create(kWidth, kHeight));
+        renderer->SetFramebufferSize(kWidth, kHeight);
+        game = GameManager::Instance();
+        ui = scene->FindObjectOfType<UIManager>();
+        engine = scene->FindObjectOfType<NodeMatrix>();
+        ASSERT_NE(ui, nullptr);
+        ASSERT_NE(engine, nullptr);
+    }
+    void TearDown() override {
+        renderer.reset();
+        scene.reset();
+        BusSystem::ClearAll();
+        // What the game saved and the banner it showed stay out of the next test.
+        Prefs().DeleteAll();
+        SetAdNetwork(std::make_unique<LocalAdNetwork>());
+        if (previousOutput) SetOutputSink(std::move(previousOutput));
+    }
+
+    void Run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) Frame(*scene, kFrameStep);
+    }
+    /// Runs frames until `done` holds, at most `seconds`; false when it never did.
+    template <class F>
+    bool RunUntil(F done, float seconds = 60.0f) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
+            if (done()) return true;
+            Frame(*scene, kFrameStep);
+        }
+        return done();
+    }
+
+    PixelImage Draw(const std::string& shot = "") {
+        target.Bind();
+        renderer->Render(*scene);
+        PixelImage image = ReadFramebuffer(0, 0, kWidth, kHeight);
+        GLRenderTarget::BindDefault();
+        if (const char* dir = std::getenv("KNIT_TEST_SHOTS")) {
+            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            WritePng(std::string(dir) + "/" + name + (shot.empty() ? "" : "-" + shot) + ".png", image);
+        }
+        return image;
+    }
+    static Color At(const PixelImage& image, int x, int y) {
+        const uint8_t* c = image.At(std::clamp(x, 0, kWidth - 1), std::clamp(y, 0, kHeight - 1));
+        return Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+    }
+
+    SceneObject* Find(const std::string& name) const { return scene->Find(name); }
+    static bool Shown(const SceneObject* object) { return object && object->activeInHierarchy(); }
+    static Rect ScreenRectOf(const SceneObject* object) {
+        const UIRect* rect = object->GetComponent<UIRect>();
+        return rect ? rect->screenRect() : Rect();
+    }
+    void Tap(const std::string& name) {
+        SceneObject* object = Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        SimInput::Click(*scene, *object);
+    }
+
+    /// The menu of a fresh run at `level`: the customer has told the request.
+    void OpenMenu(int level = 0) {
+        game->currentLevel = level;
+        game->isFirstTime = false;
+        ASSERT_TRUE(RunUntil([&] { return Shown(Find("startButton")); }, 20.0f)) << "the menu opens";
+    }
+    /// Start pressed and the board zoomed onto the first item.
+    void StartLevel(int level = 0) {
+        OpenMenu(level);
+        Tap("startButton");
+        Run(3.0f);
+    }
+
+    /// Knits the current item as a player holding the right balls, until its last stitch.
+    void KnitCurrentItem(bool correctly = true) {
+        int held = -1;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                const IntGrid* target = engine->refferencePattern;
+                if (!target) return false;
+                std::optional<std::pair<int, int>> next;
+                for (int x = 0; x < static_cast<int>(target->size()) && !next; ++x) {
+                    const int columns = static_cast<int>((*target)[static_cast<size_t>(x)].size());
+                    for (int i = 0; i < columns && !next; ++i) {
+                        const int y = x % 2 == 0 ? i : columns - 1 - i;
+                        if ((*target)[x][y] != 0 && engine->gridOfBallIndex[x][y] == 0) next = {{x, y}};
+                    }
+                }
+                if (!next) return true;
+                if (!game->isPlaying) return false;
+                int want = (*target)[next->first][next->second] - 1;
+                if (!correctly) want = (want + 1) % std::max(1, ColorCount());
+                if (want != held) {
+                    if (held >= 0) scene->FingerUp(Find("Ball" + std::to_string(held)));
+                    held = want;
+                    scene->FingerDown(Find("Ball" + std::to_string(held)));
+                }
+                return false;
+            },
+            120.0f))
+            << "the item is knitted";
+        if (held >= 0) scene->FingerUp(Find("Ball" + std::to_string(held)));
+    }
+    /// The reference-screen box of what is drawn of an item holder's stitches (their bounds' corners
+    /// through the camera).
+    Rect ItemBox(const Transform* holder) const {
+        std::vector<MeshRenderer*> stitches;
+        holder->sceneObject()->GetComponentsInChildren<MeshRenderer>(stitches);
+        const Camera* camera = Camera::main();
+        Vector2 lo(1e9f), hi(-1e9f);
+        for (const MeshRenderer* r : stitches) {
+            const Bounds b = r->bounds();
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vector3 p((corner & 1) ? b.max().x : b.min().x, (corner & 2) ? b.max().y : b.min().y,
+                                (corner & 4) ? b.max().z : b.min().z);
+                const Vector3 s = camera->WorldToScreenPoint(p);
+                lo = glm::min(lo, Vector2(s));
+                hi = glm::max(hi, Vector2(s));
+            }
+        }
+        if (stitches.empty()) return Rect();
+        return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    }
+    /// Knits every item of the current customer and passes the end-of-item panels (the gift box
+    /// left), until the end-of-customer screen is open.
+    void KnitWholeCustomer() {
+        const int items =
+            static_cast<int>(PatternManager::clientWishList[static_cast<size_t>(game->currentLevel)].size());
+        for (int i = 0; i < items; ++i) {
+            KnitCurrentItem();
+            if (i + 1 == items) break;
+            ASSERT_TRUE(RunUntil([&] { return Shown(ui->endClientPanel); }, 10.0f));
+            ASSERT_TRUE(RunUntil(
+                [&] {
+                    if (Shown(ui->boxPanel)) ui->LoseGiftBox();
+                    return ui->canContinueBox && !Shown(ui->boxPanel);
+                },
+                10.0f));
+            ui->ContinueNewClient();
+            ASSERT_TRUE(RunUntil([&] { return game->isPlaying; }, 5.0f));
+            Run(0.6f);
+        }
+        ASSERT_TRUE(RunUntil([&] { return Shown(ui->skipUI); }, 10.0f)) << "the end-of-customer screen";
+    }
+    int ColorCount() const {
+        int n = 0;
+        for (int k = 0; k < 3; ++k) n += Shown(Find("Ball" + std::to_string(k)));
+        return n;
+    }
+
+    OutputSink previousOutput;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<GLRenderer> renderer;
+    GLRenderTarget target;
+    GameManager* game = nullptr;
+    UIManager* ui = nullptr;
+    NodeMatrix* engine = nullptr;
+};
+
+}  // namespace screentest
