@@ -2,12 +2,15 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "core/IntList.h"
+#include "platform/FileSaveStorage.h"
 #include "platform/PreferenceStore.h"
+#include "platform/SaveStorage.h"
 
 namespace {
 
@@ -46,6 +49,31 @@ void BM_SaveGameKeys(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveGameKeys)->Unit(benchmark::kMillisecond);
+
+// The main thread's time for a coin's landing: the wallet changes and the store is handed to the
+// writer without waiting (beside BM_SaveGameKeys, the save that waits for the disk, as every
+// landing did before). The writer's own work is counted per landing.
+void BM_SaveSoonGameKeys(benchmark::State& state) {
+    std::string dir = TempDir();
+    auto owned = std::make_unique<FileSaveStorage>();
+    FileSaveStorage* storage = owned.get();
+    SetSaveStorage(std::move(owned));
+    PreferenceStore store;
+    store.Open(dir + "/prefs.json");
+    FillGameKeys(store);
+    int coins = 0;
+    for (auto _ : state) {
+        store.SetInt("Coins", ++coins);
+        store.SaveSoon();
+    }
+    store.Save();
+    const FileSaveStorage::Counts disk = storage->counts();
+    state.counters["file_writes_per_landing"] =
+        static_cast<double>(disk.fileWrites) / static_cast<double>(std::max<int64_t>(disk.soonCalls, 1));
+    SetSaveStorage(nullptr);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveSoonGameKeys)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenGameKeys(benchmark::State& state) {
     std::string dir = TempDir();

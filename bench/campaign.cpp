@@ -1,8 +1,9 @@
 // The whole campaign played by the bot headless, in-process, on a fresh data directory: the 39
 // customer levels from level 0 to the last one with the 19 bonus levels between them (58 levels).
 // Reports the wall time of the play and the simulated frames (1/60 s of game time each) per
-// wall-clock second. The wallet is written at every coin's landing, so the figures depend on how
-// fast the data directory's disk syncs; TMPDIR chooses where it lives.
+// wall-clock second, and what reached the disk: the store's flushes (saves that waited, and coin
+// landings handed to the writer), the whole-file writes the writer made of them, their renames and
+// fsyncs. TMPDIR chooses where the data directory lives.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/FileSaveStorage.h"
+#include "platform/SaveStorage.h"
 #include "platform/headless/SimRunner.h"
 
 namespace {
@@ -32,9 +35,19 @@ void BM_Campaign(benchmark::State& state) {
         options.autoplayLevels = kCampaignLevels;
         std::istringstream in;
         std::ostringstream out, err;
+        auto owned = std::make_unique<FileSaveStorage>();
+        FileSaveStorage* storage = owned.get();
+        SetSaveStorage(std::move(owned));
         const auto start = std::chrono::steady_clock::now();
         const int status = RunSim(options, in, out, err);
         const auto end = std::chrono::steady_clock::now();
+        const FileSaveStorage::Counts disk = storage->counts();
+        state.counters["flushes_waited"] = static_cast<double>(disk.writeCalls);
+        state.counters["flushes_soon"] = static_cast<double>(disk.soonCalls);
+        state.counters["file_writes"] = static_cast<double>(disk.fileWrites);
+        state.counters["renames"] = static_cast<double>(disk.renames);
+        state.counters["fsyncs"] = static_cast<double>(disk.fsyncs);
+        SetSaveStorage(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(pattern, ec);
         if (status != kSimOk) {

@@ -326,7 +326,10 @@ void ShopManager::AddCoins(int _coins) {
         coins = INT_MIN;
     else
         coins += _coins;
-    SaveInventory();
+    // Coins land many times a second: handed to the writer without waiting for the disk. What a
+    // purchase, unlock or level end saves goes through SaveInventory and waits for its write.
+    WriteInventory();
+    Prefs().SaveSoon();
 }
 
 std::pair<std::string, TexturePtr> ShopManager::GetRandomLockedReward() {
@@ -354,6 +357,11 @@ std::pair<std::string, TexturePtr> ShopManager::GetRandomLockedReward() {
 }
 
 void ShopManager::SaveInventory() {
+    WriteInventory();
+    Prefs().Save();
+}
+
+void ShopManager::WriteInventory() {
     PreferenceStore& prefs = Prefs();
     prefs.SetInt(COINS, coins);
     prefs.SetString(NEEDLES_INVENTORY, JoinIntList(unlockedNeedles));
@@ -362,7 +370,6 @@ void ShopManager::SaveInventory() {
     prefs.SetInt(SELECTED_NEEDLE, selectedNeedle);
     prefs.SetInt(SELECTED_PATTERN, selectedPattern);
     prefs.SetInt(SELECTED_BACKGROUND, selectedBackground);
-    prefs.Save();
 }
 
 void ShopManager::ResetItems() {

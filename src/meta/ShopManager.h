@@ -99,7 +99,10 @@ class ShopManager : public ComponentBase<ShopManager> {
     /// (category name "Needles", "Pattern" or "Background", icon) of a random locked item, which is
     /// unlocked and selected.
     std::pair<std::string, TexturePtr> GetRandomLockedReward();
+    /// Writes the wallet and inventory keys and saves, waiting for the write.
     void SaveInventory();
+    /// Writes the wallet and inventory keys to the store without saving.
+    void WriteInventory();
     void ResetItems();
 
     /// Some item of some category is still locked.

@@ -121,7 +121,7 @@ nlohmann::ordered_json LocalNotifications::PendingJson() const {
 void LocalNotifications::Load() {
     if (path.empty()) return;
     std::string text;
-    int err = ReadServiceFile(path, &text);
+    int err = Storage().Read(path, &text);
     if (err == ENOENT || err == ENOTDIR) return;
     std::string problem;
     nlohmann::json root;
@@ -153,7 +153,7 @@ void LocalNotifications::Load() {
         }
         if (dropped > 0) {
             // The next save leaves them out: keep the file as it was.
-            std::string kept = KeepCopyOfFile(path, text);
+            std::string kept = Storage().KeepCopy(path, text);
             LogWarning("notifications: " + path + ": dropped " + std::to_string(dropped) +
                        (dropped == 1 ? " entry (" : " entries (") + reasons + (dropped > 3 ? "; ..." : "") +
                        ")" +
@@ -163,7 +163,7 @@ void LocalNotifications::Load() {
         return;
     }
     std::string why;
-    std::string kept = MoveFileAside(path, &why);
+    std::string kept = Storage().MoveAside(path, &why, nullptr);
     if (!kept.empty()) {
         LogWarning("notifications: " + path + " is " + problem + "; kept it as " + kept +
                    " and starting with none");
@@ -188,13 +188,13 @@ void LocalNotifications::Save() {
                         {"fireTimeUnix", UnixSeconds(p.fireTime)}});
     }
     nlohmann::ordered_json root = {{"pending", list}};
-    std::string error;
-    if (WriteFileAtomically(
-            path, root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n", &error))
-        return;
+    // Once a start: waited for, so a reminder is on disk before the game goes on.
+    const WriteOutcome outcome = Storage().Write(
+        path, root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    if (outcome.landed()) return;
     if (!saveFailureReported) {
         saveFailureReported = true;
-        LogWarning("notifications: cannot save " + path + ": " + error +
+        LogWarning("notifications: cannot save " + path + ": " + outcome.error +
                    "; reminders are kept in memory only");
     }
 }

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/SaveStorage.h"
 #include "platform/ServiceFiles.h"
 
 namespace {
@@ -103,9 +105,13 @@ void PreferenceStore::Open(const std::string& filePath) {
     if (dirty)
         LogWarning("preferences: opening " + filePath + " drops unsaved changes" +
                    (path.empty() ? std::string() : " of " + path));
+    // What was handed to the writer lands before the file is read again (or another one is used).
+    Storage().Flush();
     values.clear();
     foreignEntries.clear();
     dirty = false;
+    changedSinceSoon = false;
+    failing = false;
     saveBlocked = false;
     fromFile.clear();
     kindWarned.clear();
@@ -118,7 +124,7 @@ void PreferenceStore::Open(const std::string& filePath) {
 
 void PreferenceStore::Load() {
     std::string text;
-    int err = ReadServiceFile(path, &text);
+    int err = Storage().Read(path, &text);
     if (err == ENOENT || err == ENOTDIR) return;  // no file yet (or no directory): start empty
     if (err != 0) {
         MoveAside(DescribeReadFailure(path, err));
@@ -165,7 +171,7 @@ void PreferenceStore::Load() {
     if (!tooDeep.empty()) {
         std::string keys;
         for (const std::string& key : tooDeep) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
-        std::string kept = KeepCopyOfFile(path, text);
+        std::string kept = Storage().KeepCopy(path, text);
         if (!kept.empty()) {
             LogWarning("preferences: " + path + ": " + keys +
                        " nested too deeply to keep; the game ignores them, the next save drops them, and the "
@@ -182,7 +188,7 @@ void PreferenceStore::Load() {
 
 void PreferenceStore::MoveAside(const std::string& reason) {
     std::string why, tried;
-    std::string kept = MoveFileAside(path, &why, &tried);
+    std::string kept = Storage().MoveAside(path, &why, &tried);
     if (!kept.empty()) {
         LogWarning("preferences: " + path + " is " + reason + "; kept it as " + kept +
                    " and starting from defaults");
@@ -233,7 +239,7 @@ void PreferenceStore::WarnKind(const std::string& key, const std::string& what, 
     if (dropped && fromFile.count(key) > 0 && !copyKept) {
         std::string text;
         std::string kept;
-        if (ReadServiceFile(path, &text) == 0) kept = KeepCopyOfFile(path, text);
+        if (Storage().Read(path, &text) == 0) kept = Storage().KeepCopy(path, text);
         if (!kept.empty()) {
             copyKept = true;
             line += "; the file as it was is kept as " + kept;
@@ -245,16 +251,16 @@ void PreferenceStore::WarnKind(const std::string& key, const std::string& what, 
 }
 
 void PreferenceStore::Store(const std::string& key, Value value) {
-    if (foreignEntries.erase(key) > 0) dirty = true;
+    if (foreignEntries.erase(key) > 0) dirty = changedSinceSoon = true;
     fromFile.erase(key);
     auto it = values.find(key);
     if (it == values.end()) {
         WarnIfNotUtf8(key, "name", key);
         values.emplace(key, std::move(value));
-        dirty = true;
+        dirty = changedSinceSoon = true;
     } else if (it->second != value) {
         it->second = std::move(value);
-        dirty = true;
+        dirty = changedSinceSoon = true;
     }
 }
 
@@ -273,12 +279,12 @@ bool PreferenceStore::HasKey(const std::string& key) const {
 
 void PreferenceStore::DeleteKey(const std::string& key) {
     fromFile.erase(key);
-    if (values.erase(key) > 0) dirty = true;
-    if (foreignEntries.erase(key) > 0) dirty = true;
+    if (values.erase(key) > 0) dirty = changedSinceSoon = true;
+    if (foreignEntries.erase(key) > 0) dirty = changedSinceSoon = true;
 }
 
 void PreferenceStore::DeleteAll() {
-    if (!values.empty() || !foreignEntries.empty()) dirty = true;
+    if (!values.empty() || !foreignEntries.empty()) dirty = changedSinceSoon = true;
     values.clear();
     foreignEntries.clear();
     fromFile.clear();
@@ -295,6 +301,37 @@ json PreferenceStore::ToJson() const {
     return out;
 }
 
+std::string PreferenceStore::Serialize() const {
+    json root = ToJson();
+    for (const auto& [key, raw] : foreignEntries) {
+        json v = json::parse(raw, nullptr, false);
+        if (!v.is_discarded()) root[key] = std::move(v);
+    }
+    std::string text = root.dump(2, ' ', false, json::error_handler_t::replace);
+    text += '\n';
+    return text;
+}
+
+void PreferenceStore::ReportFailure(const std::string& message) {
+    // A failing disk fails every save: say it when it starts, then once a minute while it lasts.
+    const WallTime now = WallClockNow();
+    if (!failing) {
+        failing = true;
+        quietFailures = 0;
+        lastFailureReport = now;
+        LogError(message);
+        return;
+    }
+    if (now - lastFailureReport < std::chrono::minutes(1)) {
+        ++quietFailures;
+        return;
+    }
+    LogError(message + " (still failing: " + std::to_string(quietFailures) +
+             " more failed saves since the last message; playing on from memory)");
+    quietFailures = 0;
+    lastFailureReport = now;
+}
+
 bool PreferenceStore::Save() {
     if (path.empty()) {
         // Running without a data directory is a choice made (and said) at start: say it once here.
@@ -303,36 +340,40 @@ bool PreferenceStore::Save() {
         memoryOnlyReported = true;
         return false;
     }
+    changedSinceSoon = false;
     if (saveBlocked) {
-        LogError("preferences: not saving over " + path +
-                 ", which could not be read nor moved aside; the values stay in memory");
+        ReportFailure("preferences: not saving over " + path +
+                      ", which could not be read nor moved aside; the values stay in memory");
         return false;
     }
-    json root = ToJson();
-    for (const auto& [key, raw] : foreignEntries) {
-        json v = json::parse(raw, nullptr, false);
-        if (!v.is_discarded()) root[key] = std::move(v);
-    }
-    std::string text = root.dump(2, ' ', false, json::error_handler_t::replace);
-    text += '\n';
-
-    std::string error;
-    switch (ReplaceFile(path, text, &error)) {
+    const WriteOutcome outcome = Storage().Write(path, Serialize());
+    switch (outcome.failure) {
         case ReplaceFailure::None:
             break;
         case ReplaceFailure::Directory:
-            LogError("preferences: cannot save " + path + ": " + error);
+            ReportFailure("preferences: cannot save " + path + ": " + outcome.error);
             return false;
         case ReplaceFailure::TempFile:
-            LogError("preferences: cannot save " + path + ": " + error +
-                     "; the old file is unchanged and the values stay in memory");
+            ReportFailure("preferences: cannot save " + path + ": " + outcome.error +
+                          "; the old file is unchanged and the values stay in memory");
             return false;
         case ReplaceFailure::DirectorySync:
-            LogError("preferences: saved " + path + " but could not sync its directory: " + error);
+            ReportFailure("preferences: saved " + path +
+                          " but could not sync its directory: " + outcome.error);
             return false;
+    }
+    if (failing) {
+        failing = false;
+        LogInfo("preferences: saving to " + path + " works again");
     }
     dirty = false;
     return true;
+}
+
+void PreferenceStore::SaveSoon() {
+    if (path.empty() || saveBlocked || !changedSinceSoon) return;
+    changedSinceSoon = false;
+    Storage().WriteSoon(path, Serialize());
 }
 
 bool PreferenceStore::SaveIfDirty() {

@@ -5,7 +5,8 @@
 // File: a pretty-printed JSON object with keys sorted, each value an integer or a string, e.g.
 //   { "ChallengeLevel": "57,-1,0,-1", "Coins": 120, "FirstTime": "No" }
 // Saving writes a temporary file next to it, syncs it, renames it over the old file and syncs the
-// directory, so a crash or kill at any moment leaves either the old or the new contents.
+// directory, so a crash or kill at any moment leaves either the old or the new contents. The file is
+// reached through Storage() (SaveStorage.h), whose writer thread makes the writes.
 //
 // Reading:
 // - An absent key reads as the default (0 for ints, "" for strings).
@@ -29,6 +30,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/Clock.h"
+
 class PreferenceStore {
   public:
     /// Uses filePath as the store's file and loads it if present. Values held before are dropped
@@ -48,12 +51,21 @@ class PreferenceStore {
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
-    /// Writes every value to the file, creating its directory if missing. On failure logs an error,
-    /// keeps the values in memory (still dirty) and returns false; the old file stays intact. A store
-    /// without a file says once that it keeps values in memory only, then fails quietly.
+    /// Writes every value to the file, creating its directory if missing, and waits until they are
+    /// there (after any SaveSoon still under way: the file takes the saves in order). On failure
+    /// keeps the values in memory (still dirty) and returns false; the old file stays intact. The
+    /// first failure is logged, then at most one line a minute while failures go on, and one line
+    /// when a save works again. A store without a file says once that it keeps values in memory
+    /// only, then fails quietly.
     bool Save();
     /// Save when something changed since the last load or save; true when there was nothing to do.
     bool SaveIfDirty();
+    /// Hands the values to the storage's writer without waiting: they reach the file within a
+    /// quarter of a second (a kill may lose what changed in that time), and a burst of calls costs
+    /// a few writes. For what changes many times a second (the wallet as coins land); progress that
+    /// must not be lost uses Save, which waits. Failures show at the next Save. The store stays
+    /// dirty until a Save, so the save at quit still writes.
+    void SaveSoon();
     /// Something changed since the last load or save.
     bool IsDirty() const { return dirty; }
 
@@ -65,6 +77,8 @@ class PreferenceStore {
     void Load();
     void MoveAside(const std::string& reason);
     void Store(const std::string& key, Value value);
+    std::string Serialize() const;
+    void ReportFailure(const std::string& message);
     void WarnKind(const std::string& key, const std::string& what, bool dropped) const;
 
     std::map<std::string, Value> values;
@@ -74,6 +88,11 @@ class PreferenceStore {
     bool dirty = false;
     bool saveBlocked = false;  // a corrupt file could not be moved aside and must not be overwritten
     bool memoryOnlyReported = false;
+    bool changedSinceSoon = false;  // something changed since the last SaveSoon or Save
+    // Failing saves: since when the last line was logged, and how many failed quietly since.
+    bool failing = false;
+    WallTime lastFailureReport{};
+    int quietFailures = 0;
     // Keys whose value is still the one read from the file.
     std::set<std::string> fromFile;
     // Keys read as the wrong kind since Open, and whether the file has been copied for one of them.

@@ -71,20 +71,32 @@ bool JsonLinesFile::Append(const nlohmann::ordered_json& line) {
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     text += '\n';
     std::string failure;
-    int fd = OpenForAppend(filePath);
+    bool ok = Storage().Append(filePath, text, rotateAt, &failure);
+    if (ok && failure.empty()) return true;
+    if (!reported) {
+        reported = true;
+        if (ok)
+            LogWarning(filePath + ": " + failure + "; it goes on growing");
+        else
+            LogWarning(filePath + ": " + failure +
+                       "; events are still reported but no longer kept in this file");
+    }
+    return ok;
+}
+
+bool AppendToFile(const std::string& path, const std::string& text, size_t rotateBytes, std::string* error) {
+    std::string failure, note;
+    int fd = OpenForAppend(path);
     struct stat st;
-    if (fd >= 0 && rotateAt > 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 &&
-        static_cast<size_t>(st.st_size) + text.size() > rotateAt) {
+    if (fd >= 0 && rotateBytes > 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 &&
+        static_cast<size_t>(st.st_size) + text.size() > rotateBytes) {
         // Full: this file becomes the previous one (the one before it goes) and a new one begins.
-        // When that fails the line still goes here: better a long file than a lost event.
+        // When that fails the text still goes here: better a long file than a lost event.
         ::close(fd);
-        std::string previous = RotatedFileName(filePath);
-        if (::rename(filePath.c_str(), previous.c_str()) != 0 && !reported) {
-            reported = true;
-            LogWarning(filePath + ": cannot rotate it to " + previous + ": " + std::strerror(errno) +
-                       "; it goes on growing");
-        }
-        fd = OpenForAppend(filePath);
+        std::string previous = RotatedFileName(path);
+        if (::rename(path.c_str(), previous.c_str()) != 0)
+            note = "cannot rotate it to " + previous + ": " + std::strerror(errno);
+        fd = OpenForAppend(path);
     }
     if (fd < 0) {
         failure = std::string("cannot open it: ") + std::strerror(errno);
@@ -92,18 +104,14 @@ bool JsonLinesFile::Append(const nlohmann::ordered_json& line) {
         off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
         if (!WriteAll(fd, text.data(), text.size())) {
             failure = std::string("cannot write to it: ") + std::strerror(errno);
-            // Never leave half a line behind: cut the file back to where this line began.
+            // Never leave half a line behind: cut the file back to where this text began.
             if (before >= 0 && ::ftruncate(fd, before) != 0) failure += " (and a partial line remains)";
         }
         if (::close(fd) != 0 && failure.empty())
             failure = std::string("cannot close it: ") + std::strerror(errno);
     }
-    if (failure.empty()) return true;
-    if (!reported) {
-        reported = true;
-        LogWarning(filePath + ": " + failure + "; events are still reported but no longer kept in this file");
-    }
-    return false;
+    if (error) *error = failure.empty() ? note : failure;
+    return failure.empty();
 }
 
 std::string RotatedFileName(const std::string& path) {

@@ -2,12 +2,16 @@
 // Files the local service ports keep in the data directory:
 // - a JSON-lines log (analytics.jsonl, attribution.jsonl): one object per line, appended whole;
 // - a small JSON document replaced atomically (the pending reminders), like the preference store.
+// The functions below are what the native SaveStorage (FileSaveStorage) is made of; the store and
+// the services reach their files through Storage() (SaveStorage.h), never through these directly.
 // A failing file never stops the game: the first failure is logged, later ones are silent, and
 // the service goes on reporting on the output channel.
 #include <cstddef>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/SaveStorage.h"
 
 /// <dataDir>/<name>, or "" when dataDir is "" (no file is kept).
 std::string ServiceFilePath(const std::string& dataDir, const std::string& name);
@@ -41,16 +45,6 @@ class JsonLinesFile {
 /// "<path>.1": the previous file of a rotated JSON-lines log.
 std::string RotatedFileName(const std::string& path);
 
-/// Where ReplaceFile stopped.
-enum class ReplaceFailure {
-    None,           ///< the new contents are in place and durable
-    Directory,      ///< the directory could not be created (*error: the reason); nothing was written
-    TempFile,       ///< creating, writing, syncing, closing or renaming the temporary file failed
-                    ///< (*error: "<step> <temporary file>: <reason>"); it is removed, the old file unchanged
-    DirectorySync,  ///< the new contents are in place but their directory could not be synced
-                    ///< (*error: the reason); a file system that cannot sync a directory is no failure
-};
-
 /// Replaces path with text: a temporary file next to it (<name>.tmp-<pid>-<random>, see
 /// TempFilePrefix, created exclusively, so a name planted beforehand, a link included, is never
 /// written through), synced, renamed over it, and the directory synced; the directory is created if
@@ -77,6 +71,13 @@ int RemoveStaleTemps(const std::string& dataDir);
 
 /// The directory part of a file path: "." for a bare name, "/" for a file at the root.
 std::string ParentDir(const std::string& file);
+
+/// Appends text (whole lines) to path with one write, creating the file and its directory; a write
+/// that fails part-way is cut back. When the text would take a non-empty file past rotateBytes (0:
+/// never), the file first becomes RotatedFileName(path), replacing the one before. False with the
+/// reason in *error on failure; true with a note in *error when the rotation failed (the text then
+/// goes to the full file).
+bool AppendToFile(const std::string& path, const std::string& text, size_t rotateBytes, std::string* error);
 
 /// Writes all of data to fd, going on after short writes and EINTR. False with errno set on failure.
 bool WriteAll(int fd, const char* data, size_t size);

@@ -2,6 +2,7 @@
 
 #include "flow/GameManager.h"
 #include "platform/FingerInput.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 
 void FocusPause::Lost(Scene& scene, FingerInput& finger, const Vector2& cursor) {
@@ -12,6 +13,9 @@ void FocusPause::Lost(Scene& scene, FingerInput& finger, const Vector2& cursor) 
         pausedBefore = manager->isPaused;
         manager->isPaused = true;
     }
+    // The player may not come back (a closed laptop, a killed session): what is not yet on disk
+    // goes there now, and this waits for it.
+    if (!Prefs().FilePath().empty()) Prefs().SaveIfDirty();
 }
 
 void FocusPause::Regained(Scene& scene) {

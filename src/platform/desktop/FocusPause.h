@@ -2,7 +2,8 @@
 // What the window does when it loses and regains the focus: the game pauses as the settings panel
 // pauses it (GameManager::isPaused) and a held finger is lifted (its release would go to the other
 // window); on return the pause flag is restored as it was, so a settings panel or shop that was
-// open keeps the game paused. Repeated notices of the same change are ignored.
+// open keeps the game paused. Repeated notices of the same change are ignored. Losing the focus
+// also saves what is not yet saved and waits for that write.
 #include "platform/Math.h"
 
 class Scene;
