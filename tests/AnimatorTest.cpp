@@ -103,3 +103,41 @@ TEST_F(AnimatorTest, TriggerHistoryKeepsTheLatestOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimatorTest, AnAnimatorAtTheEndOfAClipSleepsUntilAskedAndMissesNothing) {
+    Run(0.1f);
+    EXPECT_EQ(scene.updatingCount(), 1u) << "a looping clip plays on (the listener has no Update)";
+    animator->Play("Talk");
+    Run(2.1f);
+    EXPECT_EQ(listener->calls.size(), 1u);
+    EXPECT_EQ(scene.updatingCount(), 0u) << "the clip ended and no transition leaves it";
+    EXPECT_EQ(animator->currentState(), "Talk");
+
+    // A trigger wakes it; the clip it leads to hands over at its end, so it stays awake through
+    // that end, and sleeps again at the end of the next one.
+    animator->SetTrigger("Wave");
+    EXPECT_EQ(scene.updatingCount(), 1u);
+    Run(0.1f);
+    EXPECT_EQ(animator->currentState(), "Wave");
+    Run(1.0f);
+    EXPECT_EQ(animator->currentState(), "Talk");
+    Run(2.1f);
+    EXPECT_EQ(listener->calls.size(), 2u);
+    EXPECT_EQ(scene.updatingCount(), 0u);
+
+    animator->SetBool("IsOn", true);
+    Run(0.1f);
+    EXPECT_EQ(animator->currentState(), "Walk");
+    animator->SetBool("IsOn", false);
+    Run(0.1f);
+    EXPECT_EQ(animator->currentState(), "Idle");
+
+    animator->Play("Wave");  // ends into Talk without being asked again
+    Run(3.5f);
+    EXPECT_EQ(animator->currentState(), "Talk");
+    EXPECT_EQ(listener->calls.size(), 3u);
+}
+
+}  // namespace

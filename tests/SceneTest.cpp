@@ -190,6 +190,102 @@ TEST_F(SceneTest, TreeVersionChangesWithTheTreeAndOnlyWithIt) {
     EXPECT_NE(other.treeVersion(), scene.treeVersion());
 }
 
+// Updates itself with a hook the test sets, and can be put to sleep and woken from outside.
+class Ticker : public ComponentBase<Ticker> {
+  public:
+    std::string tag;
+    std::function<void()> onUpdate;
+    void Update() override {
+        if (journal) journal->push_back(tag);
+        if (onUpdate) onUpdate();
+    }
+    void Sleep() { SleepUpdates(); }
+    void Wake() { WakeUpdates(); }
+};
+
+class Silent : public ComponentBase<Silent> {};
+
+TEST_F(SceneTest, UpdatesKeepTheirOrderWhenComponentsSleepWakeOrSwitchDuringTheFrame) {
+    SceneObject* object = scene.CreateObject("o");
+    object->AddComponent<Silent>();
+    Ticker* a = object->AddComponent<Ticker>();
+    Ticker* b = object->AddComponent<Ticker>();
+    Ticker* c = object->AddComponent<Ticker>();
+    a->tag = "a";
+    b->tag = "b";
+    c->tag = "c";
+    scene.Step(0.1f);
+    Take();
+    EXPECT_EQ(scene.updatingCount(), 3u) << "a component without an Update of its own is not visited";
+
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // between frames
+        Ticker* actor;                 // during the frame, in its update
+        std::function<void()> act;
+        Lines frame, next;
+    };
+    const Case cases[] = {
+        {"b sleeps in its update", nullptr, b, [&] { b->Sleep(); }, {"a", "b", "c"}, {"a", "c"}},
+        {"a later one wakes b: next frame", nullptr, c, [&] { b->Wake(); }, {"a", "c"}, {"a", "b", "c"}},
+        {"asleep between frames", [&] { b->Sleep(); }, nullptr, nullptr, {"a", "c"}, {"a", "c"}},
+        {"an earlier one wakes b: this frame",
+         nullptr,
+         a,
+         [&] { b->Wake(); },
+         {"a", "b", "c"},
+         {"a", "b", "c"}},
+        {"a disables c: this frame", nullptr, a, [&] { c->SetEnabled(false); }, {"a", "b"}, {"a", "b"}},
+        {"b enables c: this frame",
+         nullptr,
+         b,
+         [&] { c->SetEnabled(true); },
+         {"a", "b", "c"},
+         {"a", "b", "c"}},
+        {"a sleeps in its update", nullptr, a, [&] { a->Sleep(); }, {"a", "b", "c"}, {"b", "c"}},
+        {"woken while disabled, enabled later",
+         [&] {
+             c->SetEnabled(false);
+             a->Wake();
+         },
+         nullptr,
+         nullptr,
+         {"a", "b"},
+         {"a", "b"}},
+        {"a sleeping component being enabled stays asleep",
+         [&] {
+             c->Sleep();
+             c->SetEnabled(true);
+         },
+         nullptr,
+         nullptr,
+         {"a", "b"},
+         {"a", "b"}},
+        {"an object switched off and on",
+         [&] {
+             c->Wake();
+             object->SetActive(false);
+             object->SetActive(true);
+         },
+         nullptr,
+         nullptr,
+         {"a", "b", "c"},
+         {"a", "b", "c"}},
+    };
+    for (const Case& k : cases) {
+        if (k.before) k.before();
+        if (k.actor) k.actor->onUpdate = k.act;
+        scene.Step(0.1f);
+        if (k.actor) k.actor->onUpdate = nullptr;
+        EXPECT_EQ(Take(), k.frame) << k.what;
+        scene.Step(0.1f);
+        EXPECT_EQ(Take(), k.next) << k.what << ", next frame";
+    }
+    scene.Destroy(object);
+    scene.Step(0.1f);
+    EXPECT_EQ(scene.updatingCount(), 0u);
+}
+
 TEST_F(SceneTest, FingerReachesOnlyActiveObjects) {
     SceneObject* o = scene.CreateObject("ball");
     o->AddComponent<Recorder>();

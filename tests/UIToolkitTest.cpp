@@ -1,6 +1,7 @@
 // The interface toolkit: layout rectangles, grid and scroll views, hit-testing and button bindings.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,78 @@ TEST_F(UIToolkitTest, GridRunsWhenEnabledAndEveryFrame) {
     a->sceneObject()->SetActive(false);
     scene.Step(1 / 60.0f);
     ExpectRect(b->screenRect(), 0, 1820, 100, 100);
+}
+
+TEST_F(UIToolkitTest, GridLaysOutAgainWheneverWhatItReadsChanged) {
+    // The grid sits in a frame that stretches it, so resizing the frame resizes the grid.
+    UIRect* frame = Element("frame");
+    frame->Place({0, 1}, {0, 0}, {700, 700});
+    UIRect* holder = Element("grid", frame);
+    holder->Stretch(10, 10, 10, 10);
+    auto* grid = holder->sceneObject()->AddComponent<GridLayout>();
+    grid->cellSize = {100, 80};
+    grid->columns = 3;
+    grid->childAlignment = GridLayout::Alignment::MiddleCenter;
+    std::vector<UIRect*> cells;
+    for (int i = 0; i < 5; ++i) cells.push_back(Element("cell" + std::to_string(i), holder));
+    scene.Step(1 / 60.0f);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a child added", [&] { cells.push_back(Element("late", holder)); }},
+        {"a child hidden", [&] { cells[1]->sceneObject()->SetActive(false); }},
+        {"a child shown", [&] { cells[1]->sceneObject()->SetActive(true); }},
+        {"a child destroyed", [&] { scene.Destroy(cells[0]->sceneObject()); }},
+        {"the cell size",
+         [&] {
+             grid->cellSize = {120, 90};
+         }},
+        {"the columns", [&] { grid->columns = 2; }},
+        {"the padding", [&] { grid->paddingTop = 30; }},
+        {"the alignment", [&] { grid->childAlignment = GridLayout::Alignment::UpperLeft; }},
+        {"fitting the height", [&] { grid->fitHeight = true; }},
+        {"the frame resized",
+         [&] {
+             frame->SetSizeDelta({500, 900});
+         }},
+        {"the grid's pivot",
+         [&] {
+             holder->SetPivot({0.2f, 0.7f});
+         }},
+        {"a child moved by hand",
+         [&] {
+             cells[2]->transform()->SetLocalPosition({3, 4, 0});
+         }},
+        {"a child resized by hand",
+         [&] {
+             cells[3]->SetSizeDelta({10, 10});
+         }},
+        {"a child re-anchored by hand",
+         [&] {
+             cells[3]->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+         }},
+        {"a child's pivot",
+         [&] {
+             cells[4]->SetPivot({0, 0});
+         }},
+        {"nothing", [] {}},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        scene.Step(1 / 60.0f);
+        std::vector<Rect> after;
+        for (UIRect* cell : cells)
+            if (scene.IsAlive(cell)) after.push_back(cell->screenRect());
+        // What a layout from scratch gives now.
+        grid->LayoutChildren();
+        size_t k = 0;
+        for (UIRect* cell : cells)
+            if (scene.IsAlive(cell))
+                EXPECT_EQ(cell->screenRect(), after[k++]) << c.what << ", " << cell->name();
+    }
 }
 
 class ScrollFixture : public UIToolkitTest {

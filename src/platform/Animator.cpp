@@ -18,6 +18,7 @@ void Animator::Start() {
 }
 
 void Animator::Play(std::string_view s) {
+    WakeUpdates();
     lastPlayedState.assign(s.data(), s.size());
     ++plays;
     EnterState(s);
@@ -32,6 +33,7 @@ void Animator::EnterState(std::string_view s) {
 }
 
 void Animator::SetTrigger(std::string_view trigger) {
+    WakeUpdates();
     // The history is for reading back what was asked; a long session keeps only the latest.
     if (triggers.size() >= kTriggerHistory) triggers.erase(triggers.begin());
     triggers.emplace_back(trigger);
@@ -48,6 +50,7 @@ bool Animator::IsTriggerPending(std::string_view trigger) const {
 }
 
 void Animator::SetBool(std::string_view param, bool value) {
+    WakeUpdates();
     for (auto& b : bools)
         if (b.first == param) {
             b.second = value;
@@ -64,6 +67,23 @@ bool Animator::GetBool(std::string_view param) const {
 
 void Animator::Update() {
     Advance(Time::deltaTime);
+    // Most animators of a scene stand still at the end of a clip; they cost nothing until asked.
+    if (controller && (!clip || finished) && !TransitionReady()) SleepUpdates();
+}
+
+bool Animator::TransitionReady() const {
+    for (const AnimatorTransition& tr : controller->transitions) {
+        if (!tr.from.empty() && tr.from != state) continue;
+        if (tr.from.empty() && tr.to == state && tr.trigger.empty()) continue;
+        if (!tr.trigger.empty()) {
+            if (IsTriggerPending(tr.trigger)) return true;
+        } else if (!tr.boolParam.empty()) {
+            if (GetBool(tr.boolParam) == tr.boolValue && tr.to != state) return true;
+        } else if (tr.atEnd) {
+            if (clip && !clip->loop && time >= clip->length) return true;
+        }
+    }
+    return false;
 }
 
 void Animator::Advance(float dt) {

@@ -49,6 +49,8 @@ using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;
 
 class Animator : public ComponentBase<Animator> {
   public:
+    /// Set before the animator's first frame: an animator whose clip has ended and that has no
+    /// transition to take sleeps until Play, SetTrigger or SetBool.
     AnimatorControllerPtr controller;
     float speed = 1.0f;
 
@@ -77,6 +79,8 @@ class Animator : public ComponentBase<Animator> {
   private:
     void EnterState(std::string_view name);
     void ApplyPose();
+    /// A transition that the next Advance would take.
+    bool TransitionReady() const;
 
     std::string state;
     std::string lastPlayedState;

@@ -34,9 +34,21 @@ void Component::SetEnabled(bool value) {
         owner->ActivateComponents();
     } else if (enableCalled) {
         enableCalled = false;
+        owner->owningScene->LeaveUpdates(this);
         OnDisable();
         StopAllRoutines();
     }
+}
+
+void Component::SleepUpdates() {
+    sleeping = true;
+    if (owner) owner->owningScene->LeaveUpdates(this);
+}
+
+void Component::WakeUpdates() {
+    if (!sleeping) return;
+    sleeping = false;
+    if (owner && enableCalled) owner->owningScene->JoinUpdates(this);
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

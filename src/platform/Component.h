@@ -8,9 +8,11 @@
 //   Update      every frame while enabled and active
 //   OnDestroy   once, when its object is destroyed at the end of a frame
 //   OnFingerDown / OnFingerUp   a finger went down on / was lifted from the object's collider
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/Routine.h"
@@ -74,6 +76,9 @@ class Component {
     virtual void OnFingerDown() {}
     virtual void OnFingerUp() {}
 
+    /// Whether the class has an Update of its own; only those are visited every frame.
+    virtual bool HasUpdate() const { return true; }
+
     /// A copy of this component's settings, for copying a template object.
     virtual std::unique_ptr<Component> Clone() const = 0;
     /// After a copy: point references to the template's own objects at the copy's.
@@ -85,6 +90,12 @@ class Component {
 
   protected:
     Component() = default;
+    /// A component with nothing to do until something asks it for more leaves the frame's updates
+    /// (it costs nothing while it sleeps) and comes back, at its old place in the order, when woken.
+    void SleepUpdates();
+    void WakeUpdates();
+    bool updatesSleeping() const { return sleeping; }
+
     // A copy takes the settings of a component, never its place in a scene.
     Component(const Component& other) : enabledFlag(other.enabledFlag) {}
     Component& operator=(const Component&) = delete;
@@ -99,6 +110,10 @@ class Component {
     bool started = false;
     bool enableCalled = false;
     bool destroyed = false;
+    bool sleeping = false;
+    bool inUpdates = false;
+    /// Place in the frame's updates: the order in which components were made.
+    uint64_t updateOrder = 0;
     static ReleaseHook releaseHook;
 };
 
@@ -113,4 +128,5 @@ class ComponentBase : public Component {
             return nullptr;
         }
     }
+    bool HasUpdate() const override { return !std::is_same_v<decltype(&T::Update), void (Component::*)()>; }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/UIRect.h"
 
@@ -50,4 +51,50 @@ void GridLayout::LayoutChildren() {
         rect->SetAnchoredPosition(center + (rect->pivot() - Vector2(0.5f)) * cellSize);
         ++i;
     }
+    Remember();
+}
+
+GridLayout::Settings GridLayout::CurrentSettings() const {
+    return {cellSize,   spacing,       columns,        paddingLeft, paddingRight,
+            paddingTop, paddingBottom, childAlignment, fitHeight};
+}
+
+void GridLayout::Remember() {
+    SceneObject* object = sceneObject();
+    remembered = true;
+    treeVersion = object->scene()->treeVersion();
+    settings = CurrentSettings();
+    const UIRect* own = object->GetComponent<UIRect>();
+    ownSize = own ? own->size() : Vector2(0.0f);
+    ownPivot = own ? own->pivot() : Vector2(0.0f);
+    shown.clear();
+    placed.clear();
+    for (int c = 0; c < object->childCount(); ++c) {
+        const SceneObject* child = object->GetChild(c);
+        const bool laidOut = child->activeSelf() && !child->isDestroyPending();
+        shown.push_back(laidOut);
+        const UIRect* rect = child->GetComponent<UIRect>();
+        if (laidOut && rect) placed.push_back({rect, rect->pivot(), rect->transform()->localPosition()});
+    }
+}
+
+bool GridLayout::Changed() const {
+    // An unchanged tree keeps the same children with the same components.
+    const SceneObject* object = sceneObject();
+    if (!remembered || treeVersion != object->scene()->treeVersion() || !(settings == CurrentSettings()))
+        return true;
+    const UIRect* own = object->GetComponent<UIRect>();
+    if (own && (own->size() != ownSize || own->pivot() != ownPivot)) return true;
+    for (int c = 0; c < object->childCount(); ++c) {
+        const SceneObject* child = object->GetChild(c);
+        if (shown[static_cast<size_t>(c)] != (child->activeSelf() && !child->isDestroyPending())) return true;
+    }
+    // A child moved, resized or re-anchored by someone else is put back in its cell.
+    for (const Placed& p : placed) {
+        if (p.rect->anchorMin() != Vector2(0.0f, 1.0f) || p.rect->anchorMax() != Vector2(0.0f, 1.0f) ||
+            p.rect->sizeDelta() != cellSize || p.rect->pivot() != p.pivot ||
+            p.rect->transform()->localPosition() != p.localPosition)
+            return true;
+    }
+    return false;
 }

@@ -1,10 +1,17 @@
 #pragma once
 // Lays out the active children of its element (those with a UIRect, in hierarchy order) in a grid of
 // equal cells, row by row from the top, `columns` cells per row. Each child is anchored at the
-// parent's top-left corner and sized to the cell. Runs when enabled and every frame; call
-// LayoutChildren to place children at once (right after adding them).
+// parent's top-left corner and sized to the cell. Runs when enabled and on every frame in which
+// something it depends on changed since it last ran (its children, their activity, pivots and
+// placement, its own size and pivot, its settings); call LayoutChildren to place children at once
+// (right after adding them).
+#include <cstdint>
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/Math.h"
+
+class UIRect;
 
 class GridLayout : public ComponentBase<GridLayout> {
   public:
@@ -28,5 +35,33 @@ class GridLayout : public ComponentBase<GridLayout> {
     Vector2 CellCenter(int i, int count) const;
 
     void OnEnable() override { LayoutChildren(); }
-    void Update() override { LayoutChildren(); }
+    void Update() override {
+        if (Changed()) LayoutChildren();
+    }
+
+  private:
+    /// What the last layout read and wrote: a layout from the same is the same layout.
+    struct Settings {
+        Vector2 cellSize, spacing;
+        int columns;
+        float paddingLeft, paddingRight, paddingTop, paddingBottom;
+        Alignment childAlignment;
+        bool fitHeight;
+        bool operator==(const Settings&) const = default;
+    };
+    struct Placed {
+        const UIRect* rect;
+        Vector2 pivot;
+        Vector3 localPosition;
+    };
+    Settings CurrentSettings() const;
+    bool Changed() const;
+    void Remember();
+
+    bool remembered = false;
+    uint64_t treeVersion = 0;
+    Settings settings{};
+    Vector2 ownSize{0.0f}, ownPivot{0.0f};
+    std::vector<bool> shown;
+    std::vector<Placed> placed;
 };

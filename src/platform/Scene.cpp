@@ -147,12 +147,30 @@ void Scene::FlushDestroyed() {
     }
 }
 
+size_t Scene::UpdatePlace(uint64_t order) const {
+    auto it = std::lower_bound(updateList.begin(), updateList.end(), order,
+                               [](const Component* c, uint64_t o) { return c->updateOrder < o; });
+    return static_cast<size_t>(it - updateList.begin());
+}
+
+void Scene::JoinUpdates(Component* c) {
+    if (c->inUpdates || c->sleeping || c->destroyed || !c->HasUpdate()) return;
+    c->inUpdates = true;
+    updateList.insert(updateList.begin() + static_cast<std::ptrdiff_t>(UpdatePlace(c->updateOrder)), c);
+    updateListChanged = true;
+}
+
+void Scene::LeaveUpdates(Component* c) {
+    if (!c->inUpdates) return;
+    c->inUpdates = false;
+    const size_t place = UpdatePlace(c->updateOrder);
+    assert(place < updateList.size() && updateList[place] == c);
+    updateList.erase(updateList.begin() + static_cast<std::ptrdiff_t>(place));
+    updateListChanged = true;
+}
+
 void Scene::ForgetComponent(Component* c) {
-    auto it = std::find(updateList.begin(), updateList.end(), c);
-    if (it != updateList.end()) {
-        *it = nullptr;
-        updateListDirty = true;
-    }
+    LeaveUpdates(c);
     std::replace(pendingStart.begin(), pendingStart.end(), c, static_cast<Component*>(nullptr));
 }
 
@@ -190,21 +208,23 @@ void Scene::Step(float dt) {
     }
     pendingStart.erase(pendingStart.begin(), pendingStart.begin() + static_cast<std::ptrdiff_t>(starting));
 
-    const size_t updating = updateList.size();
-    for (size_t i = 0; i < updating; ++i) {
+    // Components made during the updates wait for the next frame. An update may change the list
+    // (a component enabled, disabled, asleep or woken): the walk then goes on after the place of
+    // the one just updated, so each is visited at most once and in order.
+    const uint64_t madeBefore = lastUpdateOrder;
+    for (size_t i = 0; i < updateList.size();) {
         Component* c = updateList[i];
-        if (c && c->enableCalled && c->started) c->Update();
+        const uint64_t order = c->updateOrder;
+        if (order > madeBefore) break;
+        updateListChanged = false;
+        if (c->started) c->Update();
+        i = updateListChanged ? UpdatePlace(order + 1) : i + 1;
     }
 
     routineScheduler.Tick();
     TickInvokes();
     tweenManager.Tick(dt);
     FlushDestroyed();
-
-    if (updateListDirty) {
-        updateList.erase(std::remove(updateList.begin(), updateList.end(), nullptr), updateList.end());
-        updateListDirty = false;
-    }
 
     Time::inFrame = false;
     Time::timeAsDouble += dt;

@@ -63,6 +63,9 @@ class Scene {
     void FingerDown(SceneObject* object);
     void FingerUp(SceneObject* object);
 
+    /// Components visited by the frame's updates: enabled, with an Update, not asleep.
+    size_t updatingCount() const { return updateList.size(); }
+
     RoutineScheduler& routines() { return routineScheduler; }
     TweenManager& tweens() { return tweenManager; }
 
@@ -84,8 +87,13 @@ class Scene {
     void TreeChanged() { version = ++lastVersion; }
     void RegisterAlive(const void* p) { alive.insert(p); }
     void UnregisterAlive(const void* p) { alive.erase(p); }
-    void RegisterComponent(Component* c) { updateList.push_back(c); }
+    void RegisterComponent(Component* c) { c->updateOrder = ++lastUpdateOrder; }
     void ForgetComponent(Component* c);
+    // The frame's updates hold the enabled components with an Update that are not asleep, in the
+    // order the components were made.
+    void JoinUpdates(Component* c);
+    void LeaveUpdates(Component* c);
+    size_t UpdatePlace(uint64_t order) const;
 
     struct InvokeEntry {
         Component* owner;
@@ -103,7 +111,8 @@ class Scene {
     std::unordered_set<const void*> alive;
     RoutineScheduler routineScheduler;
     TweenManager tweenManager;
-    bool updateListDirty = false;
+    bool updateListChanged = false;
+    uint64_t lastUpdateOrder = 0;
     bool tearingDown = false;
     uint64_t version = 0;
 

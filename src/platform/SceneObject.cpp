@@ -40,6 +40,7 @@ void SceneObject::ActivateComponents() {
         }
         if (c->enabledFlag && !c->enableCalled && activeInHierarchyFlag) {
             c->enableCalled = true;
+            owningScene->JoinUpdates(c);
             c->OnEnable();
             if (!c->started) owningScene->QueueStart(c);
         }
@@ -51,6 +52,7 @@ void SceneObject::DeactivateComponents() {
         Component* c = componentList[i].get();
         if (!c->enableCalled) continue;
         c->enableCalled = false;
+        owningScene->LeaveUpdates(c);
         c->OnDisable();
         c->StopAllRoutines();
     }
