@@ -35,7 +35,9 @@ void BM_Campaign(benchmark::State& state) {
         options.autoplayLevels = kCampaignLevels;
         std::istringstream in;
         std::ostringstream out, err;
-        auto owned = std::make_unique<FileSaveStorage>();
+        // writer:0 writes every flush at once on the main thread, as the store did before it had a
+        // writer thread: the figures of both side by side.
+        auto owned = std::make_unique<FileSaveStorage>(state.range(0) != 0);
         FileSaveStorage* storage = owned.get();
         SetSaveStorage(std::move(owned));
         const auto start = std::chrono::steady_clock::now();
@@ -82,6 +84,12 @@ void BM_Campaign(benchmark::State& state) {
     state.counters["wall_s"] = benchmark::Counter(seconds, benchmark::Counter::kAvgIterations);
     state.counters["frames_per_s"] = seconds > 0 ? frames / seconds : 0.0;
 }
-BENCHMARK(BM_Campaign)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Campaign)
+    ->ArgName("writer")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -26,7 +26,10 @@ constexpr bool kThreadsAvailable = true;
 
 }  // namespace
 
-FileSaveStorage::FileSaveStorage(bool threadedWrites) : threaded(threadedWrites && kThreadsAvailable) {
+FileSaveStorage::FileSaveStorage(bool threadedWrites)
+    : threaded(threadedWrites && kThreadsAvailable),
+      wake(std::make_unique<std::condition_variable>()),
+      done(std::make_unique<std::condition_variable>()) {
     if (!threaded) return;
     static std::once_flag atFork;
     std::call_once(atFork, [] {
@@ -48,7 +51,7 @@ FileSaveStorage::~FileSaveStorage() {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
     }
-    wake.notify_all();
+    wake->notify_all();
     if (worker) worker->join();
 }
 
@@ -70,6 +73,8 @@ void FileSaveStorage::AfterForkInChild() {
         s->pending.clear();
         s->writing = 0;
         (void)s->worker.release();  // no such thread in this process: never join it
+        (void)s->wake.release();
+        (void)s->done.release();
         s->mutex.unlock();
     }
     Registry().clear();
@@ -85,14 +90,14 @@ void FileSaveStorage::Run() {
     for (;;) {
         if (pending.empty()) {
             if (stopping) return;
-            wake.wait(lock);
+            wake->wait(lock);
             continue;
         }
         auto next = pending.begin();
         for (auto it = pending.begin(); it != pending.end(); ++it)
             if (it->second.due < next->second.due) next = it;
         if (next->second.due > Clock::now() && !stopping) {
-            wake.wait_until(lock, next->second.due);
+            wake->wait_until(lock, next->second.due);
             continue;
         }
         const std::string path = next->first;
@@ -104,7 +109,7 @@ void FileSaveStorage::Run() {
         lock.lock();
         --writing;
         finished[path] = {job.sequence, std::move(outcome)};
-        done.notify_all();
+        done->notify_all();
     }
 }
 
@@ -135,8 +140,8 @@ WriteOutcome FileSaveStorage::Write(const std::string& path, std::string text) {
     // Newer than anything pending for the path, so it takes that one's place, and goes at once.
     pending[path] = {std::move(text), Clock::now(), sequence};
     StartWorker();
-    wake.notify_all();
-    done.wait(lock, [&] {
+    wake->notify_all();
+    done->wait(lock, [&] {
         auto it = finished.find(path);
         return it != finished.end() && it->second.sequence >= sequence;
     });
@@ -163,7 +168,7 @@ void FileSaveStorage::WriteSoon(const std::string& path, std::string text) {
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kCoalesceSeconds));
     pending[path] = {std::move(text), Clock::now() + delay, sequence};
     StartWorker();
-    wake.notify_all();
+    wake->notify_all();
 }
 
 void FileSaveStorage::Flush() {
@@ -171,8 +176,8 @@ void FileSaveStorage::Flush() {
     std::unique_lock<std::mutex> lock(mutex);
     if (pending.empty() && writing == 0) return;
     for (auto& [path, job] : pending) job.due = Clock::now();
-    wake.notify_all();
-    done.wait(lock, [&] { return pending.empty() && writing == 0; });
+    wake->notify_all();
+    done->wait(lock, [&] { return pending.empty() && writing == 0; });
 }
 
 bool FileSaveStorage::Append(const std::string& path, const std::string& line, size_t rotateBytes,

@@ -73,8 +73,10 @@ class FileSaveStorage : public SaveStorage {
     bool threaded;
     std::unique_ptr<std::thread> worker;
     mutable std::mutex mutex;
-    std::condition_variable wake;  // the writer: a job came, or it is to stop
-    std::condition_variable done;  // the callers: a job finished
+    // Held by pointer so that a forked child, whose copies may count a waiter that is not there,
+    // never destroys them.
+    std::unique_ptr<std::condition_variable> wake;  // the writer: a job came, or it is to stop
+    std::unique_ptr<std::condition_variable> done;  // the callers: a job finished
     std::map<std::string, Job> pending;
     std::map<std::string, Done> finished;
     uint64_t nextSequence = 0;

@@ -5,7 +5,8 @@
 //   InitEndLevel a claimed coin: after a random wait of 0..0.5 s, 1 s out-sine to a scattered point
 //                near its start, then 1 s in-cubic to the counter, 10 coins;
 //   InitCoinFly  a money-bag coin: the same flight, 100 coins.
-// Each landing adds to the wallet (ShopManager::AddCoins, which saves) and raises OnUpdateCoinUI.
+// Each landing adds to the wallet (ShopManager::AddCoins, which hands the save to the writer without
+// waiting) and raises OnUpdateCoinUI.
 // The landing point is read once, when the flight starts.
 #include "platform/Component.h"
 #include "platform/Math.h"
