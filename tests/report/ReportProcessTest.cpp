@@ -143,16 +143,18 @@ TEST_F(ReportProcess, PageOfABotRunShowsItsChartsInChromium) {
     ASSERT_EQ(width, 960);
 
     // Top to bottom: the funnel (starts, completes and the share line), the fail bands, the time
-    // bands, the item bars, the coin bars; each a solid area of its own colour.
+    // bands, the item bars, the coin bars with the rest of the wallet (the bot watches every ad, so
+    // tripled claims and money bags fill it); each a solid area of its own colour.
     struct Chart {
         const char* name;
         unsigned color;
         int least;
     };
     const std::vector<Chart> charts = {
-        {"funnel starts", 0xa9c8ec, 400}, {"funnel completes", 0x1f5fa8, 1000}, {"share line", 0xe67e22, 300},
-        {"fail band", 0xf5b7b1, 300},     {"time band", 0xabdbb8, 300},         {"item bars", 0x8e44ad, 60},
-        {"coin bars", 0xd4ac0d, 2000},
+        {"funnel starts", 0xa9c8ec, 400}, {"funnel completes", 0x1f5fa8, 1000},
+        {"share line", 0xe67e22, 300},    {"fail band", 0xf5b7b1, 300},
+        {"time band", 0xabdbb8, 300},     {"item bars", 0x8e44ad, 60},
+        {"coin bars", 0xd4ac0d, 600},     {"rest of the wallet", 0xe9dca6, 2000},
     };
     std::vector<Region> found;
     for (const Chart& chart : charts) {
@@ -163,7 +165,7 @@ TEST_F(ReportProcess, PageOfABotRunShowsItsChartsInChromium) {
     // The funnel's bars stand in its first third (levels 0 to 6 of 39), the share line runs across.
     EXPECT_LT(found[1].right, width / 2);
     EXPECT_GT(found[2].right - found[2].left, 500);
-    const std::vector<std::pair<int, int>> above = {{1, 3}, {3, 4}, {4, 5}, {5, 6}};
+    const std::vector<std::pair<int, int>> above = {{1, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}};
     for (auto [upper, lower] : above)
         EXPECT_LT(found[upper].bottom, found[lower].top)
             << charts[upper].name << " above " << charts[lower].name;

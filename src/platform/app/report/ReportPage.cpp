@@ -19,6 +19,7 @@ constexpr const char* kTimeBandColor = "#abdbb8";
 constexpr const char* kTimeLineColor = "#1e8449";
 constexpr const char* kItemColor = "#8e44ad";
 constexpr const char* kCoinColor = "#d4ac0d";
+constexpr const char* kRestColor = "#e9dca6";
 
 // Plot area of every chart, in SVG units (the page is laid out at a fixed width).
 constexpr double kWidth = 900, kHeight = 230;
@@ -171,6 +172,11 @@ Totals Sum(const std::vector<AnalyticsLog>& logs) {
     return t;
 }
 
+// Every save's wallet is known and holds at least the logged rewards: the rest of it can be shown.
+bool HasRestOfWallet(const Totals& t) {
+    return t.walletLogs == t.logs && t.wallet >= t.coins.Total();
+}
+
 struct ItemFigures {
     int starts = 0, passes = 0, fails = 0, retries = 0;
 };
@@ -307,28 +313,34 @@ void ItemChart(std::ostringstream& out, const Totals& t) {
 }
 
 void CoinChart(std::ostringstream& out, const Totals& t) {
-    const std::vector<std::pair<std::string, long long>> rows = {
-        {"Claims (200 a customer)", t.coins.claims},
-        {"Bonus stitches", t.coins.bonusStitches},
-        {"Challenges (200 each)", t.coins.challenges},
+    struct Row {
+        std::string label;
+        long long coins;
+        const char* color;
     };
+    std::vector<Row> rows = {
+        {"Claims (200 a customer)", t.coins.claims, kCoinColor},
+        {"Bonus stitches", t.coins.bonusStitches, kCoinColor},
+        {"Challenges (200 each)", t.coins.challenges, kCoinColor},
+    };
+    if (HasRestOfWallet(t)) rows.push_back({"Rest of the wallet *", t.wallet - t.coins.Total(), kRestColor});
     long long most = 1;
-    for (const auto& row : rows) most = std::max(most, row.second);
+    for (const Row& row : rows) most = std::max(most, row.coins);
     const double rowHeight = 34, labelWidth = 200, barWidth = kWidth - labelWidth - 120;
     const double height = rows.size() * rowHeight + 8;
     out << "<svg class=\"chart\" width=\"" << kWidth << "\" height=\"" << height << "\" viewBox=\"0 0 "
         << kWidth << " " << height << "\" role=\"img\" aria-label=\"Coins by source\">\n";
     for (size_t r = 0; r < rows.size(); ++r) {
         double y = 4 + r * rowHeight;
-        double w = barWidth * static_cast<double>(rows[r].second) / static_cast<double>(most);
+        double w = barWidth * static_cast<double>(rows[r].coins) / static_cast<double>(most);
         out << "<text x=\"" << labelWidth - 8 << "\" y=\"" << Num(y + 20) << "\" text-anchor=\"end\">"
-            << EscapeHtml(rows[r].first) << "</text>\n";
-        if (rows[r].second > 0)
+            << EscapeHtml(rows[r].label) << "</text>\n";
+        if (rows[r].coins > 0)
             out << "<rect x=\"" << labelWidth << "\" y=\"" << Num(y + 4) << "\" width=\""
-                << Num(std::max(w, 2.0)) << "\" height=\"" << rowHeight - 10 << "\" fill=\"" << kCoinColor
+                << Num(std::max(w, 2.0)) << "\" height=\"" << rowHeight - 10 << "\" fill=\"" << rows[r].color
                 << "\"/>\n";
         out << "<text x=\"" << Num(labelWidth + std::max(w, 2.0) + 8) << "\" y=\"" << Num(y + 20) << "\">"
-            << rows[r].second << "</text>\n";
+            << rows[r].coins << "</text>\n";
     }
     out << "</svg>\n";
 }
@@ -347,7 +359,7 @@ p { margin: 4px 0; }
 .sub, .note { color: #666; }
 .figures { display: flex; flex-wrap: wrap; gap: 8px; margin: 12px 0; }
 .figure { flex: 1; border: 1px solid #ddd; border-radius: 6px; padding: 6px 10px; }
-.figure b { display: block; font-size: 20px; }
+.figure b { display: block; font-size: 18px; white-space: nowrap; }
 .figure span { color: #666; font-size: 12px; }
 svg.chart { display: block; font-size: 11px; fill: #444; }
 .key { display: inline-block; width: 12px; height: 12px; margin: 0 4px 0 12px; vertical-align: -1px; }
@@ -500,14 +512,20 @@ std::string ReportPage(const std::vector<AnalyticsLog>& logs) {
 
     out << "<h2>Coins</h2>\n";
     CoinChart(out, t);
-    out << "<p class=\"note\">The analytics log records no coins: these are the fixed rewards of the logged "
-           "events. Tripled claims, the money bag, gold-rush stitches and shop purchases leave no event, and "
-           "neither do the placements of rewarded videos or the interstitials.</p>\n";
+    out << "<p class=\"note\">The analytics log records no coins: the bars are the fixed rewards of the "
+           "logged events. Tripled claims, the money bag, gold-rush stitches and shop purchases leave no "
+           "event, "
+           "and neither do the placements of rewarded videos or the interstitials.";
+    if (HasRestOfWallet(t))
+        out << " * The wallet now less the logged rewards: what the tripled claims, the money bag and gold "
+               "rushes "
+               "brought, less what the shop took, as far as the log goes back to the save's first session.";
+    out << "</p>\n";
     if (t.walletLogs > 0 || t.adsLogs > 0) {
         out << "<p>In the " << (t.logs == 1 ? "save" : "saves") << " now: ";
         if (t.walletLogs > 0) out << t.wallet << " coins in the wallet";
         if (t.walletLogs > 0 && t.adsLogs > 0) out << ", ";
-        if (t.adsLogs > 0) out << t.ads << " rewarded videos paid out";
+        if (t.adsLogs > 0) out << t.ads << " rewarded videos paid out (all placements)";
         out << ".</p>\n";
     }
 
