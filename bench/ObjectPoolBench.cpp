@@ -4,9 +4,9 @@
 
 #include "board/NodeGO.h"
 #include "core/ObjectPool.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Scene.h"
+#include "engine/Log.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Scene.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/IntList.h"
-#include "platform/FileSaveStorage.h"
-#include "platform/PreferenceStore.h"
-#include "platform/SaveStorage.h"
+#include "engine/FileSaveStorage.h"
+#include "engine/PreferenceStore.h"
+#include "engine/SaveStorage.h"
 
 namespace {
 

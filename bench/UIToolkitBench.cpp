@@ -5,15 +5,15 @@
 
 #include <string>
 
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIDrawList.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UIRect.h"
 #include "meta/ShopManager.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/Text.h"
-#include "platform/UICanvas.h"
-#include "platform/UIDrawList.h"
-#include "platform/UIInput.h"
-#include "platform/UIRect.h"
 #include "scene/GameScene.h"
 
 namespace {

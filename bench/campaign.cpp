@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/FileSaveStorage.h"
-#include "platform/SaveStorage.h"
-#include "platform/headless/SimRunner.h"
+#include "app/SimRunner.h"
+#include "engine/FileSaveStorage.h"
+#include "engine/SaveStorage.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "board/Pattern.h"
 #include "content/PatternManager.h"
 #include "core/BusSystem.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
 #include "flow/GameManager.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
 #include "scene/GameScene.h"
 
 namespace {

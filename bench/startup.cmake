@@ -1,10 +1,9 @@
 # Start-up and memory of the window beside the least GLFW + GLES program (bench_minimal_window):
 #   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_startup
 # Built where the window backend is; it needs a display when it runs.
-if(TARGET knit_desktop AND TARGET knitshop)
-  get_target_property(knit_bench_startup_defs knit_desktop INTERFACE_COMPILE_DEFINITIONS)
+if(KNIT_HAVE_WINDOW AND TARGET knitshop)
   find_package(PkgConfig QUIET)
-  if(PkgConfig_FOUND AND knit_bench_startup_defs MATCHES "KNIT_HAVE_WINDOW")
+  if(PkgConfig_FOUND)
     pkg_check_modules(KNIT_PEER_GLFW QUIET IMPORTED_TARGET glfw3)
     pkg_check_modules(KNIT_PEER_GLES QUIET IMPORTED_TARGET glesv2)
   endif()

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
+#include "engine/Animator.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The play bot: a level it cannot finish ends the run with an error line instead of a hang, and one
 // level played in-process through the runner prints its progress and summary and saves as quit does.
-#include "platform/headless/AutoPlayer.h"
+#include "app/AutoPlayer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/SimCommand.h"
-#include "platform/headless/SimRunner.h"
+#include "app/SimCommand.h"
+#include "app/SimRunner.h"
 
 namespace {
 

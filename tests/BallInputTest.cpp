@@ -12,7 +12,7 @@
 
 #include "KnitFixture.h"
 #include "board/RemoveTool.h"
-#include "platform/MeshRenderer.h"
+#include "engine/MeshRenderer.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "TempPrefs.h"
 #include "core/BusSystem.h"
+#include "engine/Animator.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
 #include "flow/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
 
 namespace {
 

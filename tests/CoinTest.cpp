@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "HudFixture.h"
-#include "platform/Camera.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Transform.h"
-#include "platform/UIRect.h"
+#include "engine/Camera.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Transform.h"
+#include "engine/ui/UIRect.h"
 #include "ui/Coin.h"
 
 namespace {

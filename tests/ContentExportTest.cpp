@@ -10,7 +10,7 @@
 
 #include "content/ContentExport.h"
 #include "content/PatternManager.h"
-#include "platform/ImageWrite.h"
+#include "engine/ImageWrite.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "platform/DataDir.h"
+#include "engine/DataDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/AppData.h"
-#include "platform/PreferenceStore.h"
+#include "engine/PreferenceStore.h"
+#include "ports/AppData.h"
 
 namespace {
 

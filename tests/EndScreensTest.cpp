@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "HudFixture.h"
+#include "engine/Animator.h"
+#include "engine/PreferenceStore.h"
 #include "meta/ChallengeManager.h"
-#include "platform/Animator.h"
-#include "platform/PreferenceStore.h"
 #include "ui/ItemRequest.h"
 
 namespace {

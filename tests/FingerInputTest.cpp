@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/AdOverlay.h"
-#include "platform/Button.h"
-#include "platform/Camera.h"
-#include "platform/Collider.h"
-#include "platform/FingerInput.h"
-#include "platform/FrameLoop.h"
-#include "platform/Image.h"
-#include "platform/PortraitView.h"
-#include "platform/Scene.h"
-#include "platform/Services.h"
-#include "platform/Time.h"
-#include "platform/UICanvas.h"
-#include "platform/UIRect.h"
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/PortraitView.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/FingerInput.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIRect.h"
+#include "ports/AdOverlay.h"
+#include "ports/FrameLoop.h"
+#include "ports/Services.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/SimRunner.h"
+#include "app/SimRunner.h"
 
 namespace {
 

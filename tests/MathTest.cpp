@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Math.h"
+#include "engine/Math.h"
 
 TEST(Math, EulerRoundTripsThroughQuaternion) {
     const Vector3 cases[] = {{0, 0, 0}, {190, 90, 0}, {30, 45, 60}, {0, 270, 10}, {350, 5, 180}};

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/ObjectPool.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Scene.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Scene.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "KnitFixture.h"
 #include "board/Pattern.h"
 #include "content/PatternManager.h"
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/MeshRenderer.h"
 #include "meta/ShopManager.h"
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/MeshRenderer.h"
 
 namespace {
 

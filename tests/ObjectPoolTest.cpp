@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/ExtensionMethods.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
 
 namespace {
 

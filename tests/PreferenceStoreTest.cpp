@@ -1,4 +1,4 @@
-#include "platform/PreferenceStore.h"
+#include "engine/PreferenceStore.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,8 +14,8 @@
 #include <random>
 #include <sstream>
 
-#include "platform/Log.h"
-#include "platform/ServiceFiles.h"
+#include "engine/Log.h"
+#include "engine/ServiceFiles.h"
 #include "support/TextFile.h"
 
 namespace {

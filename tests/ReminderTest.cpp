@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/NotificationPort.h"
-#include "platform/OutputEvents.h"
-#include "platform/Scene.h"
+#include "engine/Clock.h"
+#include "engine/Scene.h"
+#include "ports/NotificationPort.h"
+#include "ports/OutputEvents.h"
 #include "services/LocalNotificationManager.h"
 
 namespace {

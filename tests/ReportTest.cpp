@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/report/AnalyticsLog.h"
-#include "platform/app/report/ReportPage.h"
+#include "app/report/AnalyticsLog.h"
+#include "app/report/ReportPage.h"
 
 namespace {
 

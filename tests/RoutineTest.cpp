@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/Scene.h"
-#include "platform/Time.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/FileSaveStorage.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
+#include "engine/Clock.h"
+#include "engine/FileSaveStorage.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
 #include "support/TextFile.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
 
 namespace {
 

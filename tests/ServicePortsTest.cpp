@@ -14,16 +14,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/AdNetworkPort.h"
-#include "platform/AnalyticsPort.h"
-#include "platform/AttributionPort.h"
-#include "platform/Clock.h"
-#include "platform/HapticsPort.h"
-#include "platform/Log.h"
-#include "platform/NotificationPort.h"
-#include "platform/OutputEvents.h"
-#include "platform/ServiceFiles.h"
-#include "platform/Services.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/ServiceFiles.h"
+#include "ports/AdNetworkPort.h"
+#include "ports/AnalyticsPort.h"
+#include "ports/AttributionPort.h"
+#include "ports/HapticsPort.h"
+#include "ports/NotificationPort.h"
+#include "ports/OutputEvents.h"
+#include "ports/Services.h"
 #include "support/TextFile.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "KnitFixture.h"
-#include "platform/AudioPort.h"
-#include "platform/AudioSource.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/PreferenceStore.h"
-#include "platform/headless/SimRunner.h"
+#include "app/SimRunner.h"
+#include "engine/PreferenceStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "ports/AudioPort.h"
+#include "ports/AudioSource.h"
 #include "scene/GameScene.h"
 #include "ui/SettingsManager.h"
 

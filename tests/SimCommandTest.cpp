@@ -1,5 +1,5 @@
 // Parsing of the headless runner's script lines.
-#include "platform/headless/SimCommand.h"
+#include "app/SimCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The dump remembers the objects it found between looks; it must still describe the scene as it is
 // now: objects destroyed, created, renamed, and another scene looked at in between.
-#include "platform/headless/SimDump.h"
+#include "app/SimDump.h"
 
 #include <gtest/gtest.h>
 
 #include "core/BusSystem.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "flow/CustomerController.h"
-#include "platform/Button.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The runner's press, release and click: buttons get the toolkit's press and release, other
 // objects the scene's finger down and up, and neither reaches what a screen would not.
-#include "platform/headless/SimInput.h"
+#include "app/SimInput.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/AdNetworkPort.h"
-#include "platform/Button.h"
-#include "platform/Scene.h"
-#include "platform/Services.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "ports/AdNetworkPort.h"
+#include "ports/Services.h"
 
 namespace {
 

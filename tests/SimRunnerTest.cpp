@@ -1,6 +1,6 @@
 // The headless runner driven in-process: exit statuses, error messages with line numbers, output
 // lines, replay determinism and what is saved.
-#include "platform/headless/SimRunner.h"
+#include "app/SimRunner.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Time.h"
+#include "engine/Time.h"
 
 namespace {
 

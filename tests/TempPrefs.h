@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/PreferenceStore.h"
+#include "engine/PreferenceStore.h"
 
 class TempPrefs {
   public:

@@ -1,8 +1,8 @@
 // Tweens: easing ends, moves, yoyo loops, jumps, kills and sequences.
 #include <gtest/gtest.h>
 
-#include "platform/Scene.h"
-#include "platform/Time.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
 
 namespace {
 

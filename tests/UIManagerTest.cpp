@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "HudFixture.h"
-#include "platform/PreferenceStore.h"
+#include "engine/PreferenceStore.h"
 #include "scene/GameScene.h"
 #include "ui/ItemRequest.h"
 

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "core/ExtensionMethods.h"
-#include "platform/Button.h"
-#include "platform/GridLayout.h"
-#include "platform/Image.h"
-#include "platform/Scene.h"
-#include "platform/ScrollView.h"
-#include "platform/Text.h"
-#include "platform/UICanvas.h"
-#include "platform/UIDrawList.h"
-#include "platform/UIInput.h"
-#include "platform/UIRect.h"
-#include "platform/UIState.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIDrawList.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/UIState.h"
 
 namespace {
 

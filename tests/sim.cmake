@@ -1,6 +1,6 @@
 # The headless runner: in-process tests of knitshop_tests drive the runner library, and a binary of
 # its own runs the built knitshop executable as a process (command line, exit statuses, pipes).
-target_link_libraries(knitshop_tests PRIVATE knit_sim)
+target_link_libraries(knitshop_tests PRIVATE knit_app)
 
 add_executable(sim_process_test ${CMAKE_CURRENT_SOURCE_DIR}/sim/SimProcessTest.cpp)
 target_link_libraries(sim_process_test PRIVATE knit_deps GTest::gtest GTest::gtest_main)

@@ -1,13 +1,10 @@
 # Tests that draw: the GL renderer and the desktop window, under a virtual X display. They run only
 # where the window backend was built and xvfb-run exists; elsewhere they are left out with a note.
 find_program(KNIT_XVFB_RUN xvfb-run)
-if(TARGET knit_desktop AND KNIT_XVFB_RUN)
-  get_target_property(knit_desktop_defs knit_desktop INTERFACE_COMPILE_DEFINITIONS)
-endif()
-if(KNIT_XVFB_RUN AND knit_desktop_defs MATCHES "KNIT_HAVE_WINDOW")
+if(KNIT_XVFB_RUN AND KNIT_HAVE_WINDOW)
   file(GLOB knit_window_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/window/*Test.cpp)
   add_executable(window_tests ${knit_window_test_sources})
-  target_link_libraries(window_tests PRIVATE knit_desktop GTest::gtest GTest::gtest_main)
+  target_link_libraries(window_tests PRIVATE knit_app knit_backend GTest::gtest GTest::gtest_main)
   target_include_directories(window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   # The real-input test starts the game as a player does.
   target_compile_definitions(window_tests PRIVATE KNITSHOP_PATH="$<TARGET_FILE:knitshop>")

@@ -3,10 +3,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/BusSystem.h"
+#include "engine/MeshRenderer.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
 #include "flow/GameManager.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
 
 void BallBehaviour::OnEnable() {
     thisMesh = sceneObject()->GetComponent<MeshRenderer>();

@@ -5,9 +5,9 @@
 //
 // Every ball hears every ball's press (OnChangeInputState) and starts its spin; only the ball whose
 // colour is selected keeps spinning, the others stop on their first step.
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
 
 class MeshRenderer;
 

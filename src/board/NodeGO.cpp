@@ -1,9 +1,9 @@
 #include "board/NodeGO.h"
 
+#include "engine/MeshRenderer.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
 #include "meta/ShopManager.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
 
 namespace {
 const Vector3 kStitchTilt(190.0f, 90.0f, 0.0f);

@@ -1,8 +1,8 @@
 #pragma once
 // One stitch on the board: a pooled object with a renderer that knows its cell in its item's grid.
-#include "platform/Component.h"
-#include "platform/Material.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "engine/Material.h"
+#include "engine/Math.h"
 
 class MeshRenderer;
 

@@ -5,16 +5,16 @@
 
 #include "board/Pattern.h"
 #include "core/BusSystem.h"
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/MeshRenderer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
 #include "flow/GameManager.h"
 #include "meta/ShopManager.h"
-#include "platform/AnalyticsPort.h"
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/HapticsPort.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
+#include "ports/AnalyticsPort.h"
+#include "ports/HapticsPort.h"
 
 namespace {
 

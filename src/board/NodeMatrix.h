@@ -33,9 +33,9 @@
 #include <vector>
 
 #include "core/IntGrid.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
 
 class Animator;
 class MeshRenderer;

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/IntGrid.h"
-#include "platform/Component.h"
-#include "platform/Material.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
+#include "engine/Component.h"
+#include "engine/Material.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
 
 class BallBehaviour;
 class MoneyFly;

@@ -2,7 +2,7 @@
 
 #include "core/BusSystem.h"
 #include "flow/GameManager.h"
-#include "platform/AnalyticsPort.h"
+#include "ports/AnalyticsPort.h"
 
 namespace {
 bool AcceptsTouch() {

@@ -1,7 +1,7 @@
 #pragma once
 // The unpick button's behaviour: holding the button unpicks stitches. Its two operations are bound
 // to the button's press and release; while paused or when no item is being knitted they do nothing.
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 class RemoveTool : public ComponentBase<RemoveTool> {
   public:

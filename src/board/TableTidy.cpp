@@ -4,9 +4,9 @@
 #include "board/NodeMatrix.h"
 #include "board/Pattern.h"
 #include "core/BusSystem.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 
 void TableTidy::OnEnable() {
     BusSystem::OnClientDone.Subscribe(this, &TableTidy::HandleClientDone);

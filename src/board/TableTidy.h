@@ -3,7 +3,7 @@
 // shows only what works: the yarn balls, the needles and their strands go (a customer level puts
 // its balls and needles away at its inspection; a bonus or challenge level has none, and its tools
 // would otherwise stay on the table behind START). The next level's start shows them again.
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 class NodeMatrix;
 class Pattern;

@@ -5,9 +5,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/MeshRenderer.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
+#include "engine/MeshRenderer.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
 
 namespace {
 

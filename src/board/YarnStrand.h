@@ -2,8 +2,8 @@
 // A strand of yarn drawn from a ball to the needles: a unit cylinder along its local y axis that is
 // stretched, turned and placed every frame between two moving ends. Only the drawing follows the
 // ends; the strand is shown and hidden (its renderer enabled or not) by the stitch engine.
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
 
 class MeshRenderer;
 class Transform;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "content/PatternManager.h"
-#include "platform/ImageWrite.h"
+#include "engine/ImageWrite.h"
 
 namespace {
 

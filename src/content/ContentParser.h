@@ -8,7 +8,7 @@
 
 #include "content/ContentData.h"
 #include "core/IntGrid.h"
-#include "platform/Math.h"
+#include "engine/Math.h"
 
 /// Every level content table, named as the game reads them through PatternManager.
 struct ContentTables {

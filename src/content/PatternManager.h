@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/IntGrid.h"
-#include "platform/Math.h"
+#include "engine/Math.h"
 
 struct ContentTables;
 

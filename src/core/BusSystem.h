@@ -12,9 +12,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/BusEvent.h"
 #include "core/IntGrid.h"
-#include "platform/Math.h"
+#include "engine/BusEvent.h"
+#include "engine/Math.h"
 
 class BusSystem {
   public:

@@ -1,9 +1,9 @@
 #include "core/ExtensionMethods.h"
 
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
-#include "platform/UIRect.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/ui/UIRect.h"
 
 void ExtensionMethods::RemoveAllChildren(Transform* transform) {
     if (!transform) return;

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Routine.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
+#include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
 
 template <class T>
 class ObjectPool {

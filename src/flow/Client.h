@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Material.h"
-#include "platform/Texture.h"
+#include "engine/Component.h"
+#include "engine/Material.h"
+#include "engine/Texture.h"
 
 class Client : public ComponentBase<Client> {
   public:

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "core/BusSystem.h"
+#include "engine/Animator.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
 #include "flow/Client.h"
 #include "flow/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
 
 namespace {
 

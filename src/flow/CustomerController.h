@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
 
 class Animator;
 class Client;

@@ -8,13 +8,13 @@
 #include "content/PatternManager.h"
 #include "core/BusSystem.h"
 #include "core/IntList.h"
-#include "platform/AnalyticsPort.h"
-#include "platform/Animator.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "engine/Animator.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "ports/AnalyticsPort.h"
 
 namespace {
 
@@ -92,6 +92,17 @@ void GameManager::OnEnable() {
     BusSystem::OnClientDone.Subscribe(this, &GameManager::HandleClientDone);
     BusSystem::OnEndScreenShow.Subscribe(this, &GameManager::HandleClientFinishedAll);
     BusSystem::OnTableSettled.Subscribe(this, &GameManager::UpdateCamera);
+}
+
+void GameManager::OnApplicationFocus(bool hasFocus) {
+    if (focusLost == !hasFocus) return;
+    focusLost = !hasFocus;
+    if (focusLost) {
+        pausedBeforeFocusLoss = isPaused;
+        isPaused = true;
+    } else {
+        isPaused = pausedBeforeFocusLoss;
+    }
 }
 
 void GameManager::OnDisable() {

@@ -13,8 +13,8 @@
 
 #include "board/NodeGO.h"
 #include "core/ObjectPool.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
 
 class Animator;
 class Pattern;
@@ -90,8 +90,14 @@ class GameManager : public ComponentBase<GameManager> {
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
+    /// Losing the focus pauses the game as the settings panel does; regaining it puts the pause
+    /// flag back as it was, so a settings panel or shop that was open keeps the game paused.
+    /// Repeated notices of the same change are ignored.
+    void OnApplicationFocus(bool hasFocus) override;
 
   private:
+    bool focusLost = false;
+    bool pausedBeforeFocusLoss = false;
     static constexpr const char* CURRENT_LEVEL = "CurrentLevel";
     static constexpr const char* CHALLENGE_LEVEL = "ChallengeLevel";
     static constexpr const char* CURRENT_BONUS_LEVEL = "CurrentBonusLevel";

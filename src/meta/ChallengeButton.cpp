@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/BusSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "flow/GameManager.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
 
 namespace {
 

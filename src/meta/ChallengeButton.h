@@ -4,8 +4,8 @@
 // (negative: locked; 0: unlocked, never scored; 1..99: best percent; 100: completed). Pressing an
 // unlocked button asks for the level to be played (OnClickChallengeButton); a locked one does
 // nothing.
-#include "platform/Component.h"
-#include "platform/Texture.h"
+#include "engine/Component.h"
+#include "engine/Texture.h"
 
 class Image;
 class Text;

@@ -5,16 +5,16 @@
 
 #include "content/PatternManager.h"
 #include "core/BusSystem.h"
+#include "engine/Animator.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/UIRect.h"
 #include "flow/GameManager.h"
 #include "meta/ChallengeButton.h"
-#include "platform/Animator.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/ScrollView.h"
-#include "platform/UIRect.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 //   hides what the next unlock shows again.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Texture.h"
+#include "engine/Component.h"
+#include "engine/Texture.h"
 
 class ChallengeButton;
 class Image;

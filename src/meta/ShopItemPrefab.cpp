@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/SceneObject.h"
+#include "engine/ui/Image.h"
 #include "meta/ShopManager.h"
-#include "platform/Image.h"
-#include "platform/SceneObject.h"
 
 void ShopItemPrefab::Init(int catIndex, int _index) {
     categoryIndex = catIndex;

@@ -3,8 +3,8 @@
 // selects it when tapped (SelectItem is bound to the cell's button).
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Texture.h"
+#include "engine/Component.h"
+#include "engine/Texture.h"
 
 class Image;
 

@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "core/ObjectPool.h"
+#include "engine/Component.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/Texture.h"
 #include "meta/ShopItemPrefab.h"
-#include "platform/Component.h"
-#include "platform/Material.h"
-#include "platform/Mesh.h"
-#include "platform/Texture.h"
 
 class SceneObject;
 class Text;

@@ -1,8 +1,8 @@
 #pragma once
 // Assets and layout of the knitting board, shared by the board's scene part, the shop's stitch
 // skins and the tests.
-#include "platform/Math.h"
-#include "platform/Mesh.h"
+#include "engine/Math.h"
+#include "engine/Mesh.h"
 
 namespace BoardLayout {
 

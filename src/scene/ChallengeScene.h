@@ -4,7 +4,7 @@
 // in code.
 #include <vector>
 
-#include "platform/Texture.h"
+#include "engine/Texture.h"
 
 class Scene;
 class SceneObject;

@@ -14,14 +14,14 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/Animator.h"
+#include "engine/Material.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
 #include "flow/Client.h"
 #include "flow/CustomerController.h"
-#include "platform/Animator.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
 #include "scene/Primitives.h"
 #include "scene/SceneParts.h"
 

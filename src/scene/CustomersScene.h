@@ -1,10 +1,10 @@
 #pragma once
 // The shop's customers: where they walk, their shared animator controller and their face and body
 // textures, shared by the customers' scene part and the tests.
+#include "engine/Animator.h"
+#include "engine/Math.h"
+#include "engine/Texture.h"
 #include "flow/Client.h"
-#include "platform/Animator.h"
-#include "platform/Math.h"
-#include "platform/Texture.h"
 
 namespace CustomerLayout {
 

@@ -1,7 +1,7 @@
 #include "scene/GameScene.h"
 
 #include "core/BusSystem.h"
-#include "platform/Scene.h"
+#include "engine/Scene.h"
 #include "scene/SceneParts.h"
 
 namespace {

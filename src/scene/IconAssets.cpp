@@ -6,7 +6,7 @@
 #include <string>
 
 #include "content/PatternManager.h"
-#include "platform/Log.h"
+#include "engine/Log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // small HUD pictures (coin, gift box, tap marker, menu bars).
 #include <vector>
 
-#include "platform/Texture.h"
+#include "engine/Texture.h"
 
 namespace IconAssets {
 

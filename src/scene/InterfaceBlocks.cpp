@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 Image* AddImage(UIRect* rect, Color color, float cornerRadius, TexturePtr sprite) {
     auto* image = rect->sceneObject()->AddComponent<Image>();

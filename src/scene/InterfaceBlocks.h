@@ -2,11 +2,11 @@
 // Small building blocks shared by the interface's scene parts (HUD, shop, settings, challenges).
 #include <string>
 
-#include "platform/Image.h"
-#include "platform/Math.h"
-#include "platform/Text.h"
-#include "platform/Texture.h"
-#include "platform/UIRect.h"
+#include "engine/Math.h"
+#include "engine/Texture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
 
 class Scene;
 

@@ -1,4 +1,4 @@
-#include "platform/Scene.h"
+#include "engine/Scene.h"
 #include "scene/ChallengeScene.h"
 #include "scene/HudScene.h"
 #include "scene/SceneParts.h"

@@ -1,7 +1,7 @@
 // The managers: process-wide components that hold state and talk to services. They are built
 // first, so they wake and enable before the board and the customers.
+#include "engine/Scene.h"
 #include "flow/GameManager.h"
-#include "platform/Scene.h"
 #include "scene/SceneParts.h"
 #include "scene/SettingsScene.h"
 #include "scene/ShopScene.h"

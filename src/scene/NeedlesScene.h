@@ -3,7 +3,7 @@
 // needles, the unpick hook, the speed and gold-rush effects, the unpick button and the stitch
 // engine (NodeMatrix) that drives them. Called by the board's scene part once the board and the
 // yarn balls ("Ball0".."Ball2") exist.
-#include "platform/Mesh.h"
+#include "engine/Mesh.h"
 
 class Scene;
 class NodeMatrix;

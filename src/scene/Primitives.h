@@ -6,8 +6,8 @@
 // Keep meshes low-poly: the software renderer pays for every triangle of the 500 stitches.
 #include <glm/mat4x4.hpp>
 
-#include "platform/Math.h"
-#include "platform/Mesh.h"
+#include "engine/Math.h"
+#include "engine/Mesh.h"
 
 namespace Primitives {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Sound and settings in the game scene (SettingsScene.cpp).
-#include "platform/Texture.h"
+#include "engine/Texture.h"
 
 class Scene;
 class SceneObject;

@@ -5,16 +5,16 @@
 
 #include <string>
 
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIRect.h"
 #include "meta/ShopItemPrefab.h"
 #include "meta/ShopManager.h"
-#include "platform/Button.h"
-#include "platform/GridLayout.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/Text.h"
-#include "platform/UICanvas.h"
-#include "platform/UIRect.h"
 #include "scene/SkinAssets.h"
 #include "services/RewardAdButton.h"
 

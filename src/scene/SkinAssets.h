@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Material.h"
-#include "platform/Mesh.h"
-#include "platform/Texture.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/Texture.h"
 
 struct SkinSet {
     std::vector<std::string> needleNames;

@@ -14,7 +14,7 @@
 // without a seam.
 #include <vector>
 
-#include "platform/AudioPort.h"
+#include "ports/AudioPort.h"
 
 namespace SoundAssets {
 

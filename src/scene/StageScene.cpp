@@ -12,14 +12,14 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Material.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
 #include "flow/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
 #include "scene/Primitives.h"
 #include "scene/SceneParts.h"
 #include "scene/StageScene.h"

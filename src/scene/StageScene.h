@@ -1,7 +1,7 @@
 #pragma once
 // Placement of the table and the camera's views (scene units; table top at y = 0, the player at
 // the near side -z, the customer behind the far side +z).
-#include "platform/Math.h"
+#include "engine/Math.h"
 
 struct CameraView {
     Vector3 position{0.0f};

@@ -3,12 +3,12 @@
 #include <cassert>
 
 #include "core/BusSystem.h"
-#include "platform/AttributionPort.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Time.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+#include "ports/AttributionPort.h"
 
 AdsManager::AdsManager(const AdsManager& other)
     : ComponentBase<AdsManager>(other),

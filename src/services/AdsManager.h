@@ -6,10 +6,10 @@
 // items numbered 1, 2, 10 and 25 are passed.
 #include <string>
 
+#include "engine/Component.h"
 #include "flow/GameManager.h"
-#include "platform/AdNetworkPort.h"
-#include "platform/Component.h"
-#include "platform/ServiceSettings.h"
+#include "ports/AdNetworkPort.h"
+#include "ports/ServiceSettings.h"
 
 class AdsManager : public ComponentBase<AdsManager> {
   public:

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/Clock.h"
-#include "platform/NotificationPort.h"
+#include "engine/Clock.h"
+#include "ports/NotificationPort.h"
 
 namespace Quillmoor {
 

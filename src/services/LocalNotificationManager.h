@@ -3,7 +3,7 @@
 // channel "channel_id". Earlier reminders stay pending; nothing is cancelled or rescheduled.
 #include <string>
 
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 namespace Quillmoor {
 

@@ -1,9 +1,9 @@
 #include "services/RewardAdButton.h"
 
 #include "core/BusSystem.h"
-#include "platform/AdNetworkPort.h"
-#include "platform/Button.h"
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "ports/AdNetworkPort.h"
 #include "services/AdsManager.h"
 
 RewardAdButton::~RewardAdButton() {

@@ -2,7 +2,7 @@
 // On a button that offers a rewarded video: the button is interactable while the ad network says a
 // video can be shown, turns non-interactable when a rewarded video closes, and interactable again at
 // the next availability report.
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 class Button;
 

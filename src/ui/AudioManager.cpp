@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/BusSystem.h"
+#include "engine/Log.h"
 #include "flow/GameManager.h"
-#include "platform/AudioSource.h"
-#include "platform/Log.h"
+#include "ports/AudioSource.h"
 
 void AudioManager::OnEnable() {
     BusSystem::OnKnitPlaced.Subscribe(this, &AudioManager::PlayStitchSound);

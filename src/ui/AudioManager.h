@@ -6,8 +6,8 @@
 // Muting is the settings' business (the listener volume); this component always plays.
 #include <vector>
 
-#include "platform/AudioPort.h"
-#include "platform/Component.h"
+#include "engine/Component.h"
+#include "ports/AudioPort.h"
 
 class AudioSource;
 

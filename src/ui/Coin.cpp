@@ -1,13 +1,13 @@
 #include "ui/Coin.h"
 
 #include "core/BusSystem.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "engine/ui/UIRect.h"
 #include "meta/ShopManager.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
-#include "platform/Tween.h"
-#include "platform/UIRect.h"
 
 namespace {
 

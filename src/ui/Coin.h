@@ -8,8 +8,8 @@
 // Each landing adds to the wallet (ShopManager::AddCoins, which hands the save to the writer without
 // waiting) and raises OnUpdateCoinUI.
 // The landing point is read once, when the flight starts.
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
 
 class UIRect;
 

@@ -1,6 +1,6 @@
 #include "ui/ItemRequest.h"
 
-#include "platform/Image.h"
+#include "engine/ui/Image.h"
 
 void ItemRequest::Init(TexturePtr sprite) {
     if (itemIcon) itemIcon->sprite = std::move(sprite);

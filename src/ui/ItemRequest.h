@@ -2,9 +2,9 @@
 // One icon of the request bar: the item's icon on a plate with a border. A new icon shows newColor on
 // border and plate; the item being knitted gets a selectedColor border; a finished item is
 // selectedColor all over.
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Texture.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Texture.h"
 
 class Image;
 

@@ -1,10 +1,10 @@
 #include "ui/MoneyFly.h"
 
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
 #include "flow/GameManager.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
-#include "platform/Tween.h"
 #include "services/AdsManager.h"
 
 namespace {

@@ -6,8 +6,8 @@
 // most once however often the network reports the payout.
 #include <string_view>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
 
 class MoneyFly : public ComponentBase<MoneyFly> {
   public:

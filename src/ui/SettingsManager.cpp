@@ -1,11 +1,11 @@
 #include "ui/SettingsManager.h"
 
 #include "core/BusSystem.h"
+#include "engine/PreferenceStore.h"
+#include "engine/ui/Image.h"
 #include "flow/GameManager.h"
-#include "platform/AudioPort.h"
-#include "platform/AudioSource.h"
-#include "platform/Image.h"
-#include "platform/PreferenceStore.h"
+#include "ports/AudioPort.h"
+#include "ports/AudioSource.h"
 
 namespace {
 

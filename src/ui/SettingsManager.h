@@ -6,8 +6,8 @@
 // every toggle plays the button sound, flips its setting and saves the store.
 //
 // Stored keys: "soundOptions", "musicOptions", "vibrationOptions" (ints).
-#include "platform/Component.h"
-#include "platform/Texture.h"
+#include "engine/Component.h"
+#include "engine/Texture.h"
 
 class AudioSource;
 class Image;

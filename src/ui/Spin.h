@@ -2,8 +2,8 @@
 // Turns a decorative object about the vertical axis, one full turn every `duration` seconds, for as
 // long as it is enabled. Each turn starts from the yaw the object has at that moment; the tilt (x and
 // z angles) is kept.
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "engine/Component.h"
+#include "engine/Routine.h"
 
 class Transform;
 

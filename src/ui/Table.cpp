@@ -2,11 +2,11 @@
 
 #include "content/PatternManager.h"
 #include "core/BusSystem.h"
+#include "engine/Material.h"
+#include "engine/MeshRenderer.h"
+#include "engine/SceneObject.h"
 #include "flow/GameManager.h"
 #include "meta/ShopManager.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SceneObject.h"
 
 void Table::OnEnable() {
     BusSystem::OnTableMaterialUpdated.Subscribe(this, &Table::UpdateTableMaterial);

@@ -3,7 +3,7 @@
 // whenever a background is selected or won) and the colour of the current level (at the start of
 // every normal level; bonus and challenge levels keep the last one). Works on its own renderer's
 // material, so the shared table material is never changed.
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 struct Material;
 

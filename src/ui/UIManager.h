@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "core/IntGrid.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
-#include "platform/Texture.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
+#include "engine/Texture.h"
 
 class Animator;
 class ChallengeManager;

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/AudioPort.h"
-#include "platform/Log.h"
-#include "platform/desktop/AudioDevice.h"
-#include "platform/desktop/OpenALAudio.h"
+#include "app/desktop/AudioDevice.h"
+#include "app/desktop/OpenALAudio.h"
+#include "engine/Log.h"
+#include "ports/AudioPort.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // screen, and the item's result does not cover the item just knitted.
 #include <cstdio>
 
-#include "platform/Text.h"
+#include "engine/ui/Text.h"
 #include "window/ScreenFixture.h"
 
 namespace {

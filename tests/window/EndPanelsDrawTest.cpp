@@ -1,8 +1,8 @@
 // The end-of-item panel and the gift box as they are drawn and touched: the gift panel that opens
 // over CONTINUE puts none of its buttons where the finger is already going and takes no touch for
 // its first moments; CONTINUE looks disabled for as long as it ignores taps.
-#include "platform/Image.h"
-#include "platform/UIInput.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UIInput.h"
 #include "window/ScreenFixture.h"
 
 namespace {

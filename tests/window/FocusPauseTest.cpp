@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "core/BusSystem.h"
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/ui/FingerInput.h"
+#include "engine/ui/FocusPause.h"
 #include "flow/GameManager.h"
-#include "platform/AppData.h"
-#include "platform/Camera.h"
-#include "platform/Collider.h"
-#include "platform/FingerInput.h"
-#include "platform/OutputEvents.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
-#include "platform/desktop/FocusPause.h"
+#include "ports/AppData.h"
+#include "ports/OutputEvents.h"
 #include "scene/GameScene.h"
 
 namespace {

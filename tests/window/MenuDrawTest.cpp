@@ -2,7 +2,7 @@
 // after a customer, a bonus or a challenge level, no unpick button, no yarn balls, no needles or
 // strands on the table behind START. The unpick tool belongs to customer levels only.
 #include "board/NodeMatrix.h"
-#include "platform/MeshRenderer.h"
+#include "engine/MeshRenderer.h"
 #include "window/ScreenFixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Scene.h"
+#include "engine/Camera.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Scene.h"
 #include "scene/Primitives.h"
 
 namespace teststage {

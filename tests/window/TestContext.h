@@ -1,7 +1,7 @@
 #pragma once
 // One invisible GLES 3.0 window for every drawing test of the binary, opened on first use and kept
 // until the process ends (GLFW's init and terminate are process-wide, so tests never close it).
-#include "platform/desktop/GlfwContext.h"
+#include "app/desktop/GlfwContext.h"
 
 namespace teststage {
 

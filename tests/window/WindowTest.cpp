@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/WindowOptions.h"
+#include "app/WindowOptions.h"
 
 #include "window/StbImageRead.h"
 

@@ -1,0 +1,402 @@
+#include "app/SimDump.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "board/BallBehaviour.h"
+#include "board/NodeMatrix.h"
+#include "board/Pattern.h"
+#include "engine/Animator.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Scene.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/UIState.h"
+#include "flow/Client.h"
+#include "flow/CustomerController.h"
+#include "flow/GameManager.h"
+#include "meta/ChallengeButton.h"
+#include "meta/ChallengeManager.h"
+#include "meta/ShopItemPrefab.h"
+#include "meta/ShopManager.h"
+#include "ports/AudioSource.h"
+#include "ports/NotificationPort.h"
+#include "ports/Services.h"
+#include "ui/SettingsManager.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+// The play bot asks for the dump several times a second. The objects it reads are found once and
+// looked for again only when the scene's tree has changed (an object created, destroyed, moved or
+// given a component), so nothing that went away is ever read.
+template <class T>
+T* FindOnce(Scene& scene) {
+    static uint64_t version = 0;
+    static T* found = nullptr;
+    if (version != scene.treeVersion()) {
+        found = scene.FindObjectOfType<T>(true);
+        version = scene.treeVersion();
+    }
+    return found;
+}
+
+// The names a finger can touch, as the runner's commands know them.
+const std::vector<std::string>& TouchableNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list = {
+            "Ball0", "Ball1", "Ball2", "undoButton", "moneyBag",
+            // HUD
+            "startButton", "challengeButton", "restartButton", "restartForceButton", "settingsButton",
+            "shopButton",
+            // End screens
+            "claimButton", "coinText", "claimRewardedButton", "rewardedCoinText", "continueButton",
+            "requestBoxGiftButton", "loseItButton", "equipButton", "bonusContinueButton",
+            // Settings panel
+            "soundToggle", "musicToggle", "vibrationToggle", "settingsCloseButton",
+            // Shop
+            "shopCloseButton", "shopTab0", "shopTab1", "shopTab2", "shopUnlockButton", "shopRewardedButton"};
+        for (int i = 0; i < 9; ++i) list.push_back("shopCell" + std::to_string(i));
+        // Challenge panel
+        for (int i = 0; i < 54; ++i) list.push_back("LevelButton " + std::to_string(i));
+        list.push_back("challengeRewardedButton");
+        list.push_back("challengeCloseButton");
+        list.push_back("newPanelCloseButton");
+        return list;
+    }();
+    return names;
+}
+
+// A scene reference as the name of the object it points at, null when unset or gone.
+DumpJson Reference(Scene& scene, const SceneObject* object) {
+    if (!object || !scene.IsAlive(object)) return nullptr;
+    return object->name;
+}
+
+DumpJson Reference(Scene& scene, const Component* component) {
+    if (!component || !scene.IsAlive(component)) return nullptr;
+    return Reference(scene, component->sceneObject());
+}
+
+// An interface element held by a manager's field: its description, null when unset or gone.
+DumpJson Element(Scene& scene, const SceneObject* object) {
+    if (!object || !scene.IsAlive(object)) return nullptr;
+    return SimDump::DescribeUiObject(*object);
+}
+
+DumpJson Element(Scene& scene, const Component* component) {
+    if (!component || !scene.IsAlive(component)) return nullptr;
+    return Element(scene, component->sceneObject());
+}
+
+template <class T>
+DumpJson Elements(Scene& scene, const std::vector<T*>& components) {
+    DumpJson list = DumpJson::array();
+    for (const T* component : components)
+        list.push_back(Element(scene, static_cast<const Component*>(component)));
+    return list;
+}
+
+void AddShopManagerElements(DumpJson& out, Scene& scene) {
+    const ShopManager* shop = FindOnce<ShopManager>(scene);
+    if (!shop) return;
+    out["shopHolder"] = Element(scene, shop->shopHolder);
+    out["unlockButton"] = Element(scene, shop->unlockButton);
+    out["unlockButtonText"] = Element(scene, static_cast<const Component*>(shop->unlockButtonText));
+    out["rewardedUnlockButton"] = Element(scene, shop->rewardedUnlockButton);
+    out["itemsGridLayout"] = Element(scene, static_cast<const Component*>(shop->itemsGridLayout));
+    out["shopItemPrefab"] = Element(scene, static_cast<const Component*>(shop->shopItemPrefab));
+    out["coinsText"] = Element(scene, static_cast<const Component*>(shop->coinsText));
+    out["tabImages"] = Elements(scene, shop->tabImages);
+}
+
+void AddUIManagerElements(DumpJson& out, Scene& scene) {
+    const UIManager* ui = FindOnce<UIManager>(scene);
+    if (!ui) return;
+    auto component = [&scene](const Component* c) { return Element(scene, c); };
+    // The level HUD.
+    out["startButton"] = Element(scene, ui->startButton);
+    out["challengeButton"] = Element(scene, ui->challengeButton);
+    out["challengeNewImg"] = Element(scene, ui->challengeNewImg);
+    out["restartButton"] = Element(scene, ui->restartButton);
+    out["restartForceButton"] = Element(scene, ui->restartForceButton);
+    out["undoButton"] = Element(scene, ui->undoButton);
+    out["tutorialHand"] = Element(scene, ui->tutorialHand);
+    out["pBHolder"] = Element(scene, ui->pBHolder);
+    out["progressBar"] = component(ui->progressBar);
+    out["finalPercentageText"] = component(ui->finalPercentageText);
+    out["itemRequestContainer"] = Element(scene, ui->itemRequestContainer);
+    out["itemRequestToSpawn"] = Element(scene, ui->itemRequestToSpawn);
+    out["topBarCoinsHolder"] = component(ui->topBarCoinsHolder);
+    out["topBarCoinsText"] = component(ui->topBarCoinsText);
+    out["bonusStuff"] = Element(scene, ui->bonusStuff);
+    out["bonusUIStuff"] = Element(scene, ui->bonusUIStuff);
+    out["autoBonusObject"] = Element(scene, ui->autoBonusObject);
+    out["autoBonusProgressBar"] = component(ui->autoBonusProgressBar);
+    out["coinBonusObject"] = Element(scene, ui->coinBonusObject);
+    // End screens and the gift box.
+    out["endClientPanel"] = Element(scene, ui->endClientPanel);
+    out["endItemPanel"] = component(ui->endItemPanel);
+    out["endItemText"] = Element(scene, ui->endItemText);
+    out["endItemBonusBG"] = Element(scene, ui->endItemBonusBG);
+    out["unlockItemAnimator"] = component(ui->unlockItemAnimator);
+    out["completedText"] = component(ui->completedText);
+    out["nextItemUnlockBg"] = component(ui->nextItemUnlockBg);
+    out["nextItemUnlockIcon"] = component(ui->nextItemUnlockIcon);
+    out["boxProgressText"] = component(ui->boxProgressText);
+    out["boxProgressImage"] = component(ui->boxProgressImage);
+    out["boxPanel"] = Element(scene, ui->boxPanel);
+    out["boxGiftIcon"] = component(ui->boxGiftIcon);
+    out["boxGiftNameText"] = component(ui->boxGiftNameText);
+    out["requestBoxGiftButton"] = Element(scene, ui->requestBoxGiftButton);
+    out["loseItButton"] = Element(scene, ui->loseItButton);
+    out["equipButton"] = Element(scene, ui->equipButton);
+    out["boxGiftAnimator"] = component(ui->boxGiftAnimator);
+    out["skipUI"] = Element(scene, ui->skipUI);
+    out["finalTotalPercentage"] = component(ui->finalTotalPercentage);
+    out["finalTotalWorldPercentage"] = component(ui->finalTotalWorldPercentage);
+    out["coinHolder"] = Element(scene, ui->coinHolder);
+    out["coinText"] = component(ui->coinText);
+    out["rewardedCoinText"] = component(ui->rewardedCoinText);
+    out["bonusEndPanel"] = Element(scene, ui->bonusEndPanel);
+    out["bonusTextUI"] = component(ui->bonusTextUI);
+    out["challengeManager"] = component(ui->challengeManager);
+    // Flying coins.
+    out["coinToSpawn"] = Element(scene, ui->coinToSpawn);
+    out["coinContainer"] = Element(scene, ui->coinContainer);
+    out["coinFly"] = Element(scene, ui->coinFly);
+}
+
+void AddChallengeManagerElements(DumpJson& out, Scene& scene) {
+    const ChallengeManager* challenges = FindOnce<ChallengeManager>(scene);
+    if (!challenges) return;
+    auto component = [&scene](const Component* c) { return Element(scene, c); };
+    out["challengeHolder"] = Element(scene, challenges->challengeHolder);
+    // The button template's field shares its name with the HUD's challenge button, which keeps the
+    // plain name; the template is listed under its owner's name.
+    out["ChallengeManager.challengeButton"] = component(challenges->challengeButton);
+    out["buttonHolder"] = component(challenges->buttonHolder);
+    out["newChallengeHolder"] = Element(scene, challenges->newChallengeHolder);
+    out["newItem1Image"] = component(challenges->newItem1Image);
+    out["newItem2Image"] = component(challenges->newItem2Image);
+    out["newPanel"] = Element(scene, challenges->newPanel);
+    out["gridScroll"] = component(challenges->gridScroll);
+    out["challengeRewardedButton"] = Element(scene, challenges->challengeRewardedButton);
+    // Each level button shows its best score in a text of its own: the button's entry carries it
+    // while that text is switched on (unlocked and not completed).
+    if (!challenges->buttonHolder || !scene.IsAlive(challenges->buttonHolder)) return;
+    const SceneObject* holder = challenges->buttonHolder->sceneObject();
+    for (int i = 0; i < holder->childCount(); ++i) {
+        const SceneObject* child = holder->GetChild(i);
+        const auto* button = child->GetComponent<ChallengeButton>();
+        if (!button || !out.contains(child->name)) continue;
+        const Text* score = button->progressText;
+        if (score && scene.IsAlive(score) && score->enabled()) out[child->name]["text"] = score->text;
+    }
+}
+
+// A toggle's icon also names the sprite it shows ("soundOn", "soundOff", "vibrateOn", "vibrateOff").
+DumpJson Icon(Scene& scene, const Image* icon) {
+    DumpJson out = Element(scene, static_cast<const Component*>(icon));
+    if (out.is_object()) out["sprite"] = icon->sprite ? DumpJson(icon->sprite->name) : DumpJson(nullptr);
+    return out;
+}
+
+void AddSettingsManagerElements(DumpJson& out, Scene& scene) {
+    const SettingsManager* settings = FindOnce<SettingsManager>(scene);
+    if (!settings) return;
+    out["soundIcon"] = Icon(scene, settings->soundIcon);
+    out["musicIcon"] = Icon(scene, settings->musicIcon);
+    out["vibrateIcon"] = Icon(scene, settings->vibrateIcon);
+    // The music loop is no interface element: whether it plays and at what volume.
+    const AudioSource* loop = settings->loopSource;
+    if (loop && scene.IsAlive(loop)) {
+        DumpJson music = DumpJson::object();
+        music["active"] = loop->isActiveAndEnabled();
+        music["playing"] = loop->isPlaying();
+        music["volume"] = loop->volume();
+        out["loopSource"] = std::move(music);
+    } else {
+        out["loopSource"] = nullptr;
+    }
+}
+
+DumpJson Vector(Vector2 v) {
+    return DumpJson::array({v.x, v.y});
+}
+
+}  // namespace
+
+namespace SimDump {
+
+const SceneObject* FindNamed(Scene& scene, const std::string& name) {
+    static uint64_t version = 0;
+    static std::unordered_map<std::string, const SceneObject*> found;
+    if (version != scene.treeVersion()) {
+        found.clear();
+        version = scene.treeVersion();
+    }
+    auto it = found.find(name);
+    // A renamed object is looked for again.
+    if (it != found.end() && (!it->second || it->second->name == name)) return it->second;
+    const SceneObject* object = scene.Find(name);
+    found[name] = object;
+    return object;
+}
+
+DumpJson Game(Scene& scene) {
+    // The scene's own manager only: the dump must not create one as Instance() would.
+    GameManager* game = FindOnce<GameManager>(scene);
+    if (!game) return DumpJson::object();
+    DumpJson out = DumpJson::object();
+    out["currentPattern"] = Reference(scene, static_cast<const Component*>(game->currentPattern));
+    out["endGameLoseContainer"] = Reference(scene, game->endGameLoseContainer);
+    out["endGameWinContainer"] = Reference(scene, game->endGameWinContainer);
+    out["isPlaying"] = game->isPlaying;
+    out["isPaused"] = game->isPaused;
+    out["cameraAnimator"] = Reference(scene, static_cast<const Component*>(game->cameraAnimator));
+    out["currentLevel"] = game->currentLevel;
+    out["currentBonusLevel"] = game->currentBonusLevel;
+    out["currentClientItem"] = game->currentClientItem;
+    out["currentSelectedColor"] = game->currentSelectedColor;
+    out["isFirstTime"] = game->isFirstTime;
+    out["currentAnalyticsLevel"] = game->currentAnalyticsLevel;
+    out["currentLevelResult"] = game->currentLevelResult;
+    out["currentClientPercentage"] = game->currentClientPercentage;
+    out["challengeLevels"] = game->challengeLevels;
+    out["challengeLevelsToUnlock"] = game->challengeLevelsToUnlock;
+    out["autoPowerupPosition"] = Vector(game->autoPowerupPosition);
+    out["isChallengeLevel"] = game->isChallengeLevel;
+    out["challengeLevelSelected"] = game->challengeLevelSelected;
+    out["isBonusLevel"] = game->isBonusLevel;
+    out["isAutoLevel"] = game->isAutoLevel;
+    out["nodeGO"] = Reference(scene, game->nodeGO);
+    // The pool itself is not state a script reads: whether it was built.
+    out["nodeGOPrefabObjectPool"] = game->nodeGOPrefabObjectPool != nullptr;
+    out["canVibrate"] = game->canVibrate;
+    out["isGoldRush"] = game->isGoldRush;
+    out["giftBoxInterval"] = game->giftBoxInterval;
+    out["goldRushStreakTrigger"] = game->goldRushStreakTrigger;
+    out["goldRushDuration"] = game->goldRushDuration;
+    out["correctNodesStreak"] = game->correctNodesStreak;
+    return out;
+}
+
+DumpJson Coins(Scene& scene) {
+    const ShopManager* shop = FindOnce<ShopManager>(scene);
+    if (!shop) return nullptr;
+    return shop->coins;
+}
+
+DumpJson Shop(Scene& scene) {
+    const ShopManager* shop = FindOnce<ShopManager>(scene);
+    if (!shop) return DumpJson::object();
+    DumpJson out = DumpJson::object();
+    out["selectedNeedle"] = shop->selectedNeedle;
+    out["selectedPattern"] = shop->selectedPattern;
+    out["selectedBackground"] = shop->selectedBackground;
+    out["unlockedNeedles"] = shop->unlockedNeedles;
+    out["unlockedPatterns"] = shop->unlockedPatterns;
+    out["unlockedBackgrounds"] = shop->unlockedBackgrounds;
+    out["currentGrid"] = shop->currentGrid;
+    return out;
+}
+
+DumpJson Board(Scene& scene) {
+    const Pattern* board = FindOnce<Pattern>(scene);
+    const NodeMatrix* engine = FindOnce<NodeMatrix>(scene);
+    DumpJson out = DumpJson::object();
+    if (board) out["target"] = board->GetMatrixPattern();
+    if (engine) {
+        out["placed"] = engine->gridOfBallIndex;
+        out["currentNode"] = engine->currentNode;
+    }
+    if (board) out["totalNodes"] = board->GetTotalNodes();
+    if (engine) out["cursor"] = DumpJson::array({engine->currentX, engine->currentY});
+    if (board) {
+        DumpJson balls = DumpJson::array();
+        for (const BallBehaviour* ball : board->balls) {
+            if (!ball || !scene.IsAlive(ball)) continue;
+            DumpJson entry = DumpJson::object();
+            entry["active"] = ball->sceneObject()->activeInHierarchy();
+            // myIndex is the colour number the ball carries (ball k: k + 1).
+            entry["colorNumber"] = ball->myIndex;
+            balls.push_back(std::move(entry));
+        }
+        out["balls"] = std::move(balls);
+    }
+    return out;
+}
+
+DumpJson Preferences() {
+    // ToJson holds exactly what a fresh load of the saved file would give for ints and strings.
+    const nlohmann::json prefs = Prefs().ToJson();
+    DumpJson out = DumpJson::object();
+    for (auto it = prefs.begin(); it != prefs.end(); ++it) {
+        if (it.value().is_number_integer())
+            out[it.key()] = it.value().get<int>();
+        else if (it.value().is_string())
+            out[it.key()] = it.value().get<std::string>();
+    }
+    return out;
+}
+
+DumpJson Ui(Scene& scene) {
+    DumpJson out = DumpJson::object();
+    for (const std::string& name : TouchableNames())
+        if (const SceneObject* object = SimDump::FindNamed(scene, name))
+            out[name] = DescribeUiObject(*object);
+    // The interface managers' scene references, by their field names (null when unset). UIManager,
+    // ChallengeManager and SettingsManager add theirs here as they exist.
+    AddShopManagerElements(out, scene);
+    AddUIManagerElements(out, scene);
+    AddChallengeManagerElements(out, scene);
+    AddSettingsManagerElements(out, scene);
+    return out;
+}
+
+DumpJson Customer(Scene& scene) {
+    const CustomerController* customers = FindOnce<CustomerController>(scene);
+    if (!customers) return DumpJson::object();
+    DumpJson out = DumpJson::object();
+    out["index"] = customers->currentCustomer;
+    out["state"] = ClientStateName(customers->currentState);
+    const int index = customers->currentCustomer;
+    if (index >= 0 && index < static_cast<int>(customers->clientList.size())) {
+        const Client* client = customers->clientList[static_cast<size_t>(index)];
+        if (client && scene.IsAlive(client)) out["expression"] = ClientExpressionName(client->expression());
+    }
+    return out;
+}
+
+DumpJson Notifications(Scene& scene) {
+    LocalNotifications* notifications = InstalledLocalServices().notifications;
+    if (!notifications) return DumpJson::array();
+    return notifications->PendingJson();
+}
+
+DumpJson DescribeUiObject(const SceneObject& object) {
+    // The toolkit's description has its keys sorted; the dump keeps them in that order.
+    return DumpJson(DescribeUI(object));
+}
+
+}  // namespace SimDump
+
+DumpJson BuildDump(Scene& scene) {
+    DumpJson dump = DumpJson::object();
+    dump["game"] = SimDump::Game(scene);
+    DumpJson coins = SimDump::Coins(scene);
+    if (!coins.is_null()) dump["coins"] = std::move(coins);
+    dump["shop"] = SimDump::Shop(scene);
+    dump["board"] = SimDump::Board(scene);
+    dump["prefs"] = SimDump::Preferences();
+    dump["ui"] = SimDump::Ui(scene);
+    dump["customer"] = SimDump::Customer(scene);
+    dump["notifications"] = SimDump::Notifications(scene);
+    return dump;
+}

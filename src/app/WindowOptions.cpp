@@ -1,0 +1,79 @@
+#include "app/WindowOptions.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "app/Backend.h"
+#include "app/SimRunner.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "ports/FrameLoop.h"
+#include "scene/GameScene.h"
+
+namespace {
+
+// The back action (Escape on the desktop) does what a tap on the settings button does, or, while the
+// settings panel is open, what a tap on its close button does.
+void Back(Scene& scene) {
+    for (const char* name : {"settingsCloseButton", "settingsButton"}) {
+        SceneObject* object = scene.Find(name);
+        Button* button = object ? object->GetComponent<Button>() : nullptr;
+        if (button && button->IsInteractive()) {
+            button->Click();
+            return;
+        }
+    }
+}
+
+// The screenshot run: a sim script (without one: one second of the game) played in the window, drawn every
+// few frames so that it can be watched, and the last frame saved when the script ends. Its status is the
+// runner's (2 for a bad script, 3 for an `until` that ran out), or 1 when the picture cannot be written.
+int RunScreenshot(Backend& backend, const WindowOptions& options) {
+    SimOptions sim;
+    sim.seed = options.seed;
+    if (!options.dataDir.empty()) sim.dataDir = options.dataDir;
+    if (!options.scriptPath.empty()) sim.scriptPath = options.scriptPath;
+    int frame = 0;
+    sim.afterFrame = [&](Scene& scene) {
+        if (frame++ % 4 == 0) backend.Show(scene);
+    };
+    sim.atEnd = [&](Scene& scene) { backend.Capture(scene); };
+    // Without a script: one second of the game.
+    std::istringstream oneSecond("wait 1\n");
+    int status = RunSim(sim, options.scriptPath.empty() ? static_cast<std::istream&>(oneSecond) : std::cin,
+                        std::cout, std::cerr);
+    if (status == kSimOk && !backend.WriteCapture(options.screenshotPath)) status = 1;
+    return status;
+}
+
+}  // namespace
+
+int RunWindow(const WindowOptions& options) {
+    std::unique_ptr<Backend> backend = MakeBackend();
+    if (!backend) {
+        LogError(
+            "this build of Knit Shop has no window (GLFW, GLES 3 or OpenAL were missing when it was built)");
+        return 1;
+    }
+    const std::string title = options.notice.empty() ? "Knit Shop" : "Knit Shop: " + options.notice;
+    if (!backend->Open(options.width, options.height, title)) return 1;
+    // The screenshot run plays a sim script, which keeps the headless runner's recording port.
+    if (!options.screenshotPath.empty()) return RunScreenshot(*backend, options);
+    {
+        // The scene goes before the backend: its sounds and meshes are released while the audio
+        // output and the GL context are still there.
+        Scene scene;
+        BuildGameScene(scene);
+        GameLoop loop;
+        loop.scene = &scene;
+        loop.step = [&scene](float dt) { Frame(scene, dt); };
+        loop.back = [&scene] { Back(scene); };
+        backend->Run(loop);
+        // The app saves again after RunWindow returns; saving here too keeps a closed window's
+        // progress whoever started it.
+        Prefs().SaveIfDirty();
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+#include "app/desktop/AudioDevice.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include "engine/Log.h"
+
+AudioDevice::~AudioDevice() {
+    Close();
+}
+
+bool AudioDevice::Open() {
+    if (context) return true;
+    device = alcOpenDevice(nullptr);
+    if (!device) {
+        LogInfo("no audio device: the game runs silent");
+        return false;
+    }
+    // The game plays mono clips on a few sources (OpenALAudio's voices and the music): asking for
+    // these few instead of the default 256 spares the mixer's memory for the rest.
+    const ALCint attributes[] = {ALC_MONO_SOURCES, 32, ALC_STEREO_SOURCES, 4, 0};
+    context = alcCreateContext(device, attributes);
+    if (!context) context = alcCreateContext(device, nullptr);
+    if (!context || !alcMakeContextCurrent(context)) {
+        LogInfo("the audio device gives no context: the game runs silent");
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void AudioDevice::Close() {
+    if (context) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        context = nullptr;
+    }
+    if (device) {
+        alcCloseDevice(device);
+        device = nullptr;
+    }
+}

@@ -1,0 +1,16 @@
+# The desktop backend (GLFW window, GLES 3.0 context, OpenAL output) as knit_backend. Built when
+# GLFW, GLES 3 and OpenAL are found; KNIT_HAVE_WINDOW tells the rest of the build.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(KNIT_GLFW QUIET IMPORTED_TARGET glfw3)
+  pkg_check_modules(KNIT_OPENAL QUIET IMPORTED_TARGET openal)
+endif()
+if(TARGET knit_render AND KNIT_GLFW_FOUND AND KNIT_OPENAL_FOUND)
+  file(GLOB knit_desktop_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+  add_library(knit_backend STATIC ${knit_desktop_sources})
+  target_link_libraries(knit_backend PUBLIC knit_render knit_ports PkgConfig::KNIT_GLFW PkgConfig::KNIT_OPENAL)
+  set(KNIT_HAVE_WINDOW ON PARENT_SCOPE)
+  set(KNIT_HAVE_WINDOW ON)
+else()
+  message(STATUS "GLFW, GLES or OpenAL not found: building without the window")
+endif()

@@ -1,0 +1,45 @@
+#include "engine/Camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/Transform.h"
+
+Camera* Camera::main() {
+    Scene* s = Scene::Current();
+    return s ? s->FindObjectOfType<Camera>() : nullptr;
+}
+
+glm::mat4 Camera::viewMatrix() const {
+    const glm::mat4 world =
+        glm::translate(glm::mat4(1.0f), transform()->position()) * glm::mat4_cast(transform()->rotation());
+    return glm::inverse(world);
+}
+
+glm::mat4 Camera::projectionMatrix(float aspect) const {
+    return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    const float aspect = Screen::referenceWidth / Screen::referenceHeight;
+    const glm::vec4 view = viewMatrix() * glm::vec4(world, 1.0f);
+    const glm::vec4 clip = projectionMatrix(aspect) * view;
+    if (clip.w == 0.0f) return Vector3(0.0f);
+    const Vector3 ndc = Vector3(clip) / clip.w;
+    return Vector3((ndc.x * 0.5f + 0.5f) * Screen::referenceWidth,
+                   (ndc.y * 0.5f + 0.5f) * Screen::referenceHeight, -view.z);
+}
+
+void Camera::ScreenPointToRay(const Vector2& screen, Vector3& origin, Vector3& direction) const {
+    const float aspect = Screen::referenceWidth / Screen::referenceHeight;
+    const glm::mat4 inv = glm::inverse(projectionMatrix(aspect) * viewMatrix());
+    const float nx = screen.x / Screen::referenceWidth * 2.0f - 1.0f;
+    const float ny = screen.y / Screen::referenceHeight * 2.0f - 1.0f;
+    glm::vec4 nearPoint = inv * glm::vec4(nx, ny, -1.0f, 1.0f);
+    glm::vec4 farPoint = inv * glm::vec4(nx, ny, 1.0f, 1.0f);
+    nearPoint /= nearPoint.w;
+    farPoint /= farPoint.w;
+    origin = Vector3(nearPoint);
+    direction = glm::normalize(Vector3(farPoint) - Vector3(nearPoint));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A perspective camera looking down its object's -z axis. Screen coordinates are those of the
+// portrait reference screen: x to the right, y up, from the bottom-left corner.
+#include <glm/mat4x4.hpp>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+class Camera : public ComponentBase<Camera> {
+  public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.05f;
+    float farClip = 100.0f;
+    Color backgroundColor{0.95f, 0.88f, 0.82f, 1.0f};
+
+    /// The first camera of the current scene.
+    static Camera* main();
+
+    glm::mat4 viewMatrix() const;
+    glm::mat4 projectionMatrix(float aspect) const;
+    /// (x, y) on the reference screen and z = distance in front of the camera.
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    /// A ray through a point of the reference screen: origin and unit direction.
+    void ScreenPointToRay(const Vector2& screen, Vector3& origin, Vector3& direction) const;
+};

@@ -1,0 +1,200 @@
+#include "engine/FileSaveStorage.h"
+
+#include <pthread.h>
+
+#include <set>
+
+#include "engine/ServiceFiles.h"
+
+namespace {
+
+// Every storage alive, so that a fork can leave each one consistent in the child.
+std::mutex& RegistryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<FileSaveStorage*>& Registry() {
+    static std::set<FileSaveStorage*> all;
+    return all;
+}
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreadsAvailable = false;
+#else
+constexpr bool kThreadsAvailable = true;
+#endif
+
+}  // namespace
+
+FileSaveStorage::FileSaveStorage(bool threadedWrites)
+    : threaded(threadedWrites && kThreadsAvailable),
+      wake(std::make_unique<std::condition_variable>()),
+      done(std::make_unique<std::condition_variable>()) {
+    if (!threaded) return;
+    static std::once_flag atFork;
+    std::call_once(atFork, [] {
+        ::pthread_atfork(&FileSaveStorage::BeforeFork, &FileSaveStorage::AfterForkInParent,
+                         &FileSaveStorage::AfterForkInChild);
+    });
+    std::lock_guard<std::mutex> registry(RegistryMutex());
+    Registry().insert(this);
+}
+
+FileSaveStorage::~FileSaveStorage() {
+    if (!threaded) return;
+    {
+        std::lock_guard<std::mutex> registry(RegistryMutex());
+        Registry().erase(this);
+    }
+    Flush();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    wake->notify_all();
+    if (worker) worker->join();
+}
+
+// A fork copies the storage but not its writer: hold every lock across it so that the child's copy
+// is consistent, then let the child write for itself (the parent's thread writes what was pending).
+void FileSaveStorage::BeforeFork() {
+    RegistryMutex().lock();
+    for (FileSaveStorage* s : Registry()) s->mutex.lock();
+}
+
+void FileSaveStorage::AfterForkInParent() {
+    for (FileSaveStorage* s : Registry()) s->mutex.unlock();
+    RegistryMutex().unlock();
+}
+
+void FileSaveStorage::AfterForkInChild() {
+    for (FileSaveStorage* s : Registry()) {
+        s->threaded = false;
+        s->pending.clear();
+        s->writing = 0;
+        (void)s->worker.release();  // no such thread in this process: never join it
+        (void)s->wake.release();
+        (void)s->done.release();
+        s->mutex.unlock();
+    }
+    Registry().clear();
+    RegistryMutex().unlock();
+}
+
+void FileSaveStorage::StartWorker() {
+    if (!worker) worker = std::make_unique<std::thread>(&FileSaveStorage::Run, this);
+}
+
+void FileSaveStorage::Run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        if (pending.empty()) {
+            if (stopping) return;
+            wake->wait(lock);
+            continue;
+        }
+        auto next = pending.begin();
+        for (auto it = pending.begin(); it != pending.end(); ++it)
+            if (it->second.due < next->second.due) next = it;
+        if (next->second.due > Clock::now() && !stopping) {
+            wake->wait_until(lock, next->second.due);
+            continue;
+        }
+        const std::string path = next->first;
+        Job job = std::move(next->second);
+        pending.erase(next);
+        ++writing;
+        lock.unlock();
+        WriteOutcome outcome = Replace(path, job.text);
+        lock.lock();
+        --writing;
+        finished[path] = {job.sequence, std::move(outcome)};
+        done->notify_all();
+    }
+}
+
+WriteOutcome FileSaveStorage::Replace(const std::string& path, const std::string& text) {
+    WriteOutcome outcome;
+    outcome.failure = ReplaceFile(path, text, &outcome.error);
+    std::lock_guard<std::mutex> lock(mutex);  // the writer thread counts too
+    ++tally.fileWrites;
+    if (outcome.landed()) {
+        ++tally.renames;
+        tally.fsyncs += 2;  // the temporary file, then the directory
+    }
+    return outcome;
+}
+
+int FileSaveStorage::Read(const std::string& path, std::string* text) {
+    return ReadServiceFile(path, text);
+}
+
+WriteOutcome FileSaveStorage::Write(const std::string& path, std::string text) {
+    if (!threaded) {
+        ++tally.writeCalls;
+        return Replace(path, text);
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    ++tally.writeCalls;
+    const uint64_t sequence = ++nextSequence;
+    // Newer than anything pending for the path, so it takes that one's place, and goes at once.
+    pending[path] = {std::move(text), Clock::now(), sequence};
+    StartWorker();
+    wake->notify_all();
+    done->wait(lock, [&] {
+        auto it = finished.find(path);
+        return it != finished.end() && it->second.sequence >= sequence;
+    });
+    return finished[path].outcome;
+}
+
+void FileSaveStorage::WriteSoon(const std::string& path, std::string text) {
+    if (!threaded) {
+        ++tally.soonCalls;
+        Replace(path, text);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    ++tally.soonCalls;
+    const uint64_t sequence = ++nextSequence;
+    auto it = pending.find(path);
+    if (it != pending.end()) {
+        // The burst's first call set when it is written; later ones only bring newer text.
+        it->second.text = std::move(text);
+        it->second.sequence = sequence;
+        return;
+    }
+    const auto delay =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kCoalesceSeconds));
+    pending[path] = {std::move(text), Clock::now() + delay, sequence};
+    StartWorker();
+    wake->notify_all();
+}
+
+void FileSaveStorage::Flush() {
+    if (!threaded) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (pending.empty() && writing == 0) return;
+    for (auto& [path, job] : pending) job.due = Clock::now();
+    wake->notify_all();
+    done->wait(lock, [&] { return pending.empty() && writing == 0; });
+}
+
+bool FileSaveStorage::Append(const std::string& path, const std::string& line, size_t rotateBytes,
+                             std::string* error) {
+    return AppendToFile(path, line, rotateBytes, error);
+}
+
+std::string FileSaveStorage::MoveAside(const std::string& path, std::string* error, std::string* tried) {
+    Flush();  // nothing of ours may land on the name after it has been moved
+    return MoveFileAside(path, error, tried);
+}
+
+std::string FileSaveStorage::KeepCopy(const std::string& path, const std::string& text) {
+    return KeepCopyOfFile(path, text);
+}
+
+FileSaveStorage::Counts FileSaveStorage::counts() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return tally;
+}

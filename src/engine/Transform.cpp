@@ -1,0 +1,98 @@
+#include "engine/Transform.h"
+
+#include <algorithm>
+#include <cassert>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+
+Transform* Transform::parent() const {
+    SceneObject* p = owner->parentObject;
+    // Objects at the top of the scene have the hidden root as parent; to the game they have none.
+    if (!p || !p->parentObject) return nullptr;
+    return p->transform();
+}
+
+int Transform::childCount() const {
+    return owner->childCount();
+}
+Transform* Transform::GetChild(int index) const {
+    return owner->GetChild(index)->transform();
+}
+
+glm::mat4 Transform::localMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPos);
+    m *= glm::mat4_cast(localRot);
+    m = glm::scale(m, localScl);
+    return m;
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    const Transform* p = parent();
+    return p ? p->localToWorldMatrix() * localMatrix() : localMatrix();
+}
+
+Vector3 Transform::position() const {
+    const Transform* p = parent();
+    return p ? Vector3(p->localToWorldMatrix() * glm::vec4(localPos, 1.0f)) : localPos;
+}
+
+void Transform::SetPosition(const Vector3& world) {
+    const Transform* p = parent();
+    localPos = p ? Vector3(glm::inverse(p->localToWorldMatrix()) * glm::vec4(world, 1.0f)) : world;
+}
+
+Quaternion Transform::rotation() const {
+    const Transform* p = parent();
+    return p ? p->rotation() * localRot : localRot;
+}
+
+void Transform::SetRotation(const Quaternion& world) {
+    const Transform* p = parent();
+    localRot = p ? glm::normalize(glm::inverse(p->rotation()) * world) : world;
+}
+
+Vector3 Transform::lossyScale() const {
+    const Transform* p = parent();
+    return p ? p->lossyScale() * localScl : localScl;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    return Vector3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    return Vector3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    SceneObject* target = newParent ? newParent->owner : owner->owningScene->root();
+    for (SceneObject* p = target; p; p = p->parentObject)
+        assert(p != owner && "cannot parent an object under itself");
+
+    const Vector3 worldPos = position();
+    const Quaternion worldRot = rotation();
+    const Vector3 worldScale = lossyScale();
+
+    SceneObject* old = owner->parentObject;
+    auto& siblings = old->childList;
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == owner; });
+    assert(it != siblings.end());
+    std::unique_ptr<SceneObject> self = std::move(*it);
+    siblings.erase(it);
+    target->childList.push_back(std::move(self));
+    owner->parentObject = target;
+    owner->owningScene->TreeChanged();
+
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        const Transform* p = parent();
+        const Vector3 ps = p ? p->lossyScale() : Vector3(1.0f);
+        localScl = Vector3(ps.x != 0 ? worldScale.x / ps.x : 0.0f, ps.y != 0 ? worldScale.y / ps.y : 0.0f,
+                           ps.z != 0 ? worldScale.z / ps.z : 0.0f);
+    }
+    owner->RefreshActive();
+}

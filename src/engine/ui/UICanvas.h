@@ -1,0 +1,25 @@
+#pragma once
+// The root of a layer of interface elements. Its rectangle is the whole reference screen, whatever
+// its own UIRect says; elements under it are drawn in hierarchy order (later on top), and canvases
+// in order of sortingOrder (higher on top; equal orders in hierarchy order). Canvases do not nest:
+// a canvas below another canvas is drawn as part of the outer one, at its place in the hierarchy.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+class Scene;
+class SceneObject;
+class UIRect;
+
+class UICanvas : public ComponentBase<UICanvas> {
+  public:
+    int sortingOrder = 0;
+
+    /// A new canvas object (with its UIRect) under parent, placed at the screen's centre so that
+    /// world positions of the elements below it are reference-screen positions.
+    static UICanvas* Create(Scene& scene, std::string name, SceneObject* parent, int sortingOrder = 0);
+
+    /// Maps a world position to the reference screen through this canvas's transform.
+    Vector2 WorldToScreen(const Vector3& world) const;
+};

@@ -1,0 +1,29 @@
+#include "ports/AttributionPort.h"
+
+#include "engine/Clock.h"
+#include "ports/OutputEvents.h"
+
+namespace {
+std::unique_ptr<AttributionPort>& Installed() {
+    static std::unique_ptr<AttributionPort> port = std::make_unique<LocalAttribution>();
+    return port;
+}
+}  // namespace
+
+AttributionPort& Attribution() {
+    return *Installed();
+}
+
+void SetAttribution(std::unique_ptr<AttributionPort> port) {
+    Installed() = port ? std::move(port) : std::make_unique<LocalAttribution>();
+}
+
+LocalAttribution::LocalAttribution(const std::string& dataDir)
+    : file(ServiceFilePath(dataDir, "attribution.jsonl")) {}
+
+void LocalAttribution::TrackEvent(const AttributionEvent& event) {
+    ++tracked;
+    EmitOutput({{"attribution", event.name}});
+    if (!file.path().empty())
+        file.Append({{"time", FormatUtcTime(WallClockNow())}, {"attribution", event.name}});
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The audio output: a global listener volume that scales every sound, and sources, each with its
+// own volume, that play clips as overlapping one-shots or loop one clip (the music). Game code works
+// through the AudioSource component; the installed port does the playing:
+//   - LocalAudio (the default, and the headless runner's): plays nothing, records what would have
+//     been heard and reports each audible sound effect as {"sound":N} on the output channel;
+//   - the desktop port (src/app/desktop/OpenALAudio), installed by the window build while an
+//     audio device is open.
+//
+// A sound effect carries its effect number explicitly in the play call (the game's effect list
+// numbers them); a one-shot that is not one of the game's effects passes kNoSoundIndex.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+/// A sound in memory: mono 16-bit PCM. Clips are built in code (src/scene/SoundAssets). A deferred
+/// clip (the music loop) is made on first use: whatever reads its samples calls Ready() first, so
+/// a recording port, which never reads them, never pays for them.
+struct AudioClip {
+    std::string name;
+    int sampleRate = 44100;
+    /// Empty in a deferred clip until Ready().
+    mutable std::vector<int16_t> samples;
+
+    float lengthSeconds() const {
+        Ready();
+        return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0.0f;
+    }
+    /// A clip from float samples in -1..1 (clamped), converted to 16-bit.
+    static std::shared_ptr<AudioClip> FromFloat(std::string name, const std::vector<float>& samples,
+                                                int sampleRate = 44100);
+    /// A clip whose float samples `make` returns the first time they are needed.
+    static std::shared_ptr<AudioClip> Deferred(std::string name, std::function<std::vector<float>()> make,
+                                               int sampleRate = 44100);
+    /// Makes a deferred clip's samples if they are not made yet; the samples.
+    const std::vector<int16_t>& Ready() const;
+
+  private:
+    mutable std::function<std::vector<float>()> make;
+};
+
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+/// The effect number of a one-shot that is not one of the game's numbered effects.
+constexpr int kNoSoundIndex = -1;
+
+class AudioPort {
+  public:
+    virtual ~AudioPort() = default;
+
+    /// 0 to 1 (clamped); scales every source.
+    virtual void SetListenerVolume(float volume) = 0;
+    virtual float ListenerVolume() const = 0;
+
+    // Sources are named by an id that the AudioSource component draws from NextSourceId(); a port
+    // creates its state for an id on first use and forgets it on ReleaseSource. Ids are unique
+    // across ports, so a source made while another port was installed is simply unknown.
+    /// 0 to 1 (clamped); also changes what the source is playing now.
+    virtual void SetSourceVolume(int source, float volume) = 0;
+    /// One-shot: plays the clip once over whatever the source is already playing, at the source's
+    /// volume times volumeScale. soundIndex is the game's effect number (kNoSoundIndex: none).
+    virtual void PlayOneShot(int source, const AudioClipPtr& clip, int soundIndex, float volumeScale) = 0;
+    /// Plays the clip as the source's own sound, from its start, looping or once; replaces what the
+    /// source played that way before (one-shots go on).
+    virtual void Play(int source, const AudioClipPtr& clip, bool loop) = 0;
+    /// Stops the source's own sound (one-shots go on to their end).
+    virtual void Stop(int source) = 0;
+    /// The source's own sound is playing (a looping one until stopped).
+    virtual bool IsPlaying(int source) const = 0;
+    /// Stops everything of the source and forgets it.
+    virtual void ReleaseSource(int source) = 0;
+
+    static int NextSourceId();
+};
+
+/// The installed port (a LocalAudio until another is installed).
+AudioPort& Audio();
+/// Installs a port; nullptr installs a fresh LocalAudio.
+void SetAudio(std::unique_ptr<AudioPort> port);
+
+/// Plays nothing; keeps what was played and the volumes, for the headless runner and tests. Each
+/// one-shot with an effect number that would be heard (listener volume and the one-shot's volume
+/// above 0) is reported as {"sound":N}; a silenced one is recorded with audible = false and not
+/// reported, as a player would hear nothing.
+class LocalAudio : public AudioPort {
+  public:
+    struct PlayedSound {
+        int source = 0;
+        AudioClipPtr clip;
+        int soundIndex = kNoSoundIndex;
+        /// Listener volume x source volume x volume scale at the moment of the call.
+        float volume = 0.0f;
+        bool audible = false;
+    };
+
+    void SetListenerVolume(float volume) override;
+    float ListenerVolume() const override { return listener; }
+    void SetSourceVolume(int source, float volume) override;
+    void PlayOneShot(int source, const AudioClipPtr& clip, int soundIndex, float volumeScale) override;
+    void Play(int source, const AudioClipPtr& clip, bool loop) override;
+    void Stop(int source) override;
+    bool IsPlaying(int source) const override;
+    void ReleaseSource(int source) override;
+
+    /// The source's volume (1 for a source never set).
+    float SourceVolume(int source) const;
+    /// The clip the source plays as its own sound, null when stopped.
+    AudioClipPtr PlayingClip(int source) const;
+    bool IsLooping(int source) const;
+    /// The source's own sound is playing and would be heard now.
+    bool IsAudible(int source) const;
+
+    LocalAudio();
+
+    /// Every one-shot, in order (the most recent kMaxRecorded at most: when full, the older half
+    /// goes). Recording allocates nothing once the port exists.
+    const std::vector<PlayedSound>& played() const { return plays; }
+    /// The effect numbers of the one-shots that were heard, in order.
+    std::vector<int> HeardEffects() const;
+    void ClearPlayed() { plays.clear(); }
+
+    /// Gives another port what plays here: the listener volume, every source's volume and the own
+    /// clip each source plays (from its start). One-shots are not handed over.
+    void HandOver(AudioPort& next) const;
+
+    static constexpr size_t kMaxRecorded = 4096;
+
+  private:
+    struct SourceState {
+        int id = 0;
+        float volume = 1.0f;
+        AudioClipPtr clip;
+        bool loop = false;
+        // A clip played once ends after its length; the recorder has no clock, so it counts as
+        // playing until stopped or replaced.
+    };
+    SourceState* Find(int source);
+    const SourceState* Find(int source) const;
+    SourceState& Get(int source);
+
+    float listener = 1.0f;
+    std::vector<SourceState> sources;
+    std::vector<PlayedSound> plays;
+};

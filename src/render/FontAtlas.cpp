@@ -1,0 +1,211 @@
+#include "render/FontAtlas.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "engine/Log.h"
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STB_RECT_PACK_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#define STBRP_STATIC
+#include <stb/stb_rect_pack.h>
+#include <stb/stb_truetype.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+// The size the glyphs are baked at; texts are drawn from it scaled (the atlas has mipmaps).
+constexpr float kBakeSize = 64.0f;
+// Beyond Latin-1: punctuation and signs the interface may show.
+const int kExtras[] = {0x2026, 0x2022, 0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x20AC,
+                       0x2190, 0x2191, 0x2192, 0x2193, 0x2605, 0x2713, 0x2715, 0x266A, 0x2665};
+constexpr int kAsciiCount = 127 - 32;
+constexpr int kLatinCount = 256 - 160;
+constexpr int kExtraCount = static_cast<int>(sizeof(kExtras) / sizeof(kExtras[0]));
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !out.empty();
+}
+
+// The next code point of UTF-8 text; malformed bytes read as '?' one at a time.
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t b = byte(i);
+    int extra = 0;
+    uint32_t cp = 0;
+    if (b < 0x80) {
+        ++i;
+        return b;
+    } else if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b & 0x07;
+    } else {
+        ++i;
+        return '?';
+    }
+    for (int k = 1; k <= extra; ++k) {
+        if (i + k >= s.size() || (byte(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return '?';
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+}  // namespace
+
+std::vector<std::string> FontAtlas::SearchDirectories() {
+    std::vector<std::string> dirs;
+    if (const char* dir = std::getenv("KNIT_FONT_DIR"); dir && *dir) dirs.emplace_back(dir);
+    dirs.emplace_back("/usr/share/fonts/truetype/dejavu");
+    return dirs;
+}
+
+int FontAtlas::GlyphIndex(uint32_t cp) {
+    if (cp >= 32 && cp < 127) return static_cast<int>(cp - 32);
+    if (cp >= 160 && cp < 256) return kAsciiCount + static_cast<int>(cp - 160);
+    for (int k = 0; k < kExtraCount; ++k)
+        if (static_cast<uint32_t>(kExtras[k]) == cp) return kAsciiCount + kLatinCount + k;
+    return '?' - 32;
+}
+
+bool FontAtlas::Bake(Face& face, void* packContext) {
+    auto* pack = static_cast<stbtt_pack_context*>(packContext);
+    std::vector<stbtt_packedchar> chars(kAsciiCount + kLatinCount + kExtraCount);
+    stbtt_pack_range ranges[3] = {};
+    ranges[0].font_size = kBakeSize;
+    ranges[0].first_unicode_codepoint_in_range = 32;
+    ranges[0].num_chars = kAsciiCount;
+    ranges[0].chardata_for_range = chars.data();
+    ranges[1].font_size = kBakeSize;
+    ranges[1].first_unicode_codepoint_in_range = 160;
+    ranges[1].num_chars = kLatinCount;
+    ranges[1].chardata_for_range = chars.data() + kAsciiCount;
+    ranges[2].font_size = kBakeSize;
+    ranges[2].array_of_unicode_codepoints = const_cast<int*>(kExtras);
+    ranges[2].num_chars = kExtraCount;
+    ranges[2].chardata_for_range = chars.data() + kAsciiCount + kLatinCount;
+    if (!stbtt_PackFontRanges(pack, face.file.data(), 0, ranges, 3)) return false;
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, face.file.data(), stbtt_GetFontOffsetForIndex(face.file.data(), 0)))
+        return false;
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    face.ascent = static_cast<float>(ascent) * stbtt_ScaleForPixelHeight(&info, kBakeSize);
+    face.glyphs.resize(chars.size());
+    for (size_t k = 0; k < chars.size(); ++k) {
+        const stbtt_packedchar& c = chars[k];
+        face.glyphs[k] = {c.x0, c.y0, c.x1, c.y1, c.xoff, c.yoff, c.xadvance, c.xoff2, c.yoff2};
+    }
+    face.ok = true;
+    return true;
+}
+
+bool FontAtlas::Load() {
+    if (loaded) return true;
+    const char* names[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
+    for (int f = 0; f < 2; ++f)
+        for (const std::string& dir : SearchDirectories())
+            if (ReadFile(dir + "/" + names[f], faces[f].file)) break;
+    if (faces[0].file.empty()) {
+        LogWarning(
+            "font DejaVuSans.ttf not found (install fonts-dejavu-core or set KNIT_FONT_DIR): texts are not "
+            "drawn");
+        return false;
+    }
+    atlas.assign(static_cast<size_t>(atlasWidth) * atlasHeight, 0);
+    stbtt_pack_context pack;
+    if (!stbtt_PackBegin(&pack, atlas.data(), atlasWidth, atlasHeight, 0, 2, nullptr)) return false;
+    const bool regular = Bake(faces[0], &pack);
+    if (!faces[1].file.empty() && !Bake(faces[1], &pack)) LogWarning("the bold font does not fit the atlas");
+    stbtt_PackEnd(&pack);
+    for (Face& face : faces) std::vector<uint8_t>().swap(face.file);
+    if (!regular) {
+        LogWarning("font DejaVuSans.ttf cannot be read: texts are not drawn");
+        return false;
+    }
+    loaded = true;
+    return true;
+}
+
+float FontAtlas::LineWidth(std::string_view text, float size, bool bold) const {
+    if (!loaded) return 0.0f;
+    const Face& face = FaceOf(bold);
+    const float scale = size / kBakeSize;
+    float width = 0.0f;
+    for (size_t i = 0; i < text.size();) width += face.glyphs[GlyphIndex(NextCodepoint(text, i))].xadvance;
+    return width * scale;
+}
+
+void FontAtlas::Layout(std::string_view text, float size, bool bold, bool wrap, const Rect& rect,
+                       Vector2 align, std::vector<Quad>& out) const {
+    if (!loaded || size <= 0.0f) return;
+    const Face& face = FaceOf(bold);
+    const float scale = size / kBakeSize;
+
+    // Lines: paragraphs at '\n', each broken at spaces to fit the width.
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view paragraph = text.substr(start, end - start);
+        while (wrap && LineWidth(paragraph, size, bold) > rect.width) {
+            // The longest run of whole words that fits; a single long word stays whole.
+            size_t cut = std::string_view::npos, pos = paragraph.find(' ');
+            while (pos != std::string_view::npos &&
+                   LineWidth(paragraph.substr(0, pos), size, bold) <= rect.width) {
+                cut = pos;
+                pos = paragraph.find(' ', pos + 1);
+            }
+            if (cut == std::string_view::npos) cut = paragraph.find(' ');
+            if (cut == std::string_view::npos) break;
+            lines.push_back(paragraph.substr(0, cut));
+            paragraph = paragraph.substr(cut + 1);
+        }
+        lines.push_back(paragraph);
+        start = end + 1;
+    }
+
+    const float blockHeight = size * static_cast<float>(lines.size());
+    const float top = rect.y + blockHeight + (rect.height - blockHeight) * align.y;
+    const float invW = 1.0f / static_cast<float>(atlasWidth), invH = 1.0f / static_cast<float>(atlasHeight);
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const std::string_view line = lines[l];
+        const float baseline = top - size * static_cast<float>(l) - face.ascent * scale;
+        float pen = rect.x + (rect.width - LineWidth(line, size, bold)) * align.x;
+        for (size_t i = 0; i < line.size();) {
+            const Glyph& g = face.glyphs[GlyphIndex(NextCodepoint(line, i))];
+            if (g.x1 > g.x0 && g.y1 > g.y0) {
+                Quad q;
+                q.screen = Rect{pen + g.xoff * scale, baseline - g.yoff2 * scale, (g.xoff2 - g.xoff) * scale,
+                                (g.yoff2 - g.yoff) * scale};
+                q.uvMin = Vector2(g.x0 * invW, g.y0 * invH);
+                q.uvMax = Vector2(g.x1 * invW, g.y1 * invH);
+                out.push_back(q);
+            }
+            pen += g.xadvance * scale;
+        }
+    }
+}

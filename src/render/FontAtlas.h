@@ -1,0 +1,65 @@
+#pragma once
+// The interface's font: DejaVu Sans (regular and bold) read from the system's font file at start,
+// its Latin-1 glyphs baked by stb_truetype into one single-channel atlas, and the layout of a UI
+// text into glyph quads (line breaks at spaces, alignment, UTF-8).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/ui/UIRect.h"
+
+class FontAtlas {
+  public:
+    /// A glyph to draw: its rectangle on the reference screen (before any rotation) and in the atlas.
+    struct Quad {
+        Rect screen;
+        Vector2 uvMin, uvMax;  // atlas coordinates, v from the top row
+    };
+
+    /// Where the font files are looked for: $KNIT_FONT_DIR, then Debian's fonts-dejavu-core.
+    static std::vector<std::string> SearchDirectories();
+
+    /// Reads and bakes the regular and bold faces. False (logged) when the regular face is missing;
+    /// a missing bold face falls back to the regular one.
+    bool Load();
+    bool isLoaded() const { return loaded; }
+
+    int width() const { return atlasWidth; }
+    int height() const { return atlasHeight; }
+    /// The baked atlas, until ReleasePixels (once it has been uploaded).
+    const std::vector<uint8_t>& pixels() const { return atlas; }
+    /// Frees the atlas's pixels; the layout goes on working from the glyph boxes.
+    void ReleasePixels() { std::vector<uint8_t>().swap(atlas); }
+
+    /// Lays the text out in rect: lines of `size` reference pixels, broken at spaces to fit the
+    /// width when wrap is set, placed by align (x: 0 left .. 1 right, y: 0 bottom .. 1 top).
+    /// Appends the glyphs to out.
+    void Layout(std::string_view text, float size, bool bold, bool wrap, const Rect& rect, Vector2 align,
+                std::vector<Quad>& out) const;
+    /// The width of one line of text at size.
+    float LineWidth(std::string_view text, float size, bool bold) const;
+
+  private:
+    // A baked glyph (as stb_truetype packs it): its box in the atlas, offsets from the pen at the
+    // baked size, and the advance.
+    struct Glyph {
+        uint16_t x0, y0, x1, y1;
+        float xoff, yoff, xadvance, xoff2, yoff2;
+    };
+    struct Face {
+        std::vector<uint8_t> file;  // freed once baked
+        std::vector<Glyph> glyphs;  // in the order of GlyphIndex
+        float ascent = 0.0f;        // at the baked size, in pixels above the baseline
+        bool ok = false;
+    };
+    static int GlyphIndex(uint32_t codepoint);
+    const Face& FaceOf(bool bold) const { return bold && faces[1].ok ? faces[1] : faces[0]; }
+    bool Bake(Face& face, void* packContext);
+
+    Face faces[2];
+    std::vector<uint8_t> atlas;
+    int atlasWidth = 1024, atlasHeight = 2048;
+    bool loaded = false;
+};

@@ -1,0 +1,191 @@
+#pragma once
+// OpenGL ES 3.0 renderer of the engine layer's scene (the same shaders serve WebGL2). It draws what
+// the scene holds and nothing else:
+//   - every active, enabled MeshRenderer with its mesh, drawn material (own or shared), own colour
+//     and main texture; opaque first, then transparent and additive ones by sortingOrder and from
+//     far to near;
+//   - lit per vertex with a soft wrap light (Material::softness) plus a faint rim, so yarn reads as
+//     soft; unlit and emissive materials as they say. Fill is what a software renderer pays for, so
+//     the fragments do as little as they can: an untextured surface's colour is finished per
+//     vertex and only passed on, a textured one takes one sample (without mipmaps where the
+//     texture says so) and one multiply-add;
+//   - renderers sharing a mesh and a look (texture, blend, lighting settings) are drawn as one
+//     instanced call, whatever their colours: the 500 stitches cost one or two calls;
+//   - the live particles of every active ParticleSystem as camera-facing discs, one call per system;
+//   - from the scene's first active camera, in the portrait reference aspect with bars;
+//   - then the interface over it (GLUIPainter).
+// Meshes and textures are uploaded on first use and again when their version changes; GPU copies
+// of meshes and textures that no longer exist are freed a few frames later.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/FrameRenderer.h"
+#include "engine/Material.h"
+#include "engine/Math.h"
+#include "engine/Mesh.h"
+#include "engine/PortraitView.h"
+#include "engine/Texture.h"
+#include "render/GLHeaders.h"
+
+class Scene;
+class SceneObject;
+class GLUIPainter;
+
+/// What the last frame cost. Tests bound drawCalls; the benchmark reports them.
+struct RenderStats {
+    int drawCalls = 0;  // glDraw* calls issued
+    int instances = 0;  // meshes drawn, summed over the instanced calls
+    int triangles = 0;
+    int meshUploads = 0;  // mesh (re)uploads this frame
+    int textureUploads = 0;
+    int particles = 0;
+    int culled = 0;  // meshes left out, wholly outside the camera's view
+};
+
+class GLRenderer : public FrameRenderer {
+  public:
+    GLRenderer();
+    ~GLRenderer() override;
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    /// Compiles the shaders and makes the buffers in the current context. False (logged) when the
+    /// context cannot run them; Render then does nothing.
+    bool Initialize();
+    bool isReady() const { return ready; }
+
+    /// The size of the framebuffer drawn into (the window's, or an offscreen target's).
+    void SetFramebufferSize(int width, int height);
+    const PortraitView& view() const { return portrait; }
+
+    /// Draws one frame of the scene into the bound framebuffer.
+    void Render(Scene& scene) override;
+    const RenderStats& stats() const { return lastStats; }
+
+    /// Where the key light comes from (world space, towards the light).
+    Vector3 lightDirection{-0.35f, 0.85f, 0.55f};
+    /// Colour of the bars beside the portrait view.
+    Color barColor{0.12f, 0.10f, 0.11f, 1.0f};
+
+    /// The interface drawn over the scene (UI images and texts, the ad overlay).
+    GLUIPainter* ui() const { return uiPainter.get(); }
+
+    // Shared with the interface painter ---------------------------------------------------------
+    /// The GL texture of a texture, uploaded or refreshed if needed (a white texel for null).
+    GLuint TextureFor(const TexturePtr& texture);
+    /// Whether every texel of the texture is opaque (true for null: the white texel).
+    bool TextureIsOpaque(const TexturePtr& texture);
+    void CountDraw(int triangles) {
+        ++frameStats.drawCalls;
+        frameStats.triangles += triangles;
+    }
+
+  private:
+    struct GpuMesh {
+        std::weak_ptr<Mesh> source;
+        uint32_t version = 0;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<Texture> source;
+        uint32_t version = 0;
+        GLuint id = 0;
+        int width = 0, height = 0;
+        bool translucent = false;  // some texel has alpha below 1
+        bool mipmaps = false;
+    };
+    // The look that decides whether two renderers can share one draw call; colour is per instance.
+    struct Look {
+        const Texture* texture;
+        BlendMode blend;
+        float softness;
+        float emission;
+        bool unlit;
+        bool doubleSided;
+        bool mirrored = false;  // a transform that turns the mesh inside out: its front faces wind clockwise
+        bool operator==(const Look& o) const {
+            return texture == o.texture && blend == o.blend && softness == o.softness &&
+                   emission == o.emission && unlit == o.unlit && doubleSided == o.doubleSided &&
+                   mirrored == o.mirrored;
+        }
+    };
+    struct Item {
+        GpuMesh* mesh;
+        const Material* material;  // null: a default white material
+        Look look;
+        glm::mat4 world;
+        Color color;
+        float depth;     // distance along the camera's view direction
+        float farDepth;  // depth of the far side of the bounds' sphere
+        int sortingOrder;
+    };
+    struct Instance {
+        float model[16];
+        float color[4];
+    };
+    struct ParticleInstance {
+        float positionSize[4];
+        float color[4];
+    };
+
+    void Collect(SceneObject& object, const glm::mat4& parentWorld);
+    /// Whether a bounding sphere lies wholly outside the camera's view (then it is not drawn).
+    bool OutsideView(const Vector3& center, float radius) const;
+    void SetViewPlanes(const glm::mat4& viewProj);
+    GpuMesh* MeshFor(const MeshPtr& mesh);
+    void DrawItems(const std::vector<Item>& items, size_t instanceBase);
+    void SortOpaqueFrontToBack();
+    void DrawParticles(const glm::mat4& viewProj, const glm::mat4& cameraWorld);
+    void SweepDeadResources();
+
+    bool ready = false;
+    int framebufferWidth = 1, framebufferHeight = 1;
+    PortraitView portrait;
+
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint viewProj = -1, cameraPos = -1, lightDir = -1, texture = -1, softness = -1, emission = -1,
+              unlit = -1;
+    };
+    MeshProgram meshPrograms[2];  // plain colours, textured
+    const MeshProgram* currentProgram = nullptr;
+    GLuint particleProgram = 0;
+    struct {
+        GLint viewProj, right, up, texture, textured;
+    } particleUniforms{};
+    GLuint instanceBuffer = 0;
+    size_t instanceCapacity = 0;
+    GLuint particleVao = 0, particleQuad = 0, particleBuffer = 0;
+    size_t particleCapacity = 0;
+    GLuint whiteTexture = 0;
+
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> textures;
+    std::vector<uint8_t> uploadScratch;  // the mipmap levels of the last upload
+
+    // Per-frame lists, kept to reuse their memory.
+    std::vector<Item> opaque, blended, sortScratch;
+    struct Run {
+        size_t first, count;
+        float farDepth;
+    };
+    std::vector<Run> runs;
+    std::vector<Instance> instances;
+    struct ParticleBatch {
+        const Material* material;
+        size_t first, count;
+        float depth;
+    };
+    std::vector<ParticleBatch> particleBatches;
+    std::vector<ParticleInstance> particleData;
+    glm::mat4 viewMatrix{1.0f}, projection{1.0f};
+    Vector3 cameraPosition{0.0f}, cameraForward{0.0f, 0.0f, -1.0f};
+    glm::vec4 viewPlanes[6] = {};  // the view's sides, inside where dot(xyz, p) + w >= 0
+
+    RenderStats frameStats, lastStats;
+    std::unique_ptr<GLUIPainter> uiPainter;
+    int frameCounter = 0;
+};

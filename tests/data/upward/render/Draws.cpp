@@ -1,0 +1,2 @@
+#include "engine/Planted.h"
+#include "board/Stitch.h"
