@@ -92,7 +92,8 @@ TEST_F(ChallengeTest, EachIconIsDrawnFromItsOwnPatternInItsOwnColours) {
     std::set<const Texture*> distinct;
     for (int level = 0; level < kLevels; ++level) {
         SCOPED_TRACE(level);
-        const Texture& icon = *manager->itemSprites[static_cast<size_t>(level)];
+        Texture& icon = *manager->itemSprites[static_cast<size_t>(level)];
+        icon.Ready();  // drawn when the panel first shows it
         distinct.insert(&icon);
         const IntGrid& grid = PatternManager::challengeLevelsPatternList[static_cast<size_t>(level)];
         const std::vector<int>& palette = PatternManager::challengePatternColors[static_cast<size_t>(level)];

@@ -20,6 +20,7 @@ TEST(IconAssetsTest, LevelsOfOneTableColourShareOnePlateAndOtherColoursGetTheirO
     size_t distinct = 0;
     for (size_t a = 0; a < plates.size(); ++a) {
         ASSERT_NE(plates[a], nullptr);
+        plates[a]->Ready();  // drawn when first shown
         ASSERT_EQ(plates[a]->pixels.size(), 128u * 128u * 4u);
         bool seen = false;
         for (size_t b = 0; b < a; ++b) {

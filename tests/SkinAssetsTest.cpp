@@ -10,7 +10,10 @@
 
 namespace {
 
-bool SamePixels(const Texture& a, const Texture& b) {
+// As drawn: the shop's art is deferred until it is first shown.
+bool SamePixels(Texture& a, Texture& b) {
+    a.Ready();
+    b.Ready();
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 

@@ -1,7 +1,13 @@
 #pragma once
 // An RGBA8 image in memory. Textures are built in code (src/scene) and shared by materials; the
 // renderer uploads a texture again whenever its version changes.
+//
+// A deferred texture (a sprite the interface may never show, such as most item icons and the shop's
+// art) knows its size at once and is drawn the first time its pixels are needed: whatever reads
+// them calls Ready() first. Its pixels may be freed again (ReleasePixels, as the renderer does once
+// they are uploaded) and are then drawn again when next needed.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +31,19 @@ struct Texture {
     void SetPixel(int x, int y, Color c);
     Color GetPixel(int x, int y) const;
     void Touch() { ++version; }
+
+    /// A texture of w x h texels whose pixels `draw` makes when first needed: it returns a texture of
+    /// that size, whose pixels and sampling flags are taken.
+    static std::shared_ptr<Texture> Deferred(std::string name, int w, int h,
+                                             std::function<std::shared_ptr<Texture>()> draw);
+    /// Draws a deferred texture's pixels if they are not there; nothing for other textures.
+    void Ready();
+    bool isDeferred() const { return static_cast<bool>(draw); }
+    /// Frees a deferred texture's pixels (Ready draws them again); nothing for other textures.
+    void ReleasePixels();
+
+  private:
+    std::function<std::shared_ptr<Texture>()> draw;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -233,12 +233,15 @@ void GLRenderer::SetFramebufferSize(int width, int height) {
 }
 
 GLuint GLRenderer::TextureFor(const TexturePtr& texture) {
-    if (!texture || texture->width <= 0 || texture->height <= 0 ||
-        texture->pixels.size() < static_cast<size_t>(texture->width) * texture->height * 4)
+    if (!texture || texture->width <= 0 || texture->height <= 0) return whiteTexture;
+    auto found = textures.find(texture.get());
+    const bool same = found != textures.end() && !found->second.source.owner_before(texture) &&
+                      !texture.owner_before(found->second.source) && found->second.id != 0;
+    if (same && found->second.version == texture->version) return found->second.id;
+    texture->Ready();
+    if (texture->pixels.size() < static_cast<size_t>(texture->width) * texture->height * 4)
         return whiteTexture;
     GpuTexture& gpu = textures[texture.get()];
-    const bool same = !gpu.source.owner_before(texture) && !texture.owner_before(gpu.source) && gpu.id != 0;
-    if (same && gpu.version == texture->version) return gpu.id;
     if (!gpu.id) glGenTextures(1, &gpu.id);
     glBindTexture(GL_TEXTURE_2D, gpu.id);
     const bool mipmaps = texture->mipmaps && !texture->nearestFilter;
@@ -261,6 +264,8 @@ GLuint GLRenderer::TextureFor(const TexturePtr& texture) {
     const size_t texels = static_cast<size_t>(texture->width) * texture->height;
     for (size_t i = 0; i < texels && !gpu.translucent; ++i)
         gpu.translucent = texture->pixels[i * 4 + 3] < 255;
+    // A deferred texture is drawn again when it is needed again: its CPU copy goes.
+    texture->ReleasePixels();
     ++frameStats.textureUploads;
     return gpu.id;
 }

@@ -343,7 +343,15 @@ TexturePtr DrawChallengeIcon(int challengeLevel) {
 std::vector<TexturePtr> ChallengeIcons() {
     std::vector<TexturePtr> icons;
     const int count = static_cast<int>(PatternManager::challengeLevelsPatternList.size());
-    for (int i = 0; i < count; ++i) icons.push_back(DrawChallengeIcon(i));
+    for (int i = 0; i < count; ++i) {
+        // Drawn when the panel first shows them.
+        const IntGrid& grid = PatternManager::challengeLevelsPatternList[static_cast<size_t>(i)];
+        const int rows = static_cast<int>(grid.size());
+        const int columns = rows > 0 ? static_cast<int>(grid[0].size()) : 0;
+        const int side = std::max({rows, columns, 1}) * kIconStitchPixels;
+        icons.push_back(Texture::Deferred("challengeIcon" + std::to_string(i), side, side,
+                                          [i] { return DrawChallengeIcon(i); }));
+    }
     return icons;
 }
 

@@ -81,6 +81,15 @@ int FirstItemOfIcon(int icon) {
     return -1;
 }
 
+// The side of an item's icon: its pattern's larger dimension in stitches of kIconStitchPixels.
+int IconSide(int item) {
+    if (item < 0 || item >= static_cast<int>(PatternManager::patternList.size())) return 8;
+    const IntGrid& grid = PatternManager::patternList[static_cast<size_t>(item)];
+    int columns = 0;
+    for (const auto& row : grid) columns = std::max(columns, static_cast<int>(row.size()));
+    return std::max(1, std::max(static_cast<int>(grid.size()), columns)) * kIconStitchPixels;
+}
+
 TexturePtr DrawItemIcon(int item) {
     if (item < 0 || item >= static_cast<int>(PatternManager::patternList.size()))
         return Blank("itemIcon", 8, 8);
@@ -89,7 +98,7 @@ TexturePtr DrawItemIcon(int item) {
     int columns = 0;
     for (const auto& row : grid) columns = std::max(columns, static_cast<int>(row.size()));
     const int s = kIconStitchPixels;
-    const int side = std::max(1, std::max(rows, columns)) * s;
+    const int side = IconSide(item);
     TexturePtr texture = Blank("itemIcon" + std::to_string(item), side, side);
 
     std::vector<Color> palette;
@@ -124,7 +133,11 @@ const std::vector<TexturePtr>& ItemIcons() {
         for (int icon = 0; icon < count; ++icon) {
             const int item = FirstItemOfIcon(icon);
             if (item < 0) LogWarning("No item has icon " + std::to_string(icon) + "; its icon is blank");
-            list.push_back(item >= 0 ? DrawItemIcon(item) : Blank("itemIcon", 8, 8));
+            // Drawn when first shown: a request shows a few of them at a time.
+            list.push_back(item >= 0
+                               ? Texture::Deferred("itemIcon" + std::to_string(item), IconSide(item),
+                                                   IconSide(item), [item] { return DrawItemIcon(item); })
+                               : Blank("itemIcon", 8, 8));
         }
         return list;
     }();
@@ -163,8 +176,8 @@ std::vector<TexturePtr> NextUnlockIcons() {
 
 std::vector<TexturePtr> NextUnlockPlates() {
     std::vector<TexturePtr> list;
-    const int side = 128;
-    // Levels of one table colour share their plate.
+    constexpr int side = 128;
+    // Levels of one table colour share their plate, drawn when first shown.
     std::vector<std::pair<Color, TexturePtr>> made;
     for (size_t level = 0; level < PatternManager::clientWishList.size(); ++level) {
         Color base(0.85f, 0.8f, 0.95f, 1.0f);
@@ -175,9 +188,13 @@ std::vector<TexturePtr> NextUnlockPlates() {
         }
         auto same = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == base; });
         if (same == made.end()) {
-            TexturePtr plate = Blank("unlockPlate" + std::to_string(level), side, side);
-            FillRoundedRect(*plate, 0.0f, 0.0f, side, side, 30.0f, Tint(base, 0.35f));
-            FillRoundedRect(*plate, 10.0f, 10.0f, side - 10.0f, side - 10.0f, 22.0f, Tint(base, 0.7f));
+            const std::string name = "unlockPlate" + std::to_string(level);
+            TexturePtr plate = Texture::Deferred(name, side, side, [name, base] {
+                TexturePtr drawn = Blank(name, side, side);
+                FillRoundedRect(*drawn, 0.0f, 0.0f, side, side, 30.0f, Tint(base, 0.35f));
+                FillRoundedRect(*drawn, 10.0f, 10.0f, side - 10.0f, side - 10.0f, 22.0f, Tint(base, 0.7f));
+                return drawn;
+            });
             same = made.insert(made.end(), {base, plate});
         }
         list.push_back(same->second);

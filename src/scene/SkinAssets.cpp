@@ -478,15 +478,26 @@ SkinSet BuildSkins() {
 }
 
 void AddShopArt(SkinSet& set) {
+    // All of it 96 x 96 and drawn when the shop first shows it.
+    auto later = [](std::string name, std::function<TexturePtr()> draw) {
+        return Texture::Deferred(std::move(name), 96, 96, std::move(draw));
+    };
     set.needleIcons.clear();
-    for (const NeedleLook& look : kNeedles) set.needleIcons.push_back(NeedleIcon(look));
+    for (const NeedleLook& look : kNeedles)
+        set.needleIcons.push_back(
+            later(std::string("Icon") + look.name, [&look] { return NeedleIcon(look); }));
     set.stitchIcons.clear();
-    for (int v = 0; v < StitchVariantCount(); ++v) set.stitchIcons.push_back(StitchIcon(v));
-    set.lockedFrame = Frame("FrameLocked", Color32(226, 222, 236), Color32(196, 190, 214), 5, true, false);
-    set.unlockedFrame =
-        Frame("FrameUnlocked", Color32(255, 249, 240), Color32(240, 214, 196), 5, false, false);
-    set.selectedFrame =
-        Frame("FrameSelected", Color32(222, 247, 232), Color32(110, 200, 150), 9, false, true);
+    for (int v = 0; v < StitchVariantCount(); ++v)
+        set.stitchIcons.push_back(later("IconStitch" + std::to_string(v), [v] { return StitchIcon(v); }));
+    set.lockedFrame = later("FrameLocked", [] {
+        return Frame("FrameLocked", Color32(226, 222, 236), Color32(196, 190, 214), 5, true, false);
+    });
+    set.unlockedFrame = later("FrameUnlocked", [] {
+        return Frame("FrameUnlocked", Color32(255, 249, 240), Color32(240, 214, 196), 5, false, false);
+    });
+    set.selectedFrame = later("FrameSelected", [] {
+        return Frame("FrameSelected", Color32(222, 247, 232), Color32(110, 200, 150), 9, false, true);
+    });
 }
 
 SkinSet Build() {

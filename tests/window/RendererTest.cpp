@@ -289,6 +289,27 @@ TEST_F(RendererTest, AMipmappedTextureDrawnSmallShowsTheAverageOfItsTexels) {
     EXPECT_TRUE(near(seen, Color(0.5f, 1.0f, 0.5f, 1.0f))) << seen.r << " " << seen.g << " " << seen.b;
 }
 
+// A deferred texture is drawn for its upload, and its CPU copy freed afterwards.
+TEST_F(RendererTest, ADeferredTextureIsDrawnForItsUploadAndFreedAfterIt) {
+    AddCamera(*scene, Vector3(0, 0, 6));
+    int drawn = 0;
+    const TexturePtr later = Texture::Deferred("later", 4, 4, [&drawn] {
+        ++drawn;
+        return std::make_shared<Texture>("drawn", 4, 4, Color(0.0f, 1.0f, 0.0f, 1.0f));
+    });
+    MaterialPtr material = MakeMaterial("Later", Color(1.0f));
+    material->mainTexture = later;
+    material->unlit = true;
+    AddRenderer(*scene, "Later", Primitives::Quad(Vector2(2.0f)), material, Vector3(0.0f));
+    EXPECT_EQ(ColorOf(Draw(), Vector3(0.0f)), Color(0, 1, 0, 1));
+    EXPECT_TRUE(later->pixels.empty());
+    EXPECT_EQ(ColorOf(Draw(), Vector3(0.0f)), Color(0, 1, 0, 1));
+    EXPECT_EQ(drawn, 1) << "the uploaded copy serves every later frame";
+    later->Touch();
+    Draw();
+    EXPECT_EQ(drawn, 2);
+}
+
 TEST(MipmapLevels, EachLevelAveragesTwoByTwoTexelsAndAnOddEdgeCountsTwice) {
     struct Case {
         int width, height;

@@ -16,11 +16,7 @@ bool AudioDevice::Open() {
         LogInfo("no audio device: the game runs silent");
         return false;
     }
-    // The game plays mono clips on a few sources (OpenALAudio's voices and the music): asking for
-    // these few instead of the default 256 spares the mixer's memory for the rest.
-    const ALCint attributes[] = {ALC_MONO_SOURCES, 32, ALC_STEREO_SOURCES, 4, 0};
-    context = alcCreateContext(device, attributes);
-    if (!context) context = alcCreateContext(device, nullptr);
+    context = alcCreateContext(device, nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
         LogInfo("the audio device gives no context: the game runs silent");
         Close();
