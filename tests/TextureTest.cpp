@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/Log.h"
-#include "platform/Texture.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Log.h"
+#include "engine/Log.h"
 
 namespace {
 uint8_t ToByte(float v) {
