@@ -51,11 +51,15 @@ std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, std::function<s
 }
 
 const std::vector<int16_t>& AudioClip::Ready() const {
-    if (make) {
+    if (make && samples.empty()) {
         ToPcm(make(), samples);
-        make = nullptr;
+        made = samples.size();
     }
     return samples;
+}
+
+void AudioClip::ReleaseSamples() const {
+    if (make) std::vector<int16_t>().swap(samples);
 }
 
 int AudioPort::NextSourceId() {

@@ -18,7 +18,8 @@
 
 /// A sound in memory: mono 16-bit PCM. Clips are built in code (src/scene/SoundAssets). A deferred
 /// clip (the music loop) is made on first use: whatever reads its samples calls Ready() first, so
-/// a recording port, which never reads them, never pays for them.
+/// a recording port, which never reads them, never pays for them, and a port that copies them
+/// (OpenAL) frees them again.
 struct AudioClip {
     std::string name;
     int sampleRate = 44100;
@@ -26,20 +27,24 @@ struct AudioClip {
     mutable std::vector<int16_t> samples;
 
     float lengthSeconds() const {
-        Ready();
-        return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0.0f;
+        const size_t frames = make ? (made ? made : Ready().size()) : samples.size();
+        return sampleRate > 0 ? static_cast<float>(frames) / static_cast<float>(sampleRate) : 0.0f;
     }
     /// A clip from float samples in -1..1 (clamped), converted to 16-bit.
     static std::shared_ptr<AudioClip> FromFloat(std::string name, const std::vector<float>& samples,
                                                 int sampleRate = 44100);
-    /// A clip whose float samples `make` returns the first time they are needed.
+    /// A clip whose float samples `make` returns when they are needed.
     static std::shared_ptr<AudioClip> Deferred(std::string name, std::function<std::vector<float>()> make,
                                                int sampleRate = 44100);
-    /// Makes a deferred clip's samples if they are not made yet; the samples.
+    /// Makes a deferred clip's samples if they are not there; the samples.
     const std::vector<int16_t>& Ready() const;
+    /// Frees a deferred clip's samples once a port holds its own copy (Ready makes them again);
+    /// nothing for other clips.
+    void ReleaseSamples() const;
 
   private:
-    mutable std::function<std::vector<float>()> make;
+    std::function<std::vector<float>()> make;
+    mutable size_t made = 0;  // samples of a deferred clip once made
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

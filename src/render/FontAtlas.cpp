@@ -1,5 +1,6 @@
 #include "render/FontAtlas.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -134,12 +135,28 @@ bool FontAtlas::Load() {
             "drawn");
         return false;
     }
-    atlas.assign(static_cast<size_t>(atlasWidth) * atlasHeight, 0);
-    stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, atlas.data(), atlasWidth, atlasHeight, 0, 2, nullptr)) return false;
-    const bool regular = Bake(faces[0], &pack);
-    if (!faces[1].file.empty() && !Bake(faces[1], &pack)) LogWarning("the bold font does not fit the atlas");
-    stbtt_PackEnd(&pack);
+    // Both faces fill about a quarter of a 1024 x 2048 atlas: bake into 1024 rows (2048 if they do
+    // not fit), then keep only the rows the glyphs use.
+    bool regular = false, bold = faces[1].file.empty();
+    for (int rows : {1024, 2048}) {
+        atlasHeight = rows;
+        atlas.assign(static_cast<size_t>(atlasWidth) * atlasHeight, 0);
+        stbtt_pack_context pack;
+        if (!stbtt_PackBegin(&pack, atlas.data(), atlasWidth, atlasHeight, 0, 2, nullptr)) return false;
+        regular = Bake(faces[0], &pack);
+        bold = faces[1].file.empty() || Bake(faces[1], &pack);
+        stbtt_PackEnd(&pack);
+        if (regular && bold) break;
+    }
+    if (!bold) LogWarning("the bold font does not fit the atlas");
+    if (regular) {
+        int used = 1;
+        for (const Face& face : faces)
+            for (const Glyph& g : face.glyphs) used = std::max<int>(used, g.y1 + 1);
+        atlasHeight = std::min(atlasHeight, (used + 3) / 4 * 4);
+        atlas.resize(static_cast<size_t>(atlasWidth) * atlasHeight);
+        atlas.shrink_to_fit();
+    }
     for (Face& face : faces) std::vector<uint8_t>().swap(face.file);
     if (!regular) {
         LogWarning("font DejaVuSans.ttf cannot be read: texts are not drawn");

@@ -60,6 +60,6 @@ class FontAtlas {
 
     Face faces[2];
     std::vector<uint8_t> atlas;
-    int atlasWidth = 1024, atlasHeight = 2048;
+    int atlasWidth = 1024, atlasHeight = 1024;  // the height: the rows the glyphs use, once baked
     bool loaded = false;
 };

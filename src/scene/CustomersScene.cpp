@@ -525,7 +525,12 @@ Client* BuildCustomer(Scene& scene, SceneObject& parent, const CustomerLook& loo
     auto* client = model->AddComponent<Client>();
     for (Client::ClientExpression exp :
          {Client::ClientExpression::Sad, Client::ClientExpression::OK, Client::ClientExpression::Happy})
-        client->faceExpressionList.push_back(BuildFaceTexture(exp, look.skin, look.faceVariant));
+        // A face is drawn when the customer first shows it.
+        client->faceExpressionList.push_back(
+            Texture::Deferred(std::string("Face") + ClientExpressionName(exp), 256, 128,
+                              [exp, skin = look.skin, variant = look.faceVariant] {
+                                  return BuildFaceTexture(exp, skin, variant);
+                              }));
     client->faceMaterial = face;
     client->bodyMaterial = body;
     client->bodyTexture = BuildBodyTexture(look.sweater, look.band, look.sweaterVariant);

@@ -33,7 +33,8 @@ TEST(AudioDeviceTest, OpensTheDeviceOrRunsSilentWithOneLogLine) {
     EXPECT_FALSE(audio.isOpen());
 }
 
-// The music loop is a deferred clip: the speakers make its samples when they first play it.
+// The music loop is a deferred clip: the speakers make its samples when they first play it and
+// free them once OpenAL has its copy.
 TEST(AudioDeviceTest, TheSpeakersPlayADeferredClip) {
     AudioDevice audio;
     if (!audio.Open()) GTEST_SKIP() << "no audio device";
@@ -48,6 +49,10 @@ TEST(AudioDeviceTest, TheSpeakersPlayADeferredClip) {
         speakers.Play(source, tune, true);
         EXPECT_EQ(made, 1);
         EXPECT_TRUE(speakers.IsPlaying(source));
+        EXPECT_TRUE(tune->samples.empty()) << "OpenAL holds its own copy";
+        speakers.Play(source, tune, true);
+        EXPECT_FLOAT_EQ(tune->lengthSeconds(), 0.1f);
+        EXPECT_EQ(made, 1) << "played again from OpenAL's copy";
         speakers.ReleaseSource(source);
     }
     audio.Close();

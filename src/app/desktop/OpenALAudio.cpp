@@ -50,6 +50,7 @@ OpenALAudio::~OpenALAudio() {
 unsigned OpenALAudio::BufferOf(const AudioClipPtr& clip) {
     auto it = buffers.find(clip.get());
     if (it != buffers.end()) return it->second.second;
+    if (clip->Ready().empty()) return 0;
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
@@ -61,6 +62,8 @@ unsigned OpenALAudio::BufferOf(const AudioClipPtr& clip) {
         alDeleteBuffers(1, &buffer);
         buffer = 0;
     }
+    // OpenAL holds its own copy now.
+    clip->ReleaseSamples();
     buffers[clip.get()] = {clip, buffer};
     return buffer;
 }
@@ -96,7 +99,7 @@ void OpenALAudio::SetSourceVolume(int source, float volume) {
 }
 
 void OpenALAudio::PlayOneShot(int source, const AudioClipPtr& clip, int /*soundIndex*/, float volumeScale) {
-    if (!clip || clip->Ready().empty()) return;
+    if (!clip) return;
     const ALuint buffer = BufferOf(clip);
     Voice* voice = buffer ? FreeVoice() : nullptr;
     if (!voice) return;
@@ -111,7 +114,7 @@ void OpenALAudio::PlayOneShot(int source, const AudioClipPtr& clip, int /*soundI
 }
 
 void OpenALAudio::Play(int source, const AudioClipPtr& clip, bool loop) {
-    if (!clip || clip->Ready().empty()) return;
+    if (!clip) return;
     const ALuint buffer = BufferOf(clip);
     if (!buffer) return;
     SourceState& s = Get(source);
