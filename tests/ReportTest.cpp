@@ -46,6 +46,11 @@ struct Case {
     Expected expected;
 };
 
+// The case's name in test listings, instead of its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReportCountsTest : public testing::TestWithParam<Case> {};
 
 TEST_P(ReportCountsTest, FunnelFailsRetriesAndCoins) {
