@@ -132,10 +132,12 @@ TEST_F(ReportProcess, PageOfABotRunShowsItsChartsInChromium) {
     ASSERT_EQ(report.out.find(" 0 failed ("), std::string::npos) << "the bot failed no item:\n" << report.out;
 
     const std::string shot = root + "/page.png";
-    Exit chromium = Run(kChromium, {"--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                                    "--no-sandbox", "--no-first-run", "--disable-gpu", "--hide-scrollbars",
-                                    "--user-data-dir=" + root + "/chromium", "--window-size=960,2000",
-                                    "--screenshot=" + shot, "file://" + root + "/page.html"});
+    // A browser that hangs fails the test rather than holding it up.
+    Exit chromium = Run("/usr/bin/timeout",
+                        {"120", kChromium, "--headless", "--use-angle=swiftshader",
+                         "--enable-unsafe-swiftshader", "--no-sandbox", "--no-first-run", "--disable-gpu",
+                         "--hide-scrollbars", "--user-data-dir=" + root + "/chromium",
+                         "--window-size=960,2000", "--screenshot=" + shot, "file://" + root + "/page.html"});
     ASSERT_EQ(chromium.status, 0) << chromium.err;
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(shot.c_str(), &width, &height, &channels, 4);
