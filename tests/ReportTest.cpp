@@ -138,6 +138,27 @@ TEST(ReportTest, ItemsCountTowardTheirLevelAndTimeRunsFromStartToComplete) {
     EXPECT_EQ(one.timedCompletes, 0);
 }
 
+// The spread over the logs of one level: lowest, median (the mean of the middle two of an even
+// count) and highest, whatever order the logs come in.
+TEST(ReportTest, BandsOfSeveralLogs) {
+    struct BandCase {
+        std::vector<double> values;
+        int count;
+        double low, mid, high;
+    };
+    for (const BandCase& c : std::vector<BandCase>{{{}, 0, 0, 0, 0},
+                                                   {{0.25}, 1, 0.25, 0.25, 0.25},
+                                                   {{3, 1, 2}, 3, 1, 2, 3},
+                                                   {{4, 1, 3, 2}, 4, 1, 2.5, 4},
+                                                   {{5, 5, 0, 5}, 4, 0, 5, 5}}) {
+        Band band = BandOf(c.values);
+        EXPECT_EQ(band.count, c.count);
+        EXPECT_DOUBLE_EQ(band.low, c.low);
+        EXPECT_DOUBLE_EQ(band.mid, c.mid);
+        EXPECT_DOUBLE_EQ(band.high, c.high);
+    }
+}
+
 TEST(ReportTest, UtcTimes) {
     EXPECT_EQ(ParseUtcSeconds("1970-01-01T00:00:00Z"), 0);
     EXPECT_EQ(ParseUtcSeconds("2026-12-22T10:00:02Z"), 1797933602);
