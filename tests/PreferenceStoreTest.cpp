@@ -102,6 +102,28 @@ TEST_F(PrefsFile, FileIsPrettyPrintedWithSortedKeys) {
     EXPECT_EQ(store.ToJson(), json::parse(R"({"B": -2, "a": 1, "b": "x"})"));
 }
 
+// The store writes its file itself (so that a coin's save allocates nothing): the text is exactly
+// what the JSON library would write for the same values, escapes and all.
+TEST_F(PrefsFile, TheFileIsExactlyWhatTheJsonLibraryWrites) {
+    PreferenceStore store;
+    store.Open(file);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(ReadText(file), "{}\n");
+    store.SetInt("Coins", INT_MIN);
+    store.SetInt("max", INT_MAX);
+    store.SetInt("zero", 0);
+    store.SetString("quote\"back\\slash", "tab\t new\nline \r\b\f");
+    store.SetString(std::string("nul\0key", 7), std::string("c\x01\x1f\x7f", 4));
+    store.SetString("unicode h\xC3\xA9llo \xF0\x9F\xA7\xB6", "\xE6\xAF\x9B\xE7\xB3\xB8");
+    store.SetString("empty", "");
+    ASSERT_TRUE(store.Save());
+    const std::string text = ReadText(file);
+    EXPECT_EQ(text, json::parse(text).dump(2, ' ', false) + "\n");
+    PreferenceStore loaded;
+    loaded.Open(file);
+    EXPECT_EQ(loaded.ToJson(), store.ToJson());
+}
+
 TEST_F(PrefsFile, AbsentKeysAndKindMismatchReadTheDefault) {
     PreferenceStore store;
     store.Open(file);

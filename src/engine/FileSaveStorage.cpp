@@ -70,7 +70,7 @@ void FileSaveStorage::AfterForkInParent() {
 void FileSaveStorage::AfterForkInChild() {
     for (FileSaveStorage* s : Registry()) {
         s->threaded = false;
-        s->pending.clear();
+        for (auto& [path, job] : s->pending) job.queued = false;
         s->writing = 0;
         (void)s->worker.release();  // no such thread in this process: never join it
         (void)s->wake.release();
@@ -88,27 +88,31 @@ void FileSaveStorage::StartWorker() {
 void FileSaveStorage::Run() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        if (pending.empty()) {
+        auto next = pending.end();
+        for (auto it = pending.begin(); it != pending.end(); ++it)
+            if (it->second.queued && (next == pending.end() || it->second.due < next->second.due)) next = it;
+        if (next == pending.end()) {
             if (stopping) return;
             wake->wait(lock);
             continue;
         }
-        auto next = pending.begin();
-        for (auto it = pending.begin(); it != pending.end(); ++it)
-            if (it->second.due < next->second.due) next = it;
         if (next->second.due > Clock::now() && !stopping) {
             wake->wait_until(lock, next->second.due);
             continue;
         }
-        const std::string path = next->first;
-        Job job = std::move(next->second);
-        pending.erase(next);
+        const std::string& path = next->first;  // map nodes stay put: no copy needed
+        Job& job = next->second;
+        job.queued = false;
+        writerText.swap(job.text);
+        const uint64_t sequence = job.sequence;
         ++writing;
         lock.unlock();
-        WriteOutcome outcome = Replace(path, job.text);
+        WriteOutcome outcome = Replace(path, writerText);
         lock.lock();
         --writing;
-        finished[path] = {job.sequence, std::move(outcome)};
+        Done& record = finished[path];
+        record.sequence = sequence;
+        record.outcome = std::move(outcome);
         done->notify_all();
     }
 }
@@ -129,6 +133,13 @@ int FileSaveStorage::Read(const std::string& path, std::string* text) {
     return ReadServiceFile(path, text);
 }
 
+bool FileSaveStorage::Idle() const {
+    if (writing > 0) return false;
+    for (const auto& [path, job] : pending)
+        if (job.queued) return false;
+    return true;
+}
+
 WriteOutcome FileSaveStorage::Write(const std::string& path, std::string text) {
     if (!threaded) {
         ++tally.writeCalls;
@@ -137,8 +148,12 @@ WriteOutcome FileSaveStorage::Write(const std::string& path, std::string text) {
     std::unique_lock<std::mutex> lock(mutex);
     ++tally.writeCalls;
     const uint64_t sequence = ++nextSequence;
-    // Newer than anything pending for the path, so it takes that one's place, and goes at once.
-    pending[path] = {std::move(text), Clock::now(), sequence};
+    // Newer than anything queued for the path, so it takes that one's place, and goes at once.
+    Job& job = pending[path];
+    job.text = std::move(text);
+    job.due = Clock::now();
+    job.sequence = sequence;
+    job.queued = true;
     StartWorker();
     wake->notify_all();
     done->wait(lock, [&] {
@@ -148,7 +163,7 @@ WriteOutcome FileSaveStorage::Write(const std::string& path, std::string text) {
     return finished[path].outcome;
 }
 
-void FileSaveStorage::WriteSoon(const std::string& path, std::string text) {
+void FileSaveStorage::WriteSoon(const std::string& path, std::string& text) {
     if (!threaded) {
         ++tally.soonCalls;
         Replace(path, text);
@@ -156,17 +171,15 @@ void FileSaveStorage::WriteSoon(const std::string& path, std::string text) {
     }
     std::lock_guard<std::mutex> lock(mutex);
     ++tally.soonCalls;
-    const uint64_t sequence = ++nextSequence;
     auto it = pending.find(path);
-    if (it != pending.end()) {
-        // The burst's first call set when it is written; later ones only bring newer text.
-        it->second.text = std::move(text);
-        it->second.sequence = sequence;
-        return;
-    }
-    const auto delay =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kCoalesceSeconds));
-    pending[path] = {std::move(text), Clock::now() + delay, sequence};
+    if (it == pending.end()) it = pending.emplace(path, Job{}).first;
+    Job& job = it->second;
+    job.text.swap(text);
+    job.sequence = ++nextSequence;
+    if (job.queued) return;  // the burst's first call set when it is written; later ones bring newer text
+    job.queued = true;
+    job.due = Clock::now() +
+              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kCoalesceSeconds));
     StartWorker();
     wake->notify_all();
 }
@@ -174,10 +187,10 @@ void FileSaveStorage::WriteSoon(const std::string& path, std::string text) {
 void FileSaveStorage::Flush() {
     if (!threaded) return;
     std::unique_lock<std::mutex> lock(mutex);
-    if (pending.empty() && writing == 0) return;
+    if (Idle()) return;
     for (auto& [path, job] : pending) job.due = Clock::now();
     wake->notify_all();
-    done->wait(lock, [&] { return pending.empty() && writing == 0; });
+    done->wait(lock, [&] { return Idle(); });
 }
 
 bool FileSaveStorage::Append(const std::string& path, const std::string& line, size_t rotateBytes,

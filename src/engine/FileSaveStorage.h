@@ -23,7 +23,7 @@
 class FileSaveStorage : public SaveStorage {
   public:
     /// How long the writer lets a burst of WriteSoon gather before writing its latest text.
-    static constexpr double kCoalesceSeconds = 0.15;
+    static constexpr double kCoalesceSeconds = 0.1;
 
     /// Counts since the storage was made (for benchmarks and tests).
     struct Counts {
@@ -42,7 +42,7 @@ class FileSaveStorage : public SaveStorage {
 
     int Read(const std::string& path, std::string* text) override;
     WriteOutcome Write(const std::string& path, std::string text) override;
-    void WriteSoon(const std::string& path, std::string text) override;
+    void WriteSoon(const std::string& path, std::string& text) override;
     void Flush() override;
     bool Append(const std::string& path, const std::string& line, size_t rotateBytes,
                 std::string* error) override;
@@ -53,10 +53,12 @@ class FileSaveStorage : public SaveStorage {
 
   private:
     using Clock = std::chrono::steady_clock;
+    // One per path, kept once made: its text buffer goes round between the callers and the writer.
     struct Job {
         std::string text;
         Clock::time_point due;
         uint64_t sequence = 0;
+        bool queued = false;
     };
     struct Done {
         uint64_t sequence = 0;
@@ -64,6 +66,7 @@ class FileSaveStorage : public SaveStorage {
     };
 
     void StartWorker();
+    bool Idle() const;  // nothing queued, nothing being written (the lock held)
     void Run();
     WriteOutcome Replace(const std::string& path, const std::string& text);
     static void BeforeFork();
@@ -81,6 +84,7 @@ class FileSaveStorage : public SaveStorage {
     std::map<std::string, Done> finished;
     uint64_t nextSequence = 0;
     int writing = 0;
+    std::string writerText;  // the writer's buffer: the text being written
     bool stopping = false;
     Counts tally;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -301,15 +302,86 @@ json PreferenceStore::ToJson() const {
     return out;
 }
 
-std::string PreferenceStore::Serialize() const {
-    json root = ToJson();
-    for (const auto& [key, raw] : foreignEntries) {
-        json v = json::parse(raw, nullptr, false);
-        if (!v.is_discarded()) root[key] = std::move(v);
+void PreferenceStore::SerializeInto(std::string& out) const {
+    out.clear();
+    bool plain = foreignEntries.empty();
+    for (auto it = values.begin(); plain && it != values.end(); ++it) {
+        const std::string* text = std::get_if<std::string>(&it->second);
+        plain = IsValidUtf8(it->first) && (!text || IsValidUtf8(*text));
     }
-    std::string text = root.dump(2, ' ', false, json::error_handler_t::replace);
-    text += '\n';
-    return text;
+    if (!plain) {
+        // Entries of other kinds and bytes to replace: the JSON library's way (it allocates).
+        json root = ToJson();
+        for (const auto& [key, raw] : foreignEntries) {
+            json v = json::parse(raw, nullptr, false);
+            if (!v.is_discarded()) root[key] = std::move(v);
+        }
+        out = root.dump(2, ' ', false, json::error_handler_t::replace);
+        out += '\n';
+        return;
+    }
+    // The same text as the library's dump(2) of these values, written into out's own buffer, so a
+    // coin's landing does not allocate once the buffer has grown.
+    auto quoted = [&out](const std::string& text) {
+        static const char kHex[] = "0123456789abcdef";
+        out += '"';
+        for (char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            switch (c) {
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\b':
+                    out += "\\b";
+                    break;
+                case '\f':
+                    out += "\\f";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                default:
+                    if (u < 0x20) {
+                        out += "\\u00";
+                        out += kHex[u >> 4];
+                        out += kHex[u & 0xF];
+                    } else {
+                        out += c;
+                    }
+            }
+        }
+        out += '"';
+    };
+    if (values.empty()) {
+        out += "{}\n";
+        return;
+    }
+    out += "{\n";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        if (!first) out += ",\n";
+        first = false;
+        out += "  ";
+        quoted(key);
+        out += ": ";
+        if (const int* number = std::get_if<int>(&value)) {
+            char digits[16];
+            auto end = std::to_chars(digits, digits + sizeof digits, *number).ptr;
+            out.append(digits, end);
+        } else {
+            quoted(std::get<std::string>(value));
+        }
+    }
+    out += "\n}\n";
 }
 
 void PreferenceStore::ReportFailure(const std::string& message) {
@@ -346,7 +418,8 @@ bool PreferenceStore::Save() {
                       ", which could not be read nor moved aside; the values stay in memory");
         return false;
     }
-    const WriteOutcome outcome = Storage().Write(path, Serialize());
+    SerializeInto(fileText);
+    const WriteOutcome outcome = Storage().Write(path, fileText);
     switch (outcome.failure) {
         case ReplaceFailure::None:
             break;
@@ -373,7 +446,8 @@ bool PreferenceStore::Save() {
 void PreferenceStore::SaveSoon() {
     if (path.empty() || saveBlocked || !changedSinceSoon) return;
     changedSinceSoon = false;
-    Storage().WriteSoon(path, Serialize());
+    SerializeInto(fileText);
+    Storage().WriteSoon(path, fileText);
 }
 
 bool PreferenceStore::SaveIfDirty() {

@@ -77,7 +77,7 @@ class PreferenceStore {
     void Load();
     void MoveAside(const std::string& reason);
     void Store(const std::string& key, Value value);
-    std::string Serialize() const;
+    void SerializeInto(std::string& out) const;
     void ReportFailure(const std::string& message);
     void WarnKind(const std::string& key, const std::string& what, bool dropped) const;
 
@@ -89,6 +89,7 @@ class PreferenceStore {
     bool saveBlocked = false;  // a corrupt file could not be moved aside and must not be overwritten
     bool memoryOnlyReported = false;
     bool changedSinceSoon = false;  // something changed since the last SaveSoon or Save
+    std::string fileText;           // the file's text, its buffer reused from save to save
     // Failing saves: since when the last line was logged, and how many failed quietly since.
     bool failing = false;
     WallTime lastFailureReport{};

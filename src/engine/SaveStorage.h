@@ -15,7 +15,9 @@
 //               Writes of one path land in the order they were made.
 //   WriteSoon   the same without waiting: durable within kSoonSeconds, never torn; a later write
 //               of the same path may replace one not yet begun (only the latest state matters).
-//               A synchronous form may simply Write.
+//               It takes text and may leave another buffer of its own in its place (a swap, so
+//               that a caller that reuses its buffer allocates nothing). A synchronous form may
+//               simply Write.
 //   Flush       wait until every write made so far has landed (or failed).
 //   Append      add one line (text ending in '\n') at the end of path, whole or not at all; past
 //               rotateBytes the file first becomes RotatedFileName(path) and a new one begins
@@ -55,7 +57,7 @@ class SaveStorage {
     virtual ~SaveStorage() = default;
     virtual int Read(const std::string& path, std::string* text) = 0;
     virtual WriteOutcome Write(const std::string& path, std::string text) = 0;
-    virtual void WriteSoon(const std::string& path, std::string text) = 0;
+    virtual void WriteSoon(const std::string& path, std::string& text) = 0;
     virtual void Flush() = 0;
     virtual bool Append(const std::string& path, const std::string& line, size_t rotateBytes,
                         std::string* error) = 0;

@@ -7,7 +7,8 @@
 #include <new>
 
 namespace {
-std::size_t allocations = 0;
+// Per thread: the game's allocations are the main thread's; the save writer's thread has its own.
+thread_local std::size_t allocations = 0;
 
 void* CountedAlloc(std::size_t size, std::size_t align = 0) {
     ++allocations;

@@ -7,8 +7,9 @@
 
 namespace knit_test {
 
-/// Allocations made through any global operator new (plain, array, aligned, nothrow) since the
-/// program started. A plain counter: the game and its tests run on one thread.
+/// Allocations made by the calling thread through any global operator new (plain, array, aligned,
+/// nothrow) since it started. The game runs on the main thread; what other threads allocate (the
+/// save writer's, say) is theirs and not counted here.
 std::size_t HeapAllocations();
 
 }  // namespace knit_test
