@@ -111,6 +111,23 @@ class PatternTest : public ::testing::Test {
         BusSystem::CallLevelStart(challengeIndex);
     }
 
+    /// The board as the content's own zoom and rest values place it (a scene that sets no fit
+    /// windows); the game scene fits items into its windows instead (tested below).
+    void UseContentPlacements() {
+        pattern->knitWindow = {};
+        pattern->overviewWindow = {};
+    }
+    /// Every stitch of `slot` lies inside `window` of the board's parent space.
+    void ExpectInside(int slot, const Pattern::TableWindow& window, const std::string& what) {
+        const Transform* frame = board->transform()->parent();
+        ForEachStitch(slot, [&](int x, int y, SceneObject* stitch) {
+            const Vector3 p = frame->InverseTransformPoint(stitch->transform()->position());
+            EXPECT_TRUE(p.x >= window.min.x && p.x <= window.max.x && p.z >= window.min.y &&
+                        p.z <= window.max.y)
+                << what << ": stitch (" << x << ", " << y << ") at " << p.x << ", " << p.z;
+        });
+    }
+
     SceneObject* Stitch(int slot, int x, int y) const {
         return pattern
             ->objectMatrix[static_cast<size_t>(slot)][static_cast<size_t>(x)][static_cast<size_t>(y)];
@@ -394,6 +411,7 @@ TEST_F(PatternTest, OnlyPassingAttemptsCountTowardsTheCustomersAverage) {
 // The item sequence ------------------------------------------------------------------------------------
 
 TEST_F(PatternTest, Level0ZoomsOntoItem0TwoSecondsAfterTheStart) {
+    UseContentPlacements();
     Counter stick;
     BusSystem::OnUpdateStickPosition.Subscribe(&stick, &Counter::Hit);
     const float start = Time::time;
@@ -422,6 +440,7 @@ TEST_F(PatternTest, Level0ZoomsOntoItem0TwoSecondsAfterTheStart) {
 }
 
 TEST_F(PatternTest, NextItemSwitchesAfterASecondAndZoomsOntoIt) {
+    UseContentPlacements();
     Counter stick, init;
     StartLevel(0);
     Run(3.0f);
@@ -461,6 +480,7 @@ TEST_F(PatternTest, NextItemSwitchesAfterASecondAndZoomsOntoIt) {
 }
 
 TEST_F(PatternTest, InspectionLetsTheCustomerSkipAfterHalfASecondAndZoomsOut) {
+    UseContentPlacements();
     Counter skip;
     BusSystem::OnClientCanSkip.Subscribe(&skip, &Counter::Hit);
     StartLevel(0);
@@ -530,6 +550,7 @@ TEST_F(PatternTest, ASkinChangeReachesEveryStitchOfEveryItem) {
 // Bonus and challenge levels ----------------------------------------------------------------------------
 
 TEST_F(PatternTest, BonusLevelFitsOneGoldenItemAndDoesNotZoom) {
+    UseContentPlacements();
     manager->autoPowerupPosition = Vector2(2.0f, 3.0f);  // left over from a normal item
     StartBonus(3);
     const IntGrid& bonus = PatternManager::bonusLevelsPatternList[3];
@@ -560,6 +581,40 @@ TEST_F(PatternTest, BonusLevelFitsOneGoldenItemAndDoesNotZoom) {
     Run(3.0f);
     EXPECT_EQ(board->transform()->localScale(), Vector3(1.0f));
     EXPECT_EQ(board->transform()->localPosition(), BoardLayout::kBoardRest);
+}
+
+TEST_F(PatternTest, TheGameSceneFitsTheItemsIntoItsWindows) {
+    ASSERT_FALSE(pattern->knitWindow.empty()) << "the game scene sets where the knitted item goes";
+    ASSERT_FALSE(pattern->overviewWindow.empty());
+    struct Case {
+        int level;
+        int slot;
+    };
+    // A wide and a tall item, a level of six, and the last level.
+    for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{5, 2}, Case{38, 6}}) {
+        const std::string what = "level " + std::to_string(c.level) + " slot " + std::to_string(c.slot);
+        StartLevel(c.level);
+        const int items = static_cast<int>(pattern->oldPatterns.size());
+        for (int slot = 0; slot < items; ++slot)
+            ExpectInside(slot, pattern->overviewWindow, what + ", at the start");
+        Run(2.6f);  // the first zoom, onto slot 0
+        ExpectInside(0, pattern->knitWindow, what + ", first zoom");
+        manager->currentClientItem = c.slot;
+        pattern->ZoomInItem();
+        Run(0.6f);
+        ExpectInside(c.slot, pattern->knitWindow, what + ", zoomed");
+        pattern->ZoomOutItem();
+        Run(0.6f);
+        for (int slot = 0; slot < items; ++slot)
+            ExpectInside(slot, pattern->overviewWindow, what + ", zoomed out");
+        FinishCustomer();
+    }
+    // The single item of a bonus and of a challenge level is knitted where it rests.
+    StartBonus(3);
+    ExpectInside(0, pattern->knitWindow, "bonus 3");
+    manager->isBonusLevel = false;
+    StartChallenge(PatternManager::LargestChallengeLevel());
+    ExpectInside(0, pattern->knitWindow, "the largest challenge");
 }
 
 TEST_F(PatternTest, ChallengeFitIsTheSameAfterAnotherLevel) {
@@ -839,12 +894,14 @@ TEST_F(PatternTest, TheGameViewShowsTheItemAsDrawnAboveTheBallRow) {
     });
     EXPECT_GT(rowPairs, 50);
     EXPECT_GT(columnPairs, 50);
+    // Inside the screen's knitting window, between the ball row and the bars above.
+    const float* window = BoardLayout::kKnitScreen;
     ForEachStitch(0, [&](int, int, SceneObject* stitch) {
         const Vector2 s = screen(stitch->transform()->position());
-        EXPECT_GT(s.x, 0.15f);
-        EXPECT_LT(s.x, 0.9f);
-        EXPECT_GT(s.y, 0.38f);
-        EXPECT_LT(s.y, 0.86f);
+        EXPECT_GT(s.x, window[0] / 1080.0f);
+        EXPECT_LT(s.x, (window[0] + window[2]) / 1080.0f);
+        EXPECT_GT(s.y, window[1] / 1920.0f);
+        EXPECT_LT(s.y, (window[1] + window[3]) / 1920.0f);
     });
     // The balls along the bottom, in order from left to right, clear of the item.
     float lastX = 0.0f;
@@ -876,13 +933,14 @@ TEST_F(PatternTest, TheGameViewShowsTheItemAsDrawnAboveTheBallRow) {
     manager->currentClientItem = 0;
     BusSystem::CallClientInspectionStart();
     Run(2.0f);
+    const float* overview = BoardLayout::kOverviewScreen;
     for (int slot = 0; slot < static_cast<int>(pattern->objectMatrix.size()); ++slot)
         ForEachStitch(slot, [&](int, int, SceneObject* stitch) {
             const Vector2 s = screen(stitch->transform()->position());
-            EXPECT_GT(s.x, 0.1f);
-            EXPECT_LT(s.x, 0.9f);
-            EXPECT_GT(s.y, 0.38f);
-            EXPECT_LT(s.y, 0.86f);
+            EXPECT_GT(s.x, overview[0] / 1080.0f);
+            EXPECT_LT(s.x, (overview[0] + overview[2]) / 1080.0f);
+            EXPECT_GT(s.y, overview[1] / 1920.0f);
+            EXPECT_LT(s.y, (overview[1] + overview[3]) / 1920.0f);
         });
 }
 

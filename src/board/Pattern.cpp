@@ -322,17 +322,90 @@ void Pattern::HandleNewClient(int clientIndex) {
     transform()->SetLocalScale(Vector3(1.0f));
     oldPatterns.clear();
 
+    // The board takes its place once the items exist (a fit needs them), before the needles are put
+    // on the first stitch.
+    auto place = [this](const BoardPlacement& p) {
+        transform()->SetLocalPosition(p.position);
+        transform()->SetLocalScale(Vector3(p.scale));
+    };
     if (game.isChallengeLevel) {
         CreateAllPatterns(true);
+        place(ZoomPlacement());
         HandleGameStart(game.challengeLevelSelected);
     } else if (game.isBonusLevel) {
         CreateAllPatterns(false);
+        place(ZoomPlacement());
         HandleGameStart(game.currentBonusLevel);
     } else {
         CreateAllPatterns(false);
+        place(RestPlacement());
         HandleGameStart(PatternManager::clientWishList[static_cast<size_t>(clientIndex)][0]);
         StartRoutine(HandleZoomInit());
     }
+}
+
+void Pattern::GrowArea(int slot, Vector2& lo, Vector2& hi) const {
+    if (slot < 0 || slot >= static_cast<int>(objectMatrix.size())) return;
+    const Transform* holder =
+        slot < static_cast<int>(oldPatterns.size()) ? oldPatterns[static_cast<size_t>(slot)] : thisT;
+    if (!holder) return;
+    const auto& grid = objectMatrix[static_cast<size_t>(slot)];
+    for (const auto& row : grid)
+        for (SceneObject* stitch : row) {
+            if (!stitch) continue;
+            // The stitch's place on the board, with half a spacing round it for the stitch itself.
+            const Vector3 local = stitch->transform()->localPosition();
+            for (int corner = 0; corner < 4; ++corner) {
+                const Vector3 edge(local.x + ((corner & 1) ? 0.5f : -0.5f) * objDistance.x, 0.0f,
+                                   local.z + ((corner & 2) ? 0.5f : -0.5f) * objDistance.y);
+                const Vector3 p =
+                    holder->localPosition() + holder->localRotation() * (holder->localScale() * edge);
+                lo = glm::min(lo, Vector2(p.x, p.z));
+                hi = glm::max(hi, Vector2(p.x, p.z));
+            }
+        }
+}
+
+Pattern::BoardPlacement Pattern::Fit(Vector2 lo, Vector2 hi, const TableWindow& window,
+                                     float maxScale) const {
+    BoardPlacement placement;
+    placement.position = initialPosition;
+    if (hi.x < lo.x || hi.y < lo.y) return placement;
+    // The area's corners turned as the board is turned, in its parent's x and z.
+    const Quaternion turn = transform()->localRotation();
+    Vector2 tlo(1e9f), thi(-1e9f);
+    for (int corner = 0; corner < 4; ++corner) {
+        const Vector3 p = turn * Vector3((corner & 1) ? hi.x : lo.x, 0.0f, (corner & 2) ? hi.y : lo.y);
+        tlo = glm::min(tlo, Vector2(p.x, p.z));
+        thi = glm::max(thi, Vector2(p.x, p.z));
+    }
+    const Vector2 size = glm::max(thi - tlo, Vector2(1e-4f));
+    const Vector2 room = window.max - window.min;
+    placement.scale = std::min({maxScale, room.x / size.x, room.y / size.y});
+    const Vector2 centre = (window.min + window.max) * 0.5f - placement.scale * (tlo + thi) * 0.5f;
+    placement.position = Vector3(centre.x, initialPosition.y, centre.y);
+    return placement;
+}
+
+Pattern::BoardPlacement Pattern::RestPlacement() const {
+    if (overviewWindow.empty()) return BoardPlacement{1.0f, initialPosition};
+    Vector2 lo(1e9f), hi(-1e9f);
+    for (int slot = 0; slot < static_cast<int>(oldPatterns.size()); ++slot) GrowArea(slot, lo, hi);
+    return Fit(lo, hi, overviewWindow, maxOverviewScale);
+}
+
+Pattern::BoardPlacement Pattern::ZoomPlacement() const {
+    const GameManager& game = Game();
+    const bool single = game.isChallengeLevel || game.isBonusLevel;
+    if (knitWindow.empty()) {
+        if (single) return BoardPlacement{1.0f, initialPosition};
+        const int item = CurrentItemIndex();
+        return BoardPlacement{PatternManager::gameZoomPatternScale[static_cast<size_t>(item)],
+                              PatternManager::gameZoomPatternPosition[static_cast<size_t>(item)]};
+    }
+    Vector2 lo(1e9f), hi(-1e9f);
+    GrowArea(single ? 0 : game.currentClientItem, lo, hi);
+    return Fit(lo, hi, knitWindow, maxKnitScale);
 }
 
 void Pattern::CreateAllPatterns(bool isDaily) {
@@ -477,20 +550,17 @@ Routine Pattern::HandleZoomInit() {
 }
 
 void Pattern::ZoomInItem() {
-    const int item = CurrentItemIndex();
+    const BoardPlacement target = ZoomPlacement();
     TweenManager& tweens = scene()->tweens();
-    tweens.Scale(transform(), PatternManager::gameZoomPatternScale[static_cast<size_t>(item)], kZoomSeconds)
-        .SetEase(Ease::InBack);
-    tweens
-        .LocalMove(transform(), PatternManager::gameZoomPatternPosition[static_cast<size_t>(item)],
-                   kZoomSeconds)
-        .SetEase(Ease::InBack);
+    tweens.Scale(transform(), target.scale, kZoomSeconds).SetEase(Ease::InBack);
+    tweens.LocalMove(transform(), target.position, kZoomSeconds).SetEase(Ease::InBack);
 }
 
 void Pattern::ZoomOutItem() {
+    const BoardPlacement target = RestPlacement();
     TweenManager& tweens = scene()->tweens();
-    tweens.Scale(transform(), 1.0f, kZoomSeconds).SetEase(Ease::InBack);
-    tweens.LocalMove(transform(), initialPosition, kZoomSeconds).SetEase(Ease::InBack);
+    tweens.Scale(transform(), target.scale, kZoomSeconds).SetEase(Ease::InBack);
+    tweens.LocalMove(transform(), target.position, kZoomSeconds).SetEase(Ease::InBack);
 }
 
 void Pattern::HandleNewItem() {

@@ -66,6 +66,25 @@ class Pattern : public ComponentBase<Pattern> {
     /// The flying money bag (may be absent).
     MoneyFly* coinFly = nullptr;
 
+    /// A rectangle of the board's parent space, x and z (y is left as it is): where the scene wants
+    /// items to appear. Empty (zero width or depth) when not set.
+    struct TableWindow {
+        Vector2 min{0.0f};
+        Vector2 max{0.0f};
+        bool empty() const { return max.x <= min.x || max.y <= min.y; }
+    };
+    /// Scene setting: where the item being knitted goes. When set, the zoom onto an item (and the
+    /// board of a bonus or challenge item) fits the item into it instead of using the content's zoom
+    /// values, which do not keep every item clear of the interface.
+    TableWindow knitWindow;
+    /// Scene setting: where the laid-out items of a customer go when the board is not zoomed (the
+    /// level's start and the inspection). When set, the board's rest is fitted to the level's
+    /// items instead of scale 1 at initialPosition.
+    TableWindow overviewWindow;
+    /// The most a fit enlarges the board.
+    float maxKnitScale = 2.0f;
+    float maxOverviewScale = 1.0f;
+
     // Auto power-up -------------------------------------------------------------------------------
     /// An item gets a mark only if it has more stitches than this.
     int minNodesForAuto = 20;
@@ -143,4 +162,17 @@ class Pattern : public ComponentBase<Pattern> {
     void StopAutoExpiry();
     void ShowMoneyBag();
     void SetupBalls(int level);
+
+    struct BoardPlacement {
+        float scale = 1.0f;
+        Vector3 position{0.0f};
+    };
+    /// The board's (x, z) area, in its own space, of the stitches of `slot`, as its holder is placed.
+    void GrowArea(int slot, Vector2& lo, Vector2& hi) const;
+    /// The scale and position that fit an area of the board into a window of its parent.
+    BoardPlacement Fit(Vector2 lo, Vector2 hi, const TableWindow& window, float maxScale) const;
+    /// Where the board rests: the content's (scale 1 at initialPosition) or the overview fit.
+    BoardPlacement RestPlacement() const;
+    /// Where the zoom onto the current item goes.
+    BoardPlacement ZoomPlacement() const;
 };

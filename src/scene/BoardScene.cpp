@@ -28,6 +28,7 @@
 #include "board/Pattern.h"
 #include "board/TableTidy.h"
 #include "engine/Animator.h"
+#include "engine/Camera.h"
 #include "engine/Collider.h"
 #include "engine/Material.h"
 #include "engine/MeshRenderer.h"
@@ -38,6 +39,7 @@
 #include "scene/NeedlesScene.h"
 #include "scene/Primitives.h"
 #include "scene/SceneParts.h"
+#include "scene/StageScene.h"
 
 namespace {
 
@@ -193,6 +195,48 @@ MeshPtr BuildYarnBallMesh() {
     return mesh;
 }
 
+namespace {
+
+// The table-space window (x, z) that a rectangle of the reference screen covers on the board's
+// plane, seen from the game view: the inner rectangle of the trapezoid the rectangle's corners
+// make there (the far edge is wider).
+Pattern::TableWindow WindowOnTable(SceneObject& game, const Transform& tableSpace, float height,
+                                   const float (&screen)[4]) {
+    Pattern::TableWindow window;
+    SceneObject* cameraObject = game.FindChild("Main Camera");
+    Camera* camera = cameraObject ? cameraObject->GetComponent<Camera>() : nullptr;
+    if (!camera) return window;
+    Transform* t = camera->transform();
+    const Vector3 keptPosition = t->localPosition();
+    const Quaternion keptRotation = t->localRotation();
+    const float keptFov = camera->fieldOfView;
+    t->SetLocalPosition(StageLayout::kGameView.position);
+    t->SetLocalEulerAngles(Vector3(-StageLayout::kGameView.pitch, 180.0f, 0.0f));
+    camera->fieldOfView = StageLayout::kGameView.fieldOfView;
+    Vector2 corners[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vector2 point(screen[0] + ((i & 1) ? screen[2] : 0.0f),
+                            screen[1] + ((i & 2) ? screen[3] : 0.0f));
+        Vector3 origin, direction;
+        camera->ScreenPointToRay(point, origin, direction);
+        const float along = std::abs(direction.y) > 1e-6f ? (height - origin.y) / direction.y : 0.0f;
+        const Vector3 local = tableSpace.InverseTransformPoint(origin + direction * along);
+        corners[i] = Vector2(local.x, local.z);
+    }
+    t->SetLocalPosition(keptPosition);
+    t->SetLocalRotation(keptRotation);
+    camera->fieldOfView = keptFov;
+    // Corners 0, 1 are the screen's lower (nearer) edge, 2, 3 the upper.
+    const float nearLo = std::min(corners[0].x, corners[1].x), nearHi = std::max(corners[0].x, corners[1].x);
+    const float farLo = std::min(corners[2].x, corners[3].x), farHi = std::max(corners[2].x, corners[3].x);
+    const float nearZ = std::max(corners[0].y, corners[1].y), farZ = std::min(corners[2].y, corners[3].y);
+    window.min = Vector2(std::max(nearLo, farLo), std::min(nearZ, farZ));
+    window.max = Vector2(std::min(nearHi, farHi), std::max(nearZ, farZ));
+    return window;
+}
+
+}  // namespace
+
 void BuildBoard(Scene& scene, SceneObject& game) {
     const BoardMaterials materials = MakeMaterials();
     GameManager* manager = GameManager::Instance();
@@ -210,6 +254,13 @@ void BuildBoard(Scene& scene, SceneObject& game) {
     pattern->normalMaterial = materials.normal;
     pattern->bonusMaterial = materials.bonus;
     pattern->autoMaterial = materials.autoMark;
+    // The items stand a little above the board (the content lifts some holders by 0.1, and a zoom
+    // enlarges that); seen from above at a slant, a point higher up shows higher on the screen.
+    const float boardHeight = BoardLayout::kBoardRest.y + 0.2f;
+    pattern->knitWindow =
+        WindowOnTable(game, *tableSpace->transform(), boardHeight, BoardLayout::kKnitScreen);
+    pattern->overviewWindow =
+        WindowOnTable(game, *tableSpace->transform(), boardHeight, BoardLayout::kOverviewScreen);
 
     BuildBalls(scene, *tableSpace, materials, *pattern);
     NodeMatrix* needles = BuildNeedles(scene, *board);

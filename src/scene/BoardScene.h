@@ -35,6 +35,13 @@ inline const Vector3 kStitchSize(0.13f, 0.04f, 0.12f);
 /// 0.06 high and 0.13 deep, which gives the spacing 0.10 between rows and 0.08 between columns.
 inline const Vector3 kStitchTilt(190.0f, 90.0f, 0.0f);
 inline constexpr float kBallRadius = 0.34f;
+/// Where the item being knitted appears on the reference screen (x, y from the bottom-left, width,
+/// height): between the yarn balls with the unpick button and the hint below, and the request
+/// icons, the streak bar and the power-up badges above. The HUD keeps out of it.
+inline constexpr float kKnitScreen[4] = {40.0f, 540.0f, 1000.0f, 780.0f};
+/// Where a customer's laid-out items appear before the first zoom and at the inspection: between
+/// the claim buttons and the average's card of the end-of-customer screen.
+inline constexpr float kOverviewScreen[4] = {30.0f, 390.0f, 1020.0f, 1000.0f};
 
 }  // namespace BoardLayout
 

@@ -205,10 +205,11 @@ void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
 }
 
 void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& ui) {
-    UIRect* bar = PlaceRect(scene, "itemRequestContainer", root, {0.5f, 1.0f}, {0, -380}, {1000, 150});
+    // Between the Shop button and Retry, so the item below has the middle of the screen.
+    UIRect* bar = PlaceRect(scene, "itemRequestContainer", root, {0.5f, 1.0f}, {0, -195}, {640, 130});
     auto* layout = bar->sceneObject()->AddComponent<GridLayout>();
-    layout->cellSize = {130, 130};
-    layout->spacing = {14, 14};
+    layout->cellSize = {86, 86};
+    layout->spacing = {6, 6};
     layout->columns = 7;
     layout->childAlignment = GridLayout::Alignment::MiddleCenter;
     ui.itemRequestContainer = bar->sceneObject();
@@ -216,16 +217,16 @@ void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& u
 
     // One request icon: a border plate, the plate, the item's icon.
     UIRect* icon = UIRect::Create(scene, "itemRequest", templates);
-    icon->SetSize({130, 130});
+    icon->SetSize({86, 86});
     auto* request = icon->sceneObject()->AddComponent<ItemRequest>();
-    request->itemBorder = AddImage(icon, Color(1.0f), 34.0f);
+    request->itemBorder = AddImage(icon, Color(1.0f), 24.0f);
     request->itemBorder->raycastTarget = false;
     UIRect* plate = UIRect::Create(scene, "itemRequestBg", icon);
-    plate->Stretch(8, 8, 8, 8);
-    request->bgImage = AddImage(plate, Color(1.0f), 27.0f);
+    plate->Stretch(6, 6, 6, 6);
+    request->bgImage = AddImage(plate, Color(1.0f), 19.0f);
     request->bgImage->raycastTarget = false;
     UIRect* picture = UIRect::Create(scene, "itemRequestIcon", icon);
-    picture->Stretch(20, 20, 20, 20);
+    picture->Stretch(12, 12, 12, 12);
     request->itemIcon = AddPicture(picture, nullptr);
     request->selectedColor = kMint;
     request->newColor = kCream;
@@ -233,42 +234,50 @@ void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& u
 }
 
 void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
-    // Streak bar.
+    // Streak bar: correct stitches in a row; full, it starts the gold rush. Its label says so.
     ui.progressBar =
-        Bar(scene, "pBHolder", "progressBar", root, {0.5f, 1.0f}, {0, -560}, {720, 70}, kTrack, kGold);
+        Bar(scene, "pBHolder", "progressBar", root, {0.5f, 1.0f}, {90, -380}, {700, 64}, kTrack, kGold);
     ui.pBHolder = root->sceneObject()->FindChild("pBHolder");
+    UIRect* streakBar = ui.pBHolder->GetComponent<UIRect>();
+    Text* streakLabel =
+        Label(scene, "streakLabel", streakBar, {0.0f, 0.5f}, {-196, 0}, {186, 64}, "STREAK", 40, kInk);
+    streakLabel->alignment = Text::Alignment::MiddleRight;
+    AddPicture(PlaceRect(scene, "streakGoal", streakBar, {1.0f, 0.5f}, {-6, 0}, {52, 52}),
+               IconAssets::CoinSprite());
 
     // Item result.
-    UIRect* result = PlaceRect(scene, "resultHolder", root, {0.5f, 1.0f}, {0, -540}, {660, 130});
+    // Over the streak row (hidden by then), above the item it scores.
+    UIRect* result = PlaceRect(scene, "resultHolder", root, {0.5f, 1.0f}, {0, -350}, {660, 120});
     AddImage(result, kCream, 65.0f)->raycastTarget = false;
     UIRect* percentage = UIRect::Create(scene, "finalPercentageText", result);
     percentage->Stretch(10, 0, 10, 0);
     ui.finalPercentageText = AddText(percentage, "0%", 80, kInk);
 
     // Gold rush.
-    UIRect* rush = PlaceRect(scene, "coinBonusObject", root, {0.5f, 1.0f}, {0, -660}, {480, 100});
-    AddImage(rush, kGold, 50.0f)->raycastTarget = false;
-    AddPicture(PlaceRect(scene, "coinBonusIcon", rush, {0.0f, 0.5f}, {16, 0}, {72, 72}),
+    // The two power-up badges side by side under the streak bar, above the item.
+    UIRect* rush = PlaceRect(scene, "coinBonusObject", root, {0.5f, 1.0f}, {-250, -462}, {440, 76});
+    AddImage(rush, kGold, 38.0f)->raycastTarget = false;
+    AddPicture(PlaceRect(scene, "coinBonusIcon", rush, {0.0f, 0.5f}, {14, 0}, {56, 56}),
                IconAssets::CoinSprite());
-    Label(scene, "coinBonusLabel", rush, {0.5f, 0.5f}, {30, 0}, {380, 90}, "GOLD RUSH!", 54, Color(1.0f));
+    Label(scene, "coinBonusLabel", rush, {0.5f, 0.5f}, {26, 0}, {360, 70}, "GOLD RUSH!", 44, Color(1.0f));
     ui.coinBonusObject = rush->sceneObject();
     rush->sceneObject()->SetActive(false);
 
     // Auto power-up.
-    UIRect* autoBonus = PlaceRect(scene, "autoBonusObject", root, {0.5f, 1.0f}, {0, -780}, {480, 110});
-    AddImage(autoBonus, kMint, 50.0f)->raycastTarget = false;
-    Label(scene, "autoBonusLabel", autoBonus, {0.5f, 1.0f}, {0, -8}, {440, 66}, "AUTO KNIT!", 50,
+    UIRect* autoBonus = PlaceRect(scene, "autoBonusObject", root, {0.5f, 1.0f}, {250, -462}, {440, 76});
+    AddImage(autoBonus, kMint, 38.0f)->raycastTarget = false;
+    Label(scene, "autoBonusLabel", autoBonus, {0.5f, 1.0f}, {0, -2}, {420, 50}, "AUTO KNIT!", 40,
           Color(1.0f));
     ui.autoBonusProgressBar = Bar(scene, "autoBonusBar", "autoBonusProgressBar", autoBonus, {0.5f, 0.0f},
-                                  {0, 12}, {400, 26}, Color(1.0f, 1.0f, 1.0f, 0.45f), Color(1.0f));
+                                  {0, 8}, {360, 18}, Color(1.0f, 1.0f, 1.0f, 0.45f), Color(1.0f));
     ui.autoBonusObject = autoBonus->sceneObject();
     autoBonus->sceneObject()->SetActive(false);
 
     // The bonus level's banner (the request bar's place is free then).
-    UIRect* bonus = PlaceRect(scene, "bonusUIStuff", root, {0.5f, 1.0f}, {0, -380}, {780, 170});
-    AddImage(bonus, kGold, 60.0f)->raycastTarget = false;
-    Label(scene, "bonusTitle", bonus, {0.5f, 1.0f}, {0, -14}, {740, 90}, "BONUS LEVEL", 70, Color(1.0f));
-    Label(scene, "bonusSubtitle", bonus, {0.5f, 0.0f}, {0, 14}, {740, 60}, "Every stitch pays a coin", 40,
+    UIRect* bonus = PlaceRect(scene, "bonusUIStuff", root, {0.5f, 1.0f}, {0, -190}, {640, 150});
+    AddImage(bonus, kGold, 50.0f)->raycastTarget = false;
+    Label(scene, "bonusTitle", bonus, {0.5f, 1.0f}, {0, -10}, {620, 80}, "BONUS LEVEL", 62, Color(1.0f));
+    Label(scene, "bonusSubtitle", bonus, {0.5f, 0.0f}, {0, 10}, {620, 54}, "Every stitch pays a coin", 38,
           Color(1.0f), false);
     ui.bonusUIStuff = bonus->sceneObject();
     bonus->sceneObject()->SetActive(false);
@@ -293,18 +302,25 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     ui.challengeNewImg = badge->sceneObject();
     badge->sceneObject()->SetActive(false);
 
-    Button* force = MakeButton(scene, "restartForceButton", root, {0.5f, 0.0f}, {0, 600}, {620, 190}, kCoral,
-                               "TRY AGAIN", 76);
+    // Over the yarn balls (no knitting until the restart), below the item it asks to redo; its
+    // caption says what passes.
+    Button* force = MakeButton(scene, "restartForceButton", root, {0.5f, 0.0f}, {0, 175}, {620, 170}, kCoral,
+                               "TRY AGAIN", 72);
+    UIRect* need = PlaceRect(scene, "restartForceNeed", RectOf(force), {0.5f, 1.0f}, {0, 74}, {560, 64});
+    AddImage(need, kCream, 32.0f)->raycastTarget = false;
+    Label(scene, "restartForceNeedLabel", need, {0.5f, 0.5f}, {0, 0}, {540, 60}, "60% Match needed", 40,
+          kInk);
     force->onClick.AddCall(&ui, &UIManager::LevelRestart);
     ui.restartForceButton = force->sceneObject();
     force->sceneObject()->SetActive(false);
 
     // First-play hint over the yarn balls.
-    UIRect* hand = PlaceRect(scene, "tutorialHand", root, {0.5f, 0.0f}, {-60, 380}, {640, 170});
+    // Above the balls, left of the unpick button; one line.
+    UIRect* hand = PlaceRect(scene, "tutorialHand", root, {0.5f, 0.0f}, {-95, 365}, {770, 140});
     AddImage(hand, Color(kInk.r, kInk.g, kInk.b, 0.75f), 60.0f)->raycastTarget = false;
-    UIRect* tap = PlaceRect(scene, "tutorialTap", hand, {0.0f, 0.5f}, {20, 0}, {120, 120});
+    UIRect* tap = PlaceRect(scene, "tutorialTap", hand, {0.0f, 0.5f}, {16, 0}, {110, 110});
     AddPicture(tap, IconAssets::TapSprite());
-    Label(scene, "tutorialLabel", hand, {1.0f, 0.5f}, {-20, 0}, {470, 150}, "Hold a yarn ball to knit", 46,
+    Label(scene, "tutorialLabel", hand, {1.0f, 0.5f}, {-16, 0}, {620, 120}, "Hold a yarn ball to knit", 44,
           Color(1.0f));
     ui.tutorialHand = hand->sceneObject();
     hand->sceneObject()->SetActive(false);
@@ -323,7 +339,7 @@ SceneObject* FindOrBuildUndoButton(Scene& scene, UIRect* root) {
         return existing;
     }
     Button* undo =
-        MakeButton(scene, "undoButton", root, {1.0f, 0.0f}, {-48, 560}, {170, 170}, kCream, "Undo", 40, kInk);
+        MakeButton(scene, "undoButton", root, {1.0f, 0.0f}, {-40, 350}, {160, 160}, kCream, "Undo", 40, kInk);
     auto* tool = undo->sceneObject()->AddComponent<RemoveTool>();
     undo->onPress.AddCall(tool, &RemoveTool::OnClick);
     undo->onRelease.AddCall(tool, &RemoveTool::OnRelease);

@@ -191,8 +191,8 @@ void BuildUndoButton(Scene& scene, SceneObject& parent) {
     // the button and take the touches above it.
     UICanvas* canvas = UICanvas::Create(scene, "KnitToolCanvas", &parent, 0);
     UIRect* rect = UIRect::Create(scene, "undoButton", canvas->sceneObject());
-    // Bottom right, above the yarn balls.
-    rect->Place({1.0f, 0.0f}, {-48.0f, 560.0f}, {170.0f, 170.0f});
+    // Bottom right, above the yarn balls and below the item being knitted.
+    rect->Place({1.0f, 0.0f}, {-40.0f, 350.0f}, {160.0f, 160.0f});
     SceneObject* object = rect->sceneObject();
     auto* image = object->AddComponent<Image>();
     image->color = Color32(255, 244, 236);

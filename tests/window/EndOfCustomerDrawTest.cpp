@@ -56,24 +56,41 @@ TEST_F(EndOfCustomerDrawTest, TheFinishedItemsStayInSight) {
 
 }  // namespace
 namespace {
-TEST_F(EndOfCustomerDrawTest, DISABLED_PrintLayouts) {
+
+// Every level's laid-out items, on the end-of-customer screen: on the screen and under nothing.
+TEST_F(EndOfCustomerDrawTest, EveryLevelsItemsStayInSight) {
     OpenMenu(0);
     Pattern* board = game->currentPattern;
-    Vector2 lo(1e9f), hi(-1e9f);
-    for (int level = 0; level < 39; ++level) {
+    const std::vector<SceneObject*> covers = {Find("skipPanel"),
+                                              ui->coinText->sceneObject()->parent(),
+                                              ui->rewardedCoinText->sceneObject()->parent(),
+                                              ui->topBarCoinsHolder->sceneObject(),
+                                              Find("settingsButton"),
+                                              Find("shopButton"),
+                                              game->endGameWinContainer};
+    for (int level = 0; level < static_cast<int>(PatternManager::clientWishList.size()); ++level) {
         game->currentLevel = level;
         game->currentClientItem = 0;
-        game->isPlaying = true;
-        BusSystem::CallLevelStart(level);
-        Run(1.9f);
+        ui->StartLevel();
+        Run(2.7f);  // zoomed onto the first item
+        game->endGameWinContainer->SetActive(true);
+        BusSystem::CallClientInspectionStart();
+        Run(1.7f);  // the customer may skip; the board has zoomed out
+        ASSERT_TRUE(Shown(ui->skipUI));
         for (size_t i = 0; i < board->oldPatterns.size(); ++i) {
             const Rect item = ItemBox(board->oldPatterns[i]);
-            std::printf("level %d item %zu: x %.0f..%.0f y %.0f..%.0f\n", level, i, item.xMin(), item.xMax(),
-                        item.yMin(), item.yMax());
-            lo = glm::min(lo, item.min());
-            hi = glm::max(hi, item.max());
+            const std::string what = "level " + std::to_string(level) + " item " + std::to_string(i);
+            EXPECT_TRUE(item.xMin() >= 0.0f && item.xMax() <= 1080.0f && item.yMin() >= 150.0f &&
+                        item.yMax() <= 1920.0f)
+                << what << " is off the screen or under the banner";
+            for (SceneObject* cover : covers)
+                if (Shown(cover))
+                    EXPECT_FALSE(Overlap(item, ScreenRectOf(cover))) << what << " is under " << cover->name;
         }
+        if (level == 5) Draw("level5");
+        ui->skipUI->SetActive(false);
+        game->nodeGOPrefabObjectPool->DisposeAll();
     }
-    std::printf("all: x %.0f..%.0f y %.0f..%.0f\n", lo.x, hi.x, lo.y, hi.y);
 }
+
 }  // namespace
