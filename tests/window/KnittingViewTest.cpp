@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "board/BallBehaviour.h"
-#include "ports/AdNetworkPort.h"
 #include "engine/ui/Text.h"
+#include "ports/AdNetworkPort.h"
 #include "ui/ItemRequest.h"
 #include "window/ScreenFixture.h"
 
