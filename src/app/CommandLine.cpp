@@ -47,8 +47,15 @@ int RunWindowBuild(const WindowRequest& request, std::ostream& err) {
         return RunWindow(window);
     }
     std::string problem;
-    std::string dir = DefaultDataDir(&problem);
+    const bool chosen = !request.dataDir.empty();
+    std::string dir = chosen ? request.dataDir : DefaultDataDir(&problem);
     DataDirStatus taken = TakeDataDir(dir, &problem);
+    if (chosen && taken != DataDirStatus::Ready && taken != DataDirStatus::InUse) {
+        // The player asked for this save: playing without it would lose what they came to play.
+        err << "knitshop: cannot play on the data directory " << dir
+            << (problem.empty() ? std::string() : ": " + problem) << "\n";
+        return 1;
+    }
     WindowOptions options;
     if (taken == DataDirStatus::InUse) {
         // The player sees it on the window; the game runs, keeping nothing, and the other's save is safe.
@@ -97,9 +104,10 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
         ->type_name("FILE")
         ->needs(screenshotOption);
     CLI::Option* windowDataDirOption =
-        app.add_option("--data-dir", window.dataDir, "The data directory of a --screenshot run, as for sim")
-            ->type_name("DIR")
-            ->needs(screenshotOption);
+        app.add_option("--data-dir", window.dataDir,
+                       "Play on the save in DIR instead of the user's data directory (also of a --screenshot "
+                       "run, as for sim)")
+            ->type_name("DIR");
     CLI::Option* windowSeedOption =
         app.add_option("--seed", window.seed, "The seed of a --screenshot run, as for sim")->type_name("N");
     windowSeedOption->needs(screenshotOption);

@@ -23,6 +23,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "board/BallBehaviour.h"
+#include "board/ItemBacking.h"
 #include "board/NodeGO.h"
 #include "board/NodeMatrix.h"
 #include "board/Pattern.h"
@@ -235,6 +236,21 @@ Pattern::TableWindow WindowOnTable(SceneObject& game, const Transform& tableSpac
     return window;
 }
 
+// The neutral board under the item being knitted: one flat box, drawn before the translucent
+// stitches, so a target shows its own hue whatever the table's colour.
+void BuildItemBacking(Scene& scene, SceneObject& tableSpace, SceneObject& board, Pattern& pattern) {
+    SceneObject* plate = scene.CreateObject("itemBacking", tableSpace.transform());
+    auto* renderer = plate->AddComponent<MeshRenderer>();
+    renderer->mesh = Primitives::Cube(Vector3(1.0f));
+    renderer->sharedMaterial = MakeMaterial("ItemBacking", BoardLayout::kBackingColor);
+    renderer->sharedMaterial->softness = 0.9f;
+    plate->SetActive(false);
+    auto* backing = board.AddComponent<ItemBacking>();
+    backing->board = &pattern;
+    backing->backing = plate;
+    backing->home = tableSpace.transform();
+}
+
 }  // namespace
 
 void BuildBoard(Scene& scene, SceneObject& game) {
@@ -264,6 +280,7 @@ void BuildBoard(Scene& scene, SceneObject& game) {
 
     BuildBalls(scene, *tableSpace, materials, *pattern);
     NodeMatrix* needles = BuildNeedles(scene, *board);
+    BuildItemBacking(scene, *tableSpace, *board, *pattern);
     auto* tidy = board->AddComponent<TableTidy>();
     tidy->board = pattern;
     tidy->needles = needles;

@@ -35,6 +35,8 @@ inline const Vector3 kStitchSize(0.13f, 0.04f, 0.12f);
 /// 0.06 high and 0.13 deep, which gives the spacing 0.10 between rows and 0.08 between columns.
 inline const Vector3 kStitchTilt(190.0f, 90.0f, 0.0f);
 inline constexpr float kBallRadius = 0.34f;
+/// The board under the item being knitted: a neutral grey, so translucent targets keep their hue.
+inline const Color kBackingColor(0.42f, 0.41f, 0.45f, 1.0f);
 /// Where the item being knitted appears on the reference screen (x, y from the bottom-left, width,
 /// height): between the yarn balls with the unpick button and the hint below, and the request
 /// icons, the streak bar and the power-up badges above. The HUD keeps out of it.

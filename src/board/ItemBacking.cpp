@@ -1,0 +1,43 @@
+#include "board/ItemBacking.h"
+
+#include "board/Pattern.h"
+#include "core/BusSystem.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+
+void ItemBacking::OnEnable() {
+    BusSystem::OnLevelPatternInit.Subscribe(this, &ItemBacking::HandleItemInit);
+    BusSystem::OnClientCanSkip.Subscribe(this, &ItemBacking::Hide);
+    BusSystem::OnClientDone.Subscribe(this, &ItemBacking::Hide);
+}
+
+void ItemBacking::OnDisable() {
+    BusSystem::OnLevelPatternInit.Unsubscribe(this, &ItemBacking::HandleItemInit);
+    BusSystem::OnClientCanSkip.Unsubscribe(this, &ItemBacking::Hide);
+    BusSystem::OnClientDone.Unsubscribe(this, &ItemBacking::Hide);
+}
+
+void ItemBacking::HandleItemInit() {
+    Scene* s = scene();
+    if (!s || !backing || !s->IsAlive(backing) || !board || !s->IsAlive(board) || !board->thisT) return;
+    const Vector2 grid = board->GetMatrixData();
+    const Vector2 spacing = board->objDistance;
+    if (grid.x < 1.0f || grid.y < 1.0f) return;
+    // Stitch (x, y) lies at (x * spacing.x, 0, y * spacing.y) of its holder.
+    Transform* t = backing->transform();
+    t->SetParent(board->thisT, false);
+    t->SetLocalPosition(
+        Vector3((grid.x - 1.0f) * spacing.x * 0.5f, -depth, (grid.y - 1.0f) * spacing.y * 0.5f));
+    t->SetLocalEulerAngles(Vector3(0.0f));
+    t->SetLocalScale(Vector3((grid.x - 1.0f + 2.0f * margin) * spacing.x, 0.01f,
+                             (grid.y - 1.0f + 2.0f * margin) * spacing.y));
+    backing->SetActive(true);
+}
+
+void ItemBacking::Hide() {
+    Scene* s = scene();
+    if (!s || !backing || !s->IsAlive(backing)) return;
+    backing->SetActive(false);
+    if (home && s->IsAlive(home)) backing->transform()->SetParent(home, false);
+}
