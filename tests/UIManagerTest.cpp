@@ -11,6 +11,7 @@
 #include "HudFixture.h"
 #include "engine/PreferenceStore.h"
 #include "scene/GameScene.h"
+#include "scene/HudScene.h"
 #include "ui/ItemRequest.h"
 
 namespace {
@@ -39,6 +40,18 @@ TEST_F(UIManagerTest, TheFirstFrameCallsTheFirstCustomerAndShowsTheBalance) {
     EXPECT_TRUE(Active(ui->startButton));
     EXPECT_TRUE(Active(ui->challengeButton));
     EXPECT_EQ(ui->topBarCoinsText->text, "1234");
+}
+
+// A window that cannot keep progress (another game holds the save) says so on the HUD, and the
+// player can still play: the notice takes no touch meant for what is beneath it.
+TEST_F(UIManagerTest, ANoticeForThePlayerIsShownOnTheHud) {
+    EXPECT_EQ(scene->Find("noticeText"), nullptr);
+    BuildNotice(*scene, "This save is open in another Knit Shop window: nothing you do here is kept.");
+    ASSERT_NE(scene->Find("noticeText"), nullptr);
+    EXPECT_TRUE(Active("noticeStrip"));
+    EXPECT_EQ(Find("noticeText")->GetComponent<Text>()->text,
+              "This save is open in another Knit Shop window: nothing you do here is kept.");
+    EXPECT_FALSE(Find("noticeStrip")->GetComponent<Image>()->raycastTarget);
 }
 
 TEST_F(UIManagerTest, TheChallengeBadgeShowsOnlyForAnUnlockedUnscoredLevel) {

@@ -60,7 +60,7 @@ int RunWindowBuild(const WindowRequest& request, std::ostream& err) {
     if (taken == DataDirStatus::InUse) {
         // The player sees it on the window; the game runs, keeping nothing, and the other's save is safe.
         LogWarning(problem + "; this window keeps no progress");
-        options.notice = "this save is open in another Knit Shop, progress here is not kept";
+        options.notice = "This save is open in another Knit Shop window: nothing you do here is kept.";
     } else if (taken != DataDirStatus::Ready || dir.empty()) {
         LogWarning("no data directory" + (problem.empty() ? std::string() : " (" + problem + ")") +
                    "; progress is not kept after this session");

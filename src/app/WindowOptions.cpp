@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "ports/FrameLoop.h"
 #include "scene/GameScene.h"
+#include "scene/HudScene.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int RunWindow(const WindowOptions& options) {
             "this build of Knit Shop has no window (GLFW, GLES 3 or OpenAL were missing when it was built)");
         return 1;
     }
-    const std::string title = options.notice.empty() ? "Knit Shop" : "Knit Shop: " + options.notice;
+    const std::string title = options.notice.empty() ? "Knit Shop" : "Knit Shop (progress not kept)";
     if (!backend->Open(options.width, options.height, title)) return 1;
     // The screenshot run plays a sim script, which keeps the headless runner's recording port.
     if (!options.screenshotPath.empty()) return RunScreenshot(*backend, options);
@@ -66,6 +67,7 @@ int RunWindow(const WindowOptions& options) {
         // output and the GL context are still there.
         Scene scene;
         BuildGameScene(scene);
+        if (!options.notice.empty()) BuildNotice(scene, options.notice);
         GameLoop loop;
         loop.scene = &scene;
         loop.step = [&scene](float dt) { Frame(scene, dt); };

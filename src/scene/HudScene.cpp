@@ -599,3 +599,14 @@ void BuildHud(Scene& scene, SceneObject& game) {
     BuildBonusDecoration(scene, game, ui);
     // The money bag and the challenge list are set by the parts that build them.
 }
+
+void BuildNotice(Scene& scene, const std::string& text) {
+    SceneObject* canvas = scene.Find("HudCanvas");
+    UIRect* hud = canvas ? canvas->GetComponent<UIRect>() : nullptr;
+    if (!hud) return;
+    UIRect* strip = PlaceRect(scene, "noticeStrip", hud, {0.5f, 0.0f}, {0, 300}, {960, 150});
+    // Touches go through to what is beneath (the yarn balls, the menu's buttons).
+    AddImage(strip, Color(kInk.r, kInk.g, kInk.b, 0.85f), 40.0f)->raycastTarget = false;
+    AddText(PlaceRect(scene, "noticeText", strip, {0.5f, 0.5f}, {0, 0}, {900, 130}), text, 36.0f, kCream,
+            false);
+}

@@ -1,6 +1,8 @@
 #pragma once
 // The level HUD and the end screens (HudScene.cpp): the UIManager with every element it drives, on
 // canvases of their own, and the coin layer. Part of the interface.
+#include <string>
+
 class Scene;
 class SceneObject;
 
@@ -8,3 +10,8 @@ class SceneObject;
 /// and coin templates and the bonus decoration, and wires them into a new UIManager object
 /// "UIManager" under `game`. Reuses an `undoButton` that an earlier part built; creates one otherwise.
 void BuildHud(Scene& scene, SceneObject& game);
+
+/// A strip near the bottom of the HUD that tells the player something about this run as a whole
+/// (that it keeps no progress, because another game holds the save): "noticeStrip" with its text
+/// "noticeText". Call after BuildGameScene; does nothing without the HUD.
+void BuildNotice(Scene& scene, const std::string& text);
