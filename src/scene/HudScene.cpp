@@ -550,21 +550,37 @@ void BuildCoins(Scene& scene, SceneObject& game, UIRect* templates, UIManager& u
     ui.coinToSpawn = coin->sceneObject();
 }
 
-// A few gold coins lying round the item on the table while a bonus level is played.
+// Little stacks of gold coins round the item on the table while a bonus level is played: shiny,
+// with a darker rim and a raised face, so they read as the coins every stitch pays.
 void BuildBonusDecoration(Scene& scene, SceneObject& game, UIManager& ui) {
     SceneObject* decoration = scene.CreateObject("bonusStuff", game.transform());
-    const MeshPtr mesh = Primitives::Cylinder(0.09f, 0.025f, 16);
-    const MaterialPtr gold = MakeMaterial("BonusCoin", Color32(250, 200, 80));
-    const Vector3 places[] = {{-1.62f, 0.13f, 1.45f}, {-0.26f, 0.13f, 1.6f}, {-1.66f, 0.13f, 3.1f},
-                              {-0.3f, 0.13f, 3.0f},   {-0.2f, 0.16f, 2.3f},  {-1.7f, 0.16f, 2.2f}};
+    const MeshPtr rim = Primitives::Cylinder(0.07f, 0.02f, 16);
+    const MeshPtr face = Primitives::Cylinder(0.052f, 0.025f, 16);
+    const MaterialPtr darkGold = MakeMaterial("BonusCoinRim", Color32(214, 150, 30));
+    darkGold->emission = 0.25f;
+    const MaterialPtr gold = MakeMaterial("BonusCoin", Color32(255, 214, 72));
+    gold->emission = 0.45f;
+    // Either side of the single yarn ball, below the item (which the game view centres on x = 0).
+    const Vector3 places[] = {{-0.62f, 0.12f, 0.98f}, {-0.4f, 0.12f, 0.8f},  {-0.7f, 0.12f, 0.74f},
+                              {0.4f, 0.12f, 0.8f},    {0.62f, 0.12f, 0.98f}, {0.7f, 0.12f, 0.74f}};
     int i = 0;
     for (const Vector3& place : places) {
-        SceneObject* coin = scene.CreateObject("bonusCoin" + std::to_string(i++), decoration->transform());
-        coin->transform()->SetLocalPosition(place);
-        coin->transform()->SetLocalEulerAngles(Vector3(8.0f * i, 30.0f * i, 0.0f));
-        auto* renderer = coin->AddComponent<MeshRenderer>();
-        renderer->mesh = mesh;
-        renderer->sharedMaterial = gold;
+        const int height = 1 + i % 3;
+        for (int k = 0; k < height; ++k) {
+            SceneObject* coin = scene.CreateObject("bonusCoin" + std::to_string(i) + "_" + std::to_string(k),
+                                                   decoration->transform());
+            coin->transform()->SetLocalPosition(
+                place + Vector3(0.008f * static_cast<float>(k % 2), 0.022f * k, 0.0f));
+            coin->transform()->SetLocalEulerAngles(Vector3(4.0f, 30.0f * static_cast<float>(i + k), 0.0f));
+            auto* renderer = coin->AddComponent<MeshRenderer>();
+            renderer->mesh = rim;
+            renderer->sharedMaterial = darkGold;
+            SceneObject* top = scene.CreateObject("bonusCoinFace", coin->transform());
+            auto* faceRenderer = top->AddComponent<MeshRenderer>();
+            faceRenderer->mesh = face;
+            faceRenderer->sharedMaterial = gold;
+        }
+        ++i;
     }
     decoration->SetActive(false);
     ui.bonusStuff = decoration;

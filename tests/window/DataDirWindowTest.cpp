@@ -8,12 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -52,6 +50,7 @@ Result RunKnitshop(const std::vector<std::string>& args, const std::string& dir,
 
 TEST(DataDirWindowTest, TheWindowPlaysOnTheChosenSave) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool";
     char pattern[] = "/tmp/knit-datadir-XXXXXX";
     const std::string root = mkdtemp(pattern);
     const std::string save = root + "/save";
@@ -69,16 +68,16 @@ TEST(DataDirWindowTest, TheWindowPlaysOnTheChosenSave) {
     ASSERT_EQ(posix_spawn(&window, KNITSHOP_PATH, &quiet, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&quiet);
 
-    // The window takes the save at its start; a sim on it then is refused.
-    Result second;
-    for (int i = 0; i < 40; ++i) {
-        int status = 0;
-        ASSERT_EQ(waitpid(window, &status, WNOHANG), 0) << "the window ended early";
-        second = RunKnitshop({"sim", "--data-dir", save}, root, "quit\n");
-        if (second.status != 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
+    // The window takes the save before it opens (its plain title says it keeps progress); a sim on
+    // the same save is then refused.
+    const bool opened =
+        std::system("timeout 30 xdotool search --sync --name '^Knit Shop$' >/dev/null 2>&1") == 0;
+    int status = 0;
+    const bool running = waitpid(window, &status, WNOHANG) == 0;
+    const Result second = RunKnitshop({"sim", "--data-dir", save}, root, "quit\n");
     kill(window, SIGTERM);
+    ASSERT_TRUE(running) << "the window ended early";
+    ASSERT_TRUE(opened) << "no window titled Knit Shop";
     waitpid(window, nullptr, 0);
     EXPECT_EQ(second.status, 1) << second.err;
     EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;

@@ -68,6 +68,8 @@ TEST_F(MenuDrawTest, TheMenuShowsNoToolsAtLaunchAndAfterEveryKindOfLevel) {
     Tap("startButton");
     Run(1.0f);
     EXPECT_FALSE(Shown(ui->undoButton)) << "bonus level";
+    EXPECT_TRUE(Shown(ui->bonusStuff)) << "the bonus level's coins lie on the table";
+    Draw("bonus level");
     FinishSingleItemLevel();
     ExpectBareMenu("after a bonus level");
 

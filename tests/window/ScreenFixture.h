@@ -65,11 +65,7 @@ class ScreenFixture : public ::testing::Test {
         previousOutput = SetOutputSink([](const OutputLine&) {});
         UseDataDir("", nullptr);
         Prefs().DeleteAll();
-        // A network of its own, without interstitials: one after CONTINUE would cover the screen until
-        // closed, and these tests look at the game.
-        auto network = std::make_unique<LocalAdNetwork>();
-        network->SetInterstitialFill(false);
-        SetAdNetwork(std::move(network));
+        SetAdNetwork(std::make_unique<LocalAdNetwork>());
         Time::Reset();
         Random::InitState(1);
         BusSystem::ClearAll();
@@ -84,6 +80,10 @@ class ScreenFixture : public ::testing::Test {
         engine = scene->FindObjectOfType<NodeMatrix>();
         ASSERT_NE(ui, nullptr);
         ASSERT_NE(engine, nullptr);
+        // No interstitials: one after CONTINUE would cover the screen until closed, and these tests
+        // look at the game. Switched off once the game has heard what the network offers.
+        Frame(*scene, kFrameStep);
+        if (auto* ads = dynamic_cast<LocalAdNetwork*>(&AdNetwork())) ads->SetInterstitialFill(false);
     }
     void TearDown() override {
         renderer.reset();
