@@ -167,9 +167,15 @@ TEST_F(AudioManagerTest, EachStitchPlaysTheSoundOfItsKind) {
         bool correct;
         int effect;
     } cases[] = {
-        {false, false, true, AudioManager::kStitchCorrect}, {false, false, false, AudioManager::kStitchWrong},
-        {true, false, true, AudioManager::kBonusMoney},     {true, false, false, AudioManager::kBonusMoney},
-        {false, true, true, AudioManager::kStitchCorrect},  {false, true, false, AudioManager::kStitchWrong},
+        {false, false, true, AudioManager::kStitchCorrect},
+        {false, false, false, AudioManager::kStitchWrong},
+        {true, false, true, AudioManager::kBonusMoney},
+        {true, false, false, AudioManager::kBonusMoney},
+        {false, true, true, AudioManager::kStitchCorrect},
+        {false, true, false, AudioManager::kStitchWrong},
+        // A challenge played while a bonus level is pending sounds like a challenge.
+        {true, true, true, AudioManager::kStitchCorrect},
+        {true, true, false, AudioManager::kStitchWrong},
     };
     for (const auto& c : cases) {
         audio->ClearPlayed();

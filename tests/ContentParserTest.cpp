@@ -106,3 +106,32 @@ TEST(ContentParser, BlocksDoNotRunAcrossFiles) {
     EXPECT_FALSE(ParseContent({{"a.txt", "item 0\n  icon 1\n"}, {"b.txt", "  colors 1\n"}}, &t, &error));
     EXPECT_EQ(error.rfind("a.txt:1: item 0 has no \"colors\"", 0), 0u) << error;
 }
+
+TEST(ContentParser, NumbersAreFiniteDecimalsOnly) {
+    struct Case {
+        const char* word;
+        bool accepted;
+        float value;
+    };
+    const Case cases[] = {
+        {"0.7", true, 0.7f},   {"-0.25", true, -0.25f}, {"+2", true, 2.0f},  {".5", true, 0.5f},
+        {"5.", true, 5.0f},    {"1e-2", true, 0.01f},   {"nan", false, 0},   {"NaN", false, 0},
+        {"-nan", false, 0},    {"nan(1)", false, 0},    {"inf", false, 0},   {"-Infinity", false, 0},
+        {"0x1p-1", false, 0},  {"0x10", false, 0},      {"1e", false, 0},    {"1e+", false, 0},
+        {".", false, 0},       {"-", false, 0},         {"1.2.3", false, 0}, {"1e999", false, 0},
+        {"2000000", false, 0},
+    };
+    const std::string item(kGoodItem);
+    for (const Case& c : cases) {
+        std::string text = item;
+        text.replace(text.find("endScale 0.7"), 12, std::string("endScale ") + c.word);
+        ContentTables t;
+        std::string error;
+        EXPECT_EQ(Parse(text, &t, &error), c.accepted) << c.word << ": " << error;
+        if (c.accepted) {
+            EXPECT_FLOAT_EQ(t.endItemScale[0], c.value) << c.word;
+        } else {
+            EXPECT_EQ(error, std::string("test.txt:6: \"") + c.word + "\" is not a number") << c.word;
+        }
+    }
+}

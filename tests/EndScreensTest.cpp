@@ -3,6 +3,7 @@
 // panel, the last level and the return to the menu after a challenge level.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <set>
 #include <string>
@@ -323,18 +324,29 @@ TEST_F(EndScreensTest, TheWatchedBoxVideoGivesANamedSkin) {
     EXPECT_NE(ui->boxGiftNameText->text, prize);
 }
 
-TEST_F(EndScreensTest, WithEverySkinOwnedTheBoxKeepsItsLook) {
+TEST_F(EndScreensTest, WithEverySkinOwnedTheBoxOffersNoVideoAndClaimsNothing) {
     for (int category = 0; category < ShopManager::kCategoryCount; ++category)
         for (int& flag : shop->Flags(category)) flag = 1;
     ASSERT_FALSE(shop->HasLockedItem());
     OpenItemPanel(0, 1, 4);
     Run(2.2f);
+    ASSERT_TRUE(Active(ui->boxPanel));
+    EXPECT_FALSE(Active(ui->requestBoxGiftButton)) << "a video would give nothing";
+    EXPECT_TRUE(Active(ui->loseItButton));
+    EXPECT_FALSE(Active(ui->equipButton));
+
+    // A video paid out after the last skin was taken some other way wins nothing either.
     const TexturePtr box = ui->boxGiftIcon->sprite;
     const std::string text = ui->boxGiftNameText->text;
     LogCapture log;
     BusSystem::CallRewardedUnlockBox();
     EXPECT_EQ(ui->boxGiftIcon->sprite, box);
     EXPECT_EQ(ui->boxGiftNameText->text, text);
+    EXPECT_NE(ui->boxGiftAnimator->lastPlayed(), "OpenBox");
+    EXPECT_FALSE(Active(ui->equipButton));
+    EXPECT_TRUE(Active(ui->loseItButton));
+    EXPECT_TRUE(Click("loseItButton"));
+    EXPECT_TRUE(ui->canContinueBox);
 }
 
 TEST_F(EndScreensTest, TheUnlockIconFillsInStepsOverACustomer) {
@@ -409,21 +421,27 @@ TEST_F(EndScreensTest, TheBonusPanelShowsTheStitchCoinsOfTheLevel) {
 }
 
 TEST_F(EndScreensTest, AChallengeLevelPaysAFlatTwoHundred) {
-    for (float score : {0.2f, 0.65f, 1.0f}) {
-        shop->coins = 40;
+    struct Case {
+        float score;
+        int before;
+        int after;
+    };
+    // Near the top the wallet saturates, as for every other payment.
+    const Case cases[] = {{0.2f, 40, 240}, {0.65f, 40, 240}, {1.0f, 40, 240}, {1.0f, INT_MAX - 50, INT_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.score) + " from " + std::to_string(c.before));
+        shop->coins = c.before;
         BusSystem::CallClickChallengeButton(5);
-        BusSystem::CallLevelEndResult(score);
+        BusSystem::CallLevelEndResult(c.score);
         BusSystem::CallItemDoneBonus();
-        EXPECT_EQ(ui->bonusTextUI->text, "200") << score;
-        EXPECT_EQ(shop->coins, 240) << score;
-        EXPECT_EQ(Prefs().GetInt("Coins"), 240) << "the wallet is saved";
+        EXPECT_EQ(ui->bonusTextUI->text, "200");
+        EXPECT_EQ(shop->coins, c.after);
+        EXPECT_EQ(Prefs().GetInt("Coins"), c.after) << "the wallet is saved";
         EXPECT_EQ(CoinsInFlight(), 0) << "no coins fly";
-        EXPECT_EQ(ui->topBarCoinsText->text, "0") << "the counter catches up at the next menu";
+        EXPECT_EQ(ui->topBarCoinsText->text, std::to_string(c.after)) << "the counter shows the wallet";
         game->isChallengeLevel = false;
         ui->BonusLevelEndContinue();
     }
-    BusSystem::CallEndChallengeScreenShow();
-    EXPECT_EQ(ui->topBarCoinsText->text, "240");
 }
 
 TEST_F(EndScreensTest, AfterAChallengeTheMenuReturns) {

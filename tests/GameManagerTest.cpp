@@ -312,13 +312,13 @@ TEST_F(GameManagerTest, FinishingALevelAdvancesStoresAndSchedulesBonusLevels) {
         } else {
             EXPECT_EQ(disk.value("CurrentLevel", -9), c.expectLevel);
             EXPECT_FALSE(disk.contains("CurrentBonusLevel"));
-            // The bonus mark is written after the flush: in the store, not yet in the file.
-            EXPECT_FALSE(disk.contains("isBonusLevel"));
-            EXPECT_EQ(Prefs().HasKey("isBonusLevel"), c.expectBonus);
+            // The pending bonus level reaches the file with the level it follows: a kill right
+            // after the customer loses neither.
+            EXPECT_EQ(disk.contains("isBonusLevel"), c.expectBonus);
             if (c.expectBonus) {
-                EXPECT_EQ(Prefs().GetInt("isBonusLevel"), 1);
+                EXPECT_EQ(disk.value("isBonusLevel", -9), 1);
             }
-            EXPECT_EQ(Prefs().IsDirty(), c.expectBonus);
+            EXPECT_FALSE(Prefs().IsDirty());
         }
         scene.Destroy(manager->sceneObject()->parent());
         scene.FlushDestroyed();

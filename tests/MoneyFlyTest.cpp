@@ -249,6 +249,26 @@ TEST_F(MoneyFlyTest, AWatchedVideoOfTheBagCreditsTenCoinsOfAHundred) {
     EXPECT_EQ(ShopManager::Instance()->coins - before, 1000);
 }
 
+TEST_F(MoneyFlyTest, TheBagsVideoKeepsThePowerUpMark) {
+    // Level 1 starts with item 3: listed for the bag, large enough for a power-up mark.
+    game->currentLevel = 1;
+    game->currentClientItem = 0;
+    BusSystem::CallLevelStart(1);
+    Seconds(6.0f);
+    const Vector2 mark = game->autoPowerupPosition;
+    ASSERT_NE(mark, Vector2(-1.0f));
+    ASSERT_TRUE(bag->activeSelf());
+    scene->FingerDown(bag);
+    Frames(1);
+    ASSERT_TRUE(network->screen().visible);
+    Seconds(15.0f);  // the whole video, more than the mark's 15 seconds with the 6 before
+    ASSERT_TRUE(network->Watch());
+    Frames(1);
+    EXPECT_EQ(game->autoPowerupPosition, mark) << "the mark did not expire under the video";
+    Seconds(9.5f);
+    EXPECT_EQ(game->autoPowerupPosition, Vector2(-1.0f)) << "it expires on the game's own clock";
+}
+
 TEST_F(MoneyFlyTest, WithNoVideoReadyATapHidesTheBagAndNothingFollowsUntilTheNextListedItem) {
     Counter rewards;
     BusSystem::OnRewardedUnlockCoinFly.Subscribe(&rewards, &Counter::Hit);

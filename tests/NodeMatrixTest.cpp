@@ -51,7 +51,25 @@ struct GridListener {
 };
 
 class NodeMatrixTest : public KnitFixture {
+  public:
+    using KnitFixture::PressUndo;
+    using KnitFixture::ReleaseUndo;
+    using KnitFixture::Restart;
+    using KnitFixture::Run;
+
   protected:
+    static int FirstWithEmptyCorner(const std::vector<IntGrid>& patterns) {
+        for (size_t i = 0; i < patterns.size(); ++i)
+            if (patterns[i][0][0] == 0) return static_cast<int>(i);
+        return -1;
+    }
+    static int FirstBonusWithEmptyCorner() {
+        return FirstWithEmptyCorner(PatternManager::bonusLevelsPatternList);
+    }
+    static int FirstChallengeWithEmptyCorner() {
+        return FirstWithEmptyCorner(PatternManager::challengeLevelsPatternList);
+    }
+
     bool IsOn() const { return engine->stickAnimator->GetBool("IsOn"); }
     Vector3 StickPosition() const { return engine->stick->transform()->position(); }
 
@@ -338,6 +356,70 @@ TEST_F(NodeMatrixTest, ARestartDuringTheAutomaticKnittingEndsIt) {
     EXPECT_EQ(engine->currentNode, knitted);
 }
 
+TEST_F(NodeMatrixTest, TheAutomaticKnittingWaitsWhilePausedWithItsBudget) {
+    KnitOwnItem(Filled(10, 10), Vector2(0.0f, 2.0f));
+    Press("Ball0");
+    ASSERT_TRUE(RunUntil([&] { return placed.size() == 6; }, 5.0f));
+    ASSERT_TRUE(game->isAutoLevel);
+    Release("Ball0");
+    game->isPaused = true;  // the shop or the settings opened
+    const size_t before = placed.size();
+    Run(10.0f);
+    EXPECT_EQ(placed.size(), before) << "nothing knits itself under the shop";
+    EXPECT_TRUE(game->isAutoLevel);
+    EXPECT_TRUE(game->isPlaying) << "the item did not end under the shop";
+
+    game->isPaused = false;
+    ASSERT_TRUE(RunUntil([&] { return !game->isAutoLevel; }, 5.0f));
+    // Two hand stitches, then the whole budget of 51 automatic ones.
+    EXPECT_EQ(placed.size(), 2u + 51u);
+}
+
+TEST_F(NodeMatrixTest, TheNeedlesStandOnTheFirstStitchWhenCellZeroHasNone) {
+    // Row 0 holds no stitch and row 1 starts at its far end: the walk begins at (1, 3).
+    const IntGrid grid = {{0, 0, 0, 0}, {0, 1, 1, 1}, {1, 1, 1, 1}};
+    struct Case {
+        const char* what;
+        void (*act)(NodeMatrixTest&);
+    };
+    const Case cases[] = {
+        {"a new item", [](NodeMatrixTest&) {}},
+        {"a restart", [](NodeMatrixTest& t) { t.Restart(); }},
+        {"the unpick tool with nothing knitted",
+         [](NodeMatrixTest& t) {
+             t.PressUndo();
+             t.Run(0.5f);
+             t.ReleaseUndo();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KnitOwnItem(grid);
+        c.act(*this);
+        ExpectSamePlace(StickPosition(), board->GetKnitPositionAt(1, 3));
+        EXPECT_NE(StickPosition(), Vector3(0.0f));
+    }
+    // Bonus and challenge items do not zoom, so nothing moves the needles after the reset.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "bonus" : "challenge");
+        TearDown();
+        SetUp();
+        if (i == 0)
+            StartBonus(FirstBonusWithEmptyCorner());
+        else
+            StartChallenge(FirstChallengeWithEmptyCorner());
+        const auto first = Serpentine(board->GetMatrixPattern()).front();
+        ASSERT_NE(first, std::make_pair(0, 0));
+        ExpectSamePlace(StickPosition(), board->GetKnitPositionAt(first.first, first.second));
+        PressUndo();
+        Run(0.5f);
+        ExpectSamePlace(engine->removeTool->transform()->position(),
+                        board->GetKnitPositionAt(first.first, first.second));
+        ReleaseUndo();
+        ExpectSamePlace(StickPosition(), board->GetKnitPositionAt(first.first, first.second));
+    }
+}
+
 TEST_F(NodeMatrixTest, TheBoardsMarkOnARealItemIsReachedInWalkOrder) {
     StartLevel(1);  // item 3: 101 stitches, two colours; the board marks one at random
     const Vector2 mark = game->autoPowerupPosition;
@@ -556,11 +638,47 @@ TEST_F(NodeMatrixEndTest, ANewItemResetsTheNeedlesOntoItsFirstStitch) {
     EXPECT_EQ(engine->refferencePattern, &board->GetMatrixPattern()) << "the board's own grid";
     const auto first = Serpentine(board->GetMatrixPattern()).front();
     ExpectSamePlace(StickPosition(), board->GetKnitPositionAt(first.first, first.second));
-    EXPECT_EQ(engine->currentX, 0);
-    EXPECT_EQ(engine->currentY, 0);
+    EXPECT_EQ(engine->currentX, first.first) << "the cursor stays on the first stitch";
+    EXPECT_EQ(engine->currentY, first.second);
     // After the zoom the board asks the needles onto the next free stitch again.
     Run(3.0f);
     ExpectSamePlace(StickPosition(), board->GetKnitPositionAt(first.first, first.second));
+}
+
+TEST_F(NodeMatrixEndTest, RetryInTheSecondBeforeTheNextItemRestartsNothing) {
+    StartLevel(1);
+    Run(3.0f);
+    EventCount restarts, interstitials;
+    BusSystem::OnLevelRestart.Subscribe(&restarts, &EventCount::Hit);
+    BusSystem::OnInterstitialClose.Subscribe(&interstitials, &EventCount::Hit);
+    // Item 0 has passed: the game manager has moved on and the end panel's continue was tapped.
+    game->isPlaying = false;
+    game->currentClientItem = 1;
+    BusSystem::CallNextItem();
+    Step(2);
+    Button* retry = Find("restartButton")->GetComponent<Button>();
+    ASSERT_TRUE(retry->IsInteractive());
+    analytics->progressions.clear();
+    retry->Click();
+    Press("Ball0");
+    Run(0.5f);
+    Release("Ball0");
+    EXPECT_EQ(restarts.count, 0);
+    EXPECT_EQ(interstitials.count, 0) << "no interstitial is asked for";
+    EXPECT_FALSE(game->isPlaying);
+    EXPECT_TRUE(placed.empty()) << "no stitch is knitted onto the finished item";
+    EXPECT_TRUE(analytics->progressions.empty()) << "the finished item does not start again";
+
+    // Once the next item is on the board, the same tap restarts it.
+    Run(0.6f);
+    ASSERT_EQ(board->thisT, board->oldPatterns[1]);
+    analytics->progressions.clear();
+    retry->Click();
+    EXPECT_EQ(restarts.count, 1);
+    EXPECT_TRUE(game->isPlaying);
+    ASSERT_FALSE(analytics->progressions.empty());
+    EXPECT_EQ(analytics->progressions.back().name,
+              "Item_" + std::to_string(PatternManager::clientWishList[1][1]));
 }
 
 TEST_F(NodeMatrixEndTest, NeedleSkinsReachBothNeedles) {

@@ -526,6 +526,32 @@ TEST_F(PatternTest, RestartShowsTheTargetAgainAndDrawsANewMark) {
     EXPECT_EQ(ItemStarts(), (std::vector<std::string>{"Item_0", "Item_0"})) << "the item starts again";
 }
 
+TEST_F(PatternTest, ARestartRaisedBeforeTheNextItemIsCurrentChangesNothing) {
+    // Every item-to-item switch of every level; many next items are larger than the one before,
+    // so reading the finished item's grid with the next slot's stitches would go out of bounds.
+    const int levels = static_cast<int>(PatternManager::clientWishList.size());
+    for (int level = 0; level < levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        FinishCustomer();
+        StartLevel(level);
+        Step(1);
+        const int items = static_cast<int>(PatternManager::clientWishList[static_cast<size_t>(level)].size());
+        for (int slot = 1; slot < items; ++slot) {
+            SCOPED_TRACE("slot " + std::to_string(slot));
+            manager->currentClientItem = slot;
+            BusSystem::CallNextItem();
+            Step(2);
+            const size_t starts = ItemStarts().size();
+            const Vector2 mark = manager->autoPowerupPosition;
+            BusSystem::CallLevelRestart();
+            EXPECT_EQ(ItemStarts().size(), starts);
+            EXPECT_EQ(manager->autoPowerupPosition, mark);
+            Run(1.0f);
+            EXPECT_EQ(pattern->thisT, pattern->oldPatterns[static_cast<size_t>(slot)]);
+        }
+    }
+}
+
 TEST_F(PatternTest, ASkinChangeReachesEveryStitchOfEveryItem) {
     StartLevel(0);
     ShopManager* shop = ShopManager::Instance();

@@ -54,6 +54,16 @@ TEST_F(UIManagerTest, ANoticeForThePlayerIsShownOnTheHud) {
     EXPECT_FALSE(Find("noticeStrip")->GetComponent<Image>()->raycastTarget);
 }
 
+TEST_F(UIManagerTest, APurchaseInTheShopShowsTheNewBalanceInTheTopBar) {
+    shop->coins = 1500;
+    BusSystem::CallClientRequestDone();
+    ASSERT_EQ(ui->topBarCoinsText->text, "1500");
+    shop->OpenShop();
+    shop->UnlockItem(false);
+    ASSERT_EQ(shop->coins, 500);
+    EXPECT_EQ(ui->topBarCoinsText->text, "500") << "before the next coin lands";
+}
+
 TEST_F(UIManagerTest, TheChallengeBadgeShowsOnlyForAnUnlockedUnscoredLevel) {
     struct Case {
         std::vector<int> entries;

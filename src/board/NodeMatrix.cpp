@@ -217,12 +217,13 @@ void NodeMatrix::RestartLevel() {
     }
 
     refferencePattern = board ? &board->GetMatrixPattern() : nullptr;
+    // The cursor stays on the first stitch of the walk: cell (0, 0) often holds none, and the
+    // needles and the unpick tool stand where the cursor is. The searches find the same cells from
+    // there, since no row before it holds a stitch.
     currentX = 0;
     currentY = 0;
     GetNextAvailableNode();
     MoveStickToCursor();
-    currentX = 0;
-    currentY = 0;
 }
 
 void NodeMatrix::HandleEndLevel() {
@@ -315,6 +316,8 @@ Routine NodeMatrix::SpawnNodeCorrect() {
     float elapsed = 0.0f;
     timeToSpawn = feverSpeed;
     for (bool first = true;; first = false) {
+        // Paused (settings or shop open): the knitting waits, and its budget with it.
+        while (Game().isPaused) co_await NextFrame();
         GameManager& game = Game();
         // A restart or the end of the customer cleared the power-up: it stops here, before knitting
         // onto the reset item.

@@ -125,7 +125,9 @@ SceneObject* Pattern::StitchAt(int slot, int x, int y) const {
 
 Color Pattern::TranslucentTarget(int slot, int x, int y) const {
     Color c = kMissingColor;
-    if (patternMatrix && slot >= 0 && slot < static_cast<int>(colorArray.size())) {
+    const bool inPattern = patternMatrix && x >= 0 && x < Rows(*patternMatrix) && y >= 0 &&
+                           y < static_cast<int>((*patternMatrix)[static_cast<size_t>(x)].size());
+    if (inPattern && slot >= 0 && slot < static_cast<int>(colorArray.size())) {
         const auto& colors = colorArray[static_cast<size_t>(slot)];
         const int value = (*patternMatrix)[static_cast<size_t>(x)][static_cast<size_t>(y)];
         if (value >= 0 && value < static_cast<int>(colors.size())) c = colors[static_cast<size_t>(value)];
@@ -593,7 +595,18 @@ Routine Pattern::ClientInspectCor() {
     for (int slot = 0; slot < static_cast<int>(oldPatterns.size()); ++slot) LayOutHolder(slot);
 }
 
+bool Pattern::ItemIsCurrent() const {
+    const GameManager& game = Game();
+    if (game.isChallengeLevel || game.isBonusLevel || oldPatterns.empty()) return true;
+    const int slot = game.currentClientItem;
+    return slot >= 0 && slot < static_cast<int>(oldPatterns.size()) &&
+           oldPatterns[static_cast<size_t>(slot)] == thisT;
+}
+
 void Pattern::HandleGameRestart() {
+    // The game manager moves on to the next item a second before the board does: until then the
+    // current pattern is the finished item's, and there is nothing to restart.
+    if (!ItemIsCurrent()) return;
     StopAutoExpiry();
     GameManager& game = Game();
     const int slot = LookSlot();

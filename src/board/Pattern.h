@@ -135,6 +135,9 @@ class Pattern : public ComponentBase<Pattern> {
     void HandleClientInspect();
     Routine ClientInspectCor();
     void HandleGameRestart();
+    /// True once the item of GameManager's currentClientItem is the one the board shows and knits;
+    /// false during the second between an item's end panel and the next item.
+    bool ItemIsCurrent() const;
 
     // Auto power-up ---------------------------------------------------------------------------------
     void SetAutoPowerup();

@@ -1,6 +1,7 @@
 #include "content/ContentParser.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -69,12 +70,37 @@ bool ParseInt(std::string_view word, int* value) {
     return true;
 }
 
+// A decimal number as a designer writes one: a sign, digits with at most one point, and an
+// optional exponent. strtod alone would also take "nan", "inf" and hexadecimal floats.
+bool IsDecimalNumber(std::string_view word) {
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t start = i;
+        while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i;
+        return i - start;
+    };
+    if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+    size_t mantissa = digits();
+    if (i < word.size() && word[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
+        ++i;
+        if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == word.size();
+}
+
 bool ParseFloat(std::string_view word, float* value) {
+    if (!IsDecimalNumber(word)) return false;
     const std::string text(word);
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || v < -1e6 || v > 1e6) return false;
+    if (*end != '\0' || errno != 0 || !std::isfinite(v) || v < -1e6 || v > 1e6) return false;
     *value = static_cast<float>(v);
     return true;
 }

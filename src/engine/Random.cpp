@@ -1,17 +1,26 @@
 #include "engine/Random.h"
 
-uint64_t Random::state = 0x9E3779B97F4A7C15ull;
-
-void Random::InitState(uint64_t seed) {
-    state = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
-}
-
+namespace {
 // splitmix64: small, fast and well distributed.
-uint64_t Random::NextBits() {
+uint64_t SplitMix64(uint64_t& state) {
     uint64_t z = (state += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
+}
+}  // namespace
+
+uint64_t Random::state = 0x9E3779B97F4A7C15ull;
+
+void Random::InitState(uint64_t seed) {
+    // The generator walks its state in steps of one constant, so a state derived from the seed by a
+    // multiple of that step would make seed N + 1 replay seed N one draw later. Mixed, seeds give
+    // unrelated streams.
+    state = SplitMix64(seed);
+}
+
+uint64_t Random::NextBits() {
+    return SplitMix64(state);
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {

@@ -232,6 +232,15 @@ void Scene::Step(float dt) {
     ++Time::frameCount;
 }
 
+void Scene::StepStopped() {
+    MakeCurrent();
+    Time::deltaTime = 0.0f;
+    Time::inFrame = true;
+    FlushDestroyed();
+    Time::inFrame = false;
+    ++Time::frameCount;
+}
+
 void Scene::FingerDown(SceneObject* object) {
     if (!object || !IsAlive(object) || !object->activeInHierarchy()) return;
     for (size_t i = 0; i < object->componentList.size(); ++i) {

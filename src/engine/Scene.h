@@ -4,6 +4,7 @@
 //
 // A frame (Step) runs, in order: Start of new components, Update of every active component,
 // routines, delayed calls, tweens, and finally the destruction of objects destroyed during the frame.
+// StepStopped is a frame with game time stopped, for the time a full-screen ad covers the game.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,10 @@ class Scene {
 
     /// One frame of dt seconds of game time.
     void Step(float dt);
+    /// A frame in which game time stands still, as a phone suspends the game under a full-screen
+    /// ad: no Start, Update, routine, delayed call or tween runs and Time::time stays where it is;
+    /// only the frame count moves on and what was destroyed since the last frame goes.
+    void StepStopped();
 
     /// A finger went down on / was lifted from an object. The components hear it only while the
     /// object is active in the scene.

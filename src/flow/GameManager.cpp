@@ -259,12 +259,12 @@ void GameManager::HandleClientDone() {
     ++currentLevel;
     if (currentLevel >= LevelCount()) currentLevel = 0;
     prefs.SetInt(CURRENT_LEVEL, currentLevel);
-    prefs.Save();
     if (currentLevel % 2 == 0) {
-        // Written after the flush: it reaches the file with the next one (or the save at quit).
+        // Flushed with the level: a kill right after the customer keeps the pending bonus level.
         isBonusLevel = true;
         prefs.SetInt("isBonusLevel", 1);
     }
+    prefs.Save();
 }
 
 void GameManager::UnlockChallengeLevels() {

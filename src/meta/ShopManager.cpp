@@ -303,6 +303,8 @@ void ShopManager::UnlockItem(bool isFree) {
     if (!isFree) {
         coins -= price;
         ShowCoins();
+        // The top-bar counter shows the wallet after every change, not only when a coin lands.
+        BusSystem::CallUpdateCoinUI();
     }
     UnlockRandom(currentGrid);
     ShowShopItems();

@@ -43,6 +43,9 @@ class AdNetworkPort {
     virtual bool IsRewardedVideoAvailable() const = 0;
     virtual void ShowRewardedVideo(const std::string& placementName) = 0;
     virtual void LoadBanner(BannerSize size, BannerPosition position) = 0;
+    /// True while an interstitial or a rewarded video covers the screen (from its show until it
+    /// closes); the game's time stands still meanwhile. The banner never counts.
+    virtual bool IsFullScreenAdShown() const = 0;
     /// Once per frame on the main thread, after the scene's step, with the frame's game time.
     virtual void Update(float deltaTime) = 0;
 
@@ -133,6 +136,7 @@ class LocalAdNetwork : public AdNetworkPort {
     bool IsRewardedVideoAvailable() const override { return rewardedFill && !screenState.visible; }
     void ShowRewardedVideo(const std::string& placementName) override;
     void LoadBanner(BannerSize size, BannerPosition position) override;
+    bool IsFullScreenAdShown() const override { return screenState.visible; }
     void Update(float deltaTime) override;
 
     // The headless runner's commands; each delivers its notifications at once. ---------------------

@@ -2,10 +2,15 @@
 
 #include "engine/Scene.h"
 #include "engine/ui/FingerInput.h"
+#include "ports/AdNetworkPort.h"
 #include "ports/Services.h"
 
 void Frame(Scene& scene, float dt) {
-    scene.Step(dt);
+    // A phone suspends the game under a full-screen ad; the ad itself still counts its seconds.
+    if (AdNetwork().IsFullScreenAdShown())
+        scene.StepStopped();
+    else
+        scene.Step(dt);
     UpdateServices(dt);
 }
 

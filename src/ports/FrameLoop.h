@@ -9,7 +9,8 @@ class FingerInput;
 
 /// Advances the game by dt seconds of game time: starts new components, updates, routines, delayed
 /// calls, tweens, then removes what was destroyed during the frame; then the services deliver their
-/// notifications (UpdateServices).
+/// notifications (UpdateServices). While a full-screen ad is shown the game's time stands still
+/// (Scene::StepStopped) and only the services run, with dt.
 void Frame(Scene& scene, float dt);
 
 /// The frame of a build with a screen: the finger's presses and releases gathered since the last

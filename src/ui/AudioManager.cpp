@@ -24,7 +24,9 @@ void AudioManager::RemapReferences(const CloneMap& map) {
 }
 
 void AudioManager::PlayStitchSound(bool isCorrect) {
-    if (GameManager::Instance()->isBonusLevel) {
+    // A bonus level may be pending while a challenge is played: the challenge decides.
+    const GameManager& game = *GameManager::Instance();
+    if (game.isBonusLevel && !game.isChallengeLevel) {
         PlayBonusMoney();
         return;
     }

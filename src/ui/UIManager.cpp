@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "board/Pattern.h"
 #include "content/PatternManager.h"
 #include "core/BusSystem.h"
 #include "core/ExtensionMethods.h"
@@ -263,6 +264,8 @@ void UIManager::StartChallengeLevel(int level) {
 
 void UIManager::LevelRestart() {
     GameManager& game = Game();
+    // A tap in the second before the next item is on the board restarts nothing.
+    if (game.currentPattern && !game.currentPattern->ItemIsCurrent()) return;
     if (!game.isChallengeLevel && !game.isBonusLevel) {
         SetStreakFill(0.0f);
         SetActive(pBHolder, true);
@@ -562,7 +565,8 @@ Routine UIManager::AnimateEndBox() {
         SetActive(boxPanel, true);
         SetActive(equipButton, false);
         SetActive(loseItButton, true);
-        SetActive(requestBoxGiftButton, true);
+        // With every skin owned a video would give nothing: only leaving the box is offered.
+        SetActive(requestBoxGiftButton, ShopManager::Instance()->HasLockedItem());
     } else {
         SetContinueGate(true);
     }
@@ -574,17 +578,20 @@ void UIManager::RequestRewardedBox() {
 }
 
 void UIManager::ClaimRewardedBox() {
-    SetActive(equipButton, true);
-    SetActive(loseItButton, false);
     SetActive(requestBoxGiftButton, false);
     std::pair<std::string, TexturePtr> reward = ShopManager::Instance()->GetRandomLockedReward();
     if (reward.first.empty()) {
-        // Every skin is already owned: nothing was won, so the box keeps its look.
+        // Every skin was owned by the time the video paid out: nothing was won, so the box stays
+        // closed and only leaving it is offered.
         LogInfo("The gift box found no locked skin to give");
-    } else {
-        if (boxGiftIcon) boxGiftIcon->sprite = reward.second;
-        SetText(boxGiftNameText, "NEW " + UpperCase(reward.first) + "!");
+        SetActive(equipButton, false);
+        SetActive(loseItButton, true);
+        return;
     }
+    SetActive(equipButton, true);
+    SetActive(loseItButton, false);
+    if (boxGiftIcon) boxGiftIcon->sprite = reward.second;
+    SetText(boxGiftNameText, "NEW " + UpperCase(reward.first) + "!");
     if (boxGiftAnimator) boxGiftAnimator->Play("OpenBox");
 }
 
@@ -625,9 +632,8 @@ void UIManager::ShowBonusEndLevel() {
     SetActive(resultHolder(), false);
     if (game.isChallengeLevel) {
         SetText(bonusTextUI, std::to_string(kChallengeReward));
-        ShopManager* shop = ShopManager::Instance();
-        shop->coins += kChallengeReward;
-        shop->SaveInventory();
+        ShopManager::Instance()->AddCoins(kChallengeReward);
+        UpdateCoinUI();
     } else if (game.isBonusLevel) {
         SetText(bonusTextUI, std::to_string(CoinBalance() - beforeCoins));
     }

@@ -86,7 +86,7 @@ TEST_F(ChallengeScript, ARewardedUnlockIsPlayedFromThePanelAndItsBestScoreIsStor
         }
     }
     // The script plays the level seed 1 unlocks.
-    ASSERT_EQ(level, 21);
+    ASSERT_EQ(level, 6);
     const std::string button = "LevelButton " + std::to_string(level);
     EXPECT_EQ(SplitInts(unlocked["prefs"]["ChallengeLevel"].get<std::string>()), levels);
     EXPECT_EQ(unlocked["ui"][button]["text"], "0%");
