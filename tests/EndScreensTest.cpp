@@ -345,6 +345,7 @@ TEST_F(EndScreensTest, WithEverySkinOwnedTheBoxOffersNoVideoAndClaimsNothing) {
     EXPECT_NE(ui->boxGiftAnimator->lastPlayed(), "OpenBox");
     EXPECT_FALSE(Active(ui->equipButton));
     EXPECT_TRUE(Active(ui->loseItButton));
+    Run(0.5f);  // the panel takes no touch in its first moments
     EXPECT_TRUE(Click("loseItButton"));
     EXPECT_TRUE(ui->canContinueBox);
 }

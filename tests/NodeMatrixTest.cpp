@@ -408,6 +408,7 @@ TEST_F(NodeMatrixTest, TheNeedlesStandOnTheFirstStitchWhenCellZeroHasNone) {
             StartBonus(FirstBonusWithEmptyCorner());
         else
             StartChallenge(FirstChallengeWithEmptyCorner());
+        ShowTools();
         const auto first = Serpentine(board->GetMatrixPattern()).front();
         ASSERT_NE(first, std::make_pair(0, 0));
         ExpectSamePlace(StickPosition(), board->GetKnitPositionAt(first.first, first.second));
