@@ -146,3 +146,24 @@ TEST(SimCommand, BadLinesSayWhatIsWrong) {
 }
 
 }  // namespace
+
+TEST(SimCommand, EchoedTextIsEscapedAndCut) {
+    struct Case {
+        std::string text;
+        std::string echoed;
+    };
+    const std::string long80(kEchoLimit, 'a');
+    // 79 ASCII bytes, then a two-byte character across the limit: the cut keeps it whole or not at all.
+    const std::string accented = std::string(kEchoLimit - 1, 'a') + "\xC3\xA9" + "b";
+    const Case cases[] = {
+        {"Ball0", "\"Ball0\""},
+        {"a\tb\r\nc", "\"a\\tb\\r\\nc\""},
+        {"\x1b[31m\x7f\x01", "\"\\x1b[31m\\x7f\\x01\""},
+        {"say \"hi\" \\ there", "\"say \\\"hi\\\" \\\\ there\""},
+        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
+        {long80, "\"" + long80 + "\""},
+        {long80 + "b", "\"" + long80 + "\"... (81 bytes)"},
+        {accented, "\"" + std::string(kEchoLimit - 1, 'a') + "\"... (82 bytes)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EchoQuoted(c.text), c.echoed) << c.text;
+}

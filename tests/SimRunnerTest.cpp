@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SimCommand.h"
 #include "engine/Time.h"
 
 namespace {
@@ -158,6 +159,10 @@ TEST_F(SimRunnerTest, BadLinesExitWithTwoAndNameTheLine) {
          "line 2: unknown command \"bad\""},
         // A script without a final line break still has its last line read.
         {"dump\nquit now", "line 2: quit takes no arguments"},
+        // The script's own text is repeated with its control characters escaped.
+        {"click Ball\x1b[2J\x07\n", "line 1: click: no object named \"Ball\\x1b[2J\\x07\""},
+        {"\x1b]0;hi\x07 1\n", "line 1: unknown command \"\\x1b]0;hi\\x07\""},
+        {"until A\"B\\C inactive\n", "line 1: until: no object named \"A\\\"B\\\\C\""},
     };
     for (const Case& c : cases) {
         SimResult result = Run(c.script);
@@ -166,12 +171,38 @@ TEST_F(SimRunnerTest, BadLinesExitWithTwoAndNameTheLine) {
     }
 }
 
+TEST_F(SimRunnerTest, AHugeNameIsEchoedOnlyInPart) {
+    const std::string name(5 * 1024 * 1024, 'x');
+    SimResult result = Run("press " + name + "\n");
+    EXPECT_EQ(result.status, kSimBadInput);
+    EXPECT_LT(result.err.size(), 300u) << "the message stays short";
+    EXPECT_NE(result.err.find("line 1: press: no object named \"" + std::string(kEchoLimit, 'x') + "\"... (" +
+                              std::to_string(name.size()) + " bytes)"),
+              std::string::npos)
+        << result.err.substr(0, 300);
+}
+
 TEST_F(SimRunnerTest, LinesBeforeABadLineRunAndLinesAfterItDoNot) {
     SimResult result = Run("frames 2\ndump\nbogus\ndump\n");
     EXPECT_EQ(result.status, kSimBadInput);
     std::vector<json> dumps = Dumps(result);
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0]["frame"], 2);
+}
+
+TEST_F(SimRunnerTest, AClickReachesNothingUnderAnOpenPanel) {
+    // The challenge panel covers the menu: its start button is beneath it.
+    SimResult result =
+        Run("until challengeButton active 30\nclick challengeButton\nclick startButton\n"
+            "frames 2\ndump\n");
+    ASSERT_EQ(result.status, kSimOk) << result.err;
+    const std::vector<json> dumps = Dumps(result);
+    ASSERT_EQ(dumps.size(), 1u);
+    const json& dump = dumps[0]["dump"];
+    EXPECT_EQ(dump["ui"]["challengeHolder"]["active"], true);
+    EXPECT_EQ(dump["game"]["isPlaying"], false) << "no level started beneath the panel";
+    for (const json& line : result.lines)
+        EXPECT_NE(line.value("name", ""), "Level_0") << "no level start was reported";
 }
 
 TEST_F(SimRunnerTest, UntilStopsWhenReachedAndTimesOutWithThree) {

@@ -67,9 +67,8 @@ bool ParseCount(std::string_view text, int64_t* out) {
 
 // before "word" after. Built by appending: g++ 12 warns falsely (-Wrestrict) on "literal" + string.
 std::string Quoted(std::string_view before, std::string_view word, std::string_view after) {
-    std::string text;
-    text.reserve(before.size() + word.size() + after.size() + 2);
-    text.append(before).append(1, '"').append(word).append(1, '"').append(after);
+    std::string text(before);
+    text.append(EchoQuoted(word)).append(after);
     return text;
 }
 
@@ -88,6 +87,48 @@ SimLine Ok(SimCommand command) {
 }
 
 }  // namespace
+
+std::string EchoQuoted(std::string_view text) {
+    size_t shown = text.size();
+    if (shown > kEchoLimit) {
+        shown = kEchoLimit;
+        // Back to the start of a UTF-8 character, so that the cut leaves no half of one.
+        while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+    }
+    std::string out(1, '"');
+    for (char c : text.substr(0, shown)) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                if (u < 0x20 || u == 0x7F) {
+                    static const char kHex[] = "0123456789abcdef";
+                    out += "\\x";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+    if (shown < text.size()) out.append("... (").append(std::to_string(text.size())).append(" bytes)");
+    return out;
+}
 
 int64_t SecondsToFrames(double seconds) {
     return std::llround(seconds * kFramesPerSecond);

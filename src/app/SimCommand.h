@@ -42,3 +42,12 @@ SimLine ParseSimLine(std::string_view line);
 
 /// Seconds of game time as whole frames at the runner's fixed step (rounded to the nearest frame).
 int64_t SecondsToFrames(double seconds);
+
+/// Longest part of a script's own text that a message repeats, in bytes.
+constexpr size_t kEchoLimit = 80;
+
+/// A piece of a script line as a message repeats it, in double quotes: control characters, quotes
+/// and backslashes escaped (\n, \t, \x1b, ...), and cut after kEchoLimit bytes (at a character
+/// boundary) with the full length said, so that a terminal shows what was there and a huge line
+/// does not flood it.
+std::string EchoQuoted(std::string_view text);

@@ -1,18 +1,19 @@
 #include "app/SimInput.h"
 
+#include <algorithm>
+
+#include "engine/Camera.h"
+#include "engine/Collider.h"
 #include "engine/Scene.h"
+#include "engine/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FingerInput.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UIRect.h"
 #include "ports/AdNetworkPort.h"
 #include "ports/Services.h"
 
-namespace SimInput {
-
 namespace {
-// The button a finger on this object reaches (its own Button), or null for a 3D object.
-Button* ButtonOf(SceneObject& object) {
-    return object.GetComponent<Button>();
-}
-
 // A full-screen ad covers the game: a finger that goes down reaches nothing behind it.
 bool AdCoversTheScreen() {
     const LocalAdNetwork* ads = InstalledLocalServices().ads;
@@ -20,32 +21,74 @@ bool AdCoversTheScreen() {
 }
 }  // namespace
 
-void Press(Scene& scene, SceneObject& object) {
-    if (AdCoversTheScreen()) return;
-    if (Button* button = ButtonOf(object)) {
-        button->Press();
-        return;
-    }
-    scene.FingerDown(&object);
+std::optional<Vector2> SimInput::CentreOf(SceneObject& object) const {
+    if (const UIRect* rect = object.GetComponent<UIRect>()) return rect->screenRect().center();
+    const BoxCollider* box = object.GetComponent<BoxCollider>();
+    const Camera* camera = scene.FindObjectOfType<Camera>();
+    if (!box || !camera) return std::nullopt;
+    const Vector3 seen = camera->WorldToScreenPoint(object.transform()->TransformPoint(box->center));
+    if (seen.z <= 0.0f) return std::nullopt;  // behind the camera
+    return Vector2(seen.x, seen.y);
 }
 
-void Release(Scene& scene, SceneObject& object) {
-    if (Button* button = ButtonOf(object)) {
-        button->Release();
-        return;
-    }
-    scene.FingerUp(&object);
+SimInput::Touch SimInput::Reach(SceneObject& object) const {
+    if (!object.activeInHierarchy()) return {};
+    const std::optional<Vector2> centre = CentreOf(object);
+    if (!centre) return {object.GetComponent<Button>(), &object};
+    UIInput ui(scene);
+    if (SceneObject* top = ui.Raycast(*centre)) return {UIInput::ButtonOf(top), nullptr};
+    // Nothing of the interface there: an interface element without a touchable graphic still takes
+    // its own touch; a 3D object gets it when its collider is the nearest under the finger.
+    if (Button* own = object.GetComponent<Button>()) return {own, nullptr};
+    return {nullptr, FingerInput::Raycast(scene, *centre)};
 }
 
-void Click(Scene& scene, SceneObject& object) {
+void SimInput::Down(const Touch& touch) {
+    if (touch.button)
+        touch.button->Press();
+    else if (touch.object)
+        scene.FingerDown(touch.object);
+}
+
+void SimInput::Up(const Touch& touch) {
+    if (touch.button && scene.IsAlive(touch.button))
+        touch.button->Release();
+    else if (touch.object && scene.IsAlive(touch.object))
+        scene.FingerUp(touch.object);
+}
+
+void SimInput::Press(SceneObject& object) {
     if (AdCoversTheScreen()) return;
-    if (Button* button = ButtonOf(object)) {
-        button->Click();
+    const Touch touch = Reach(object);
+    held.erase(std::remove_if(held.begin(), held.end(), [&](const Held& h) { return h.named == &object; }),
+               held.end());
+    held.push_back({&object, touch});
+    Down(touch);
+}
+
+void SimInput::Release(SceneObject& object) {
+    auto it = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.named == &object; });
+    if (it == held.end()) {
+        // Nothing was pressed under that name: the lift goes to the object itself, which ignores
+        // a lift it was not pressed for.
+        Up({object.GetComponent<Button>(), &object});
+        return;
+    }
+    const Touch touch = it->touch;
+    held.erase(it);
+    Up(touch);
+}
+
+void SimInput::Click(SceneObject& object) {
+    if (AdCoversTheScreen()) return;
+    const Touch touch = Reach(object);
+    if (touch.button) {
+        touch.button->Click();
         return;
     }
     // The scene checks again before delivering the lift, so a press that hid the object ends there.
-    scene.FingerDown(&object);
-    scene.FingerUp(&object);
+    if (touch.object) {
+        scene.FingerDown(touch.object);
+        scene.FingerUp(touch.object);
+    }
 }
-
-}  // namespace SimInput

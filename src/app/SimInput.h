@@ -1,16 +1,50 @@
 #pragma once
-// A finger on a named thing, as the runner's press, release and click commands deliver it: an
-// interface button gets the toolkit's press and release (which do nothing on a hidden or
-// non-interactable button, as on a screen); any other object gets the scene's finger down and up,
-// which reach its components only while it is active. While the offline network shows a
-// full-screen ad, a press or a tap reaches nothing (as in the window); a release still lifts the
-// finger from what it held.
+// A finger on a named thing, as the runner's press, release and click commands deliver it. The
+// finger goes down where it would on a screen: at the centre of the named object (an interface
+// element's rectangle, or the main camera's view of a 3D object's collider), to whatever is
+// topmost there, as the window's hit-testing finds it. A panel over a button takes the touch and
+// the button gets nothing; the interface comes before the 3D scene. A hidden object gets nothing,
+// and a button that is not interactable does nothing, as on a screen. An object that is not on the
+// screen at all (no rectangle, no collider or no camera) gets the finger itself.
+//
+// A release lifts the finger from whatever the press of that name reached. While the offline
+// network shows a full-screen ad, a press or a tap reaches nothing (as in the window); a release
+// still lifts the finger from what it held.
+#include <optional>
+#include <vector>
+
+#include "engine/Math.h"
+
+class Button;
 class Scene;
 class SceneObject;
 
-namespace SimInput {
-void Press(Scene& scene, SceneObject& object);
-void Release(Scene& scene, SceneObject& object);
-/// Press and release in the same frame: a tap.
-void Click(Scene& scene, SceneObject& object);
-}  // namespace SimInput
+class SimInput {
+  public:
+    explicit SimInput(Scene& scene) : scene(scene) {}
+
+    void Press(SceneObject& object);
+    void Release(SceneObject& object);
+    /// Press and release in the same frame: a tap.
+    void Click(SceneObject& object);
+
+  private:
+    /// What a finger on the named object reaches: an interface button, a 3D object, or nothing.
+    struct Touch {
+        Button* button = nullptr;
+        SceneObject* object = nullptr;
+    };
+    struct Held {
+        SceneObject* named;
+        Touch touch;
+    };
+
+    /// Where a finger on the object goes down, on the reference screen; none when it is not on it.
+    std::optional<Vector2> CentreOf(SceneObject& object) const;
+    Touch Reach(SceneObject& object) const;
+    void Down(const Touch& touch);
+    void Up(const Touch& touch);
+
+    Scene& scene;
+    std::vector<Held> held;
+};

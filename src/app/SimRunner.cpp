@@ -115,6 +115,7 @@ class SimSession : public SimDriver {
     std::ostream& out;
     std::ostream& err;
     std::unique_ptr<Scene> scene;
+    std::unique_ptr<SimInput> input;
     LogSink previousLog;
     WallClockSource previousClock;
     bool clockInstalled = false;
@@ -186,11 +187,13 @@ bool SimSession::Start() {
 
     scene = std::make_unique<Scene>();
     BuildGameScene(*scene);
+    input = std::make_unique<SimInput>(*scene);
     return true;
 }
 
 SimSession::~SimSession() {
     // The scene goes first, while its last words can still be printed.
+    input.reset();
     scene.reset();
     if (tracing == this) {
         BusSystem::traceHook = nullptr;
@@ -257,13 +260,13 @@ SimSession::Outcome SimSession::Execute(const SimCommand& command, int lineNumbe
             SceneObject* object = scene->Find(command.name);
             if (!object)
                 return Fail(kSimBadInput, lineNumber,
-                            std::string(verb) + ": no object named \"" + command.name + "\"");
+                            std::string(verb) + ": no object named " + EchoQuoted(command.name));
             if (command.kind == Kind::Press)
-                SimInput::Press(*scene, *object);
+                input->Press(*object);
             else if (command.kind == Kind::Release)
-                SimInput::Release(*scene, *object);
+                input->Release(*object);
             else
-                SimInput::Click(*scene, *object);
+                input->Click(*object);
             return {};
         }
         case Kind::Dump: {
@@ -294,7 +297,7 @@ SimSession::Outcome SimSession::Execute(const SimCommand& command, int lineNumbe
         case Kind::Until: {
             const SceneObject* object = scene->Find(command.name);
             if (!object)
-                return Fail(kSimBadInput, lineNumber, "until: no object named \"" + command.name + "\"");
+                return Fail(kSimBadInput, lineNumber, "until: no object named " + EchoQuoted(command.name));
             // An object destroyed while waiting is no longer active in the scene.
             auto reached = [&] {
                 const SceneObject* now = scene->Find(command.name);
@@ -306,7 +309,7 @@ SimSession::Outcome SimSession::Execute(const SimCommand& command, int lineNumbe
                     char seconds[32];
                     std::snprintf(seconds, sizeof seconds, "%g", command.seconds);
                     return Fail(kSimUntilTimeout, lineNumber,
-                                "until: \"" + command.name + "\" did not become " +
+                                std::string("until: ") + EchoQuoted(command.name) + " did not become " +
                                     (command.on ? "active" : "inactive") + " within " + seconds + " s");
                 }
                 Step();

@@ -144,7 +144,7 @@ TEST_F(GameRenderTest, TheMenuShowsItsButtonsAndTheShopCoversTheTable) {
     EXPECT_GT(light, 50) << "the label";
     EXPECT_GT(other, 2000) << "the button";
 
-    SimInput::Click(*scene, *shopButton);
+    SimInput(*scene).Click(*shopButton);
     Run(1.0f);
     const PixelImage shop = Draw();
     // The table's colour filled the middle of the menu; the shop's panel covers it.
@@ -167,7 +167,7 @@ TEST_F(GameRenderTest, TheEndOfCustomerScreenCoversTheTableAndShowsTheAverage) {
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start->activeInHierarchy()) << "the customer has told the request";
     const PixelImage menu = Draw();
-    SimInput::Click(*scene, *start);
+    SimInput(*scene).Click(*start);
     Run(1.0f);
     // Three items knitted perfectly; the board lays them out and offers the skip screen.
     game->currentClientPercentage = 3.0f;

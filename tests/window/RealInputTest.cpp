@@ -67,7 +67,7 @@ Layout FindLayout() {
         if (start && start->activeInHierarchy() && start->GetComponent<UIRect>()) {
             layout.start = WindowPoint(start->GetComponent<UIRect>()->screenRect().center());
             if (const Image* face = start->GetComponent<Image>()) layout.startColor = face->drawColor();
-            SimInput::Click(scene, *start);
+            SimInput(scene).Click(*start);
             run(3.0f);
             const Camera* camera = scene.FindObjectOfType<Camera>();
             GameManager* game = GameManager::Instance();

@@ -133,7 +133,7 @@ class ScreenFixture : public ::testing::Test {
     void Tap(const std::string& name) {
         SceneObject* object = Find(name);
         ASSERT_NE(object, nullptr) << name;
-        SimInput::Click(*scene, *object);
+        SimInput(*scene).Click(*object);
     }
 
     /// The menu of a fresh run at `level`: the customer has told the request.
