@@ -6,17 +6,21 @@
 //     (229 stitches with a translucent target stitch each and the rest of the 500-stitch pool idle,
 //     one stitch recoloured per frame; and the whole pool shown at once), under a small HUD.
 //   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_frame
-// BM_GameLargestItem/draw:1, medians of 5 on a shared 15-core machine (the figures move by a third
-// and more with its load): LP_NUM_THREADS=1 11.7-12.3 ms, LP_NUM_THREADS=2 7.0-7.5 ms, 4 to 15
-// threads 4.3-4.5 ms (no faster past 4); 16 draw calls, 8.9k triangles. tools/frame-instructions.sh
-// counts 74.5 million instructions a frame on one thread (the table about 28 million of them:
-// KNIT_BENCH_HIDE=Table). The game's stitch in the stand-ins (stitch:3) on 2 threads: the largest
-// item 5.6-8.3 ms and the whole pool 5.1-8.8 ms from run to run, the empty frame (BM_EmptyTable)
-// 1.1-1.8 ms. Counters: cpu_ms is the work of all threads per frame, uploads what was sent to GL
-// again in the last frame.
-// Before the fill pass (one texture sample where there was a branch per mode in the interface,
-// untextured surfaces finished per vertex, no mipmaps for the table's tiles, stitches of half
-// spheres): 18.9, 11.6 and 5.3 ms, 14.4k triangles, 99.4 million instructions. Before the first
+// BM_GameLargestItem/draw:1 draws, after each game frame, the floor of a frame (one textured
+// full-screen quad, FloorQuad) and prints it beside the game's: floor_ms, and vs_floor the ratio.
+// Medians of 3 on a shared 15-core machine under a load of 40 to 60 (the figures move by a third
+// and more with its load): LP_NUM_THREADS=1 13.5 ms against a floor of 6.0 ms (2.2x),
+// LP_NUM_THREADS=2 10.0 against 5.7 ms (2.0x); 16 draw calls, 8.9k triangles.
+// tools/frame-instructions.sh counts 73.1 million instructions a frame on one thread against 19.7
+// million for the floor (3.7x); the table is 26.1 million of them (KNIT_BENCH_HIDE=Table: 47.0), the
+// HUD's canvases 3.7 million. The game's stitch in the stand-ins (stitch:3) on 2 threads: the
+// largest item 5.6-8.3 ms and the whole pool 5.1-8.8 ms from run to run, the empty frame
+// (BM_EmptyTable) 1.1-1.8 ms. Counters: cpu_ms is the work of all threads per game frame, uploads
+// what was sent to GL again in the last frame.
+// Before the ad overlay change: 11.7-12.3, 7.0-7.5 and 4.3-4.5 ms (4 to 15 threads), 74.5 million
+// instructions. Before the fill pass (one texture sample where there was a branch per mode in the
+// interface, untextured surfaces finished per vertex, no mipmaps for the table's tiles, stitches of
+// half spheres): 18.9, 11.6 and 5.3 ms, 14.4k triangles, 99.4 million instructions. Before the first
 // pass (48-triangle stitches, view culling, opaque knitted stitches, one-sided mirrored meshes):
 // 27.1, 17.4 and 8.3 ms with 26 calls and 21.6k triangles.
 #include <benchmark/benchmark.h>
@@ -24,11 +28,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/Pattern.h"
 #include "content/PatternManager.h"
@@ -45,6 +51,7 @@
 #include "ports/OutputEvents.h"
 #include "render/GLCapture.h"
 #include "render/GLRenderer.h"
+#include "render/GLShader.h"
 #include "scene/BoardScene.h"
 #include "scene/GameScene.h"
 #include "scene/Primitives.h"
@@ -206,6 +213,84 @@ __attribute__((noinline)) void MeasuredFrames(Scene& scene, GLRenderer& renderer
     RenderFrames(scene, renderer, count);
 }
 
+// The floor of a frame under a software renderer: one full-screen quad sampling a 512 x 512
+// texture (linear, no mipmaps, tiled twice across), then glFinish. The table alone costs about as
+// much; a frame cannot cost less than its one full-screen surface.
+class FloorQuad {
+  public:
+    bool Create() {
+        const char* vertex = R"(
+layout(location = 0) in vec2 aCorner;
+out vec2 vUv;
+void main() {
+    vUv = aCorner + 1.0;
+    gl_Position = vec4(aCorner, 0.0, 1.0);
+}
+)";
+        const char* fragment = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv);
+}
+)";
+        program = BuildProgram("floor quad", vertex, fragment);
+        if (!program) return false;
+        std::vector<uint8_t> texels(512 * 512 * 4);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>((i * 37) >> 4);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 512, 512, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindVertexArray(0);
+        return true;
+    }
+    ~FloorQuad() {
+        if (program) glDeleteProgram(program);
+        if (texture) glDeleteTextures(1, &texture);
+        if (buffer) glDeleteBuffers(1, &buffer);
+        if (vao) glDeleteVertexArrays(1, &vao);
+    }
+    void Draw(int width, int height) const {
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(program);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindVertexArray(0);
+        glFinish();
+    }
+
+  private:
+    GLuint program = 0, texture = 0, buffer = 0, vao = 0;
+};
+
+// The floor's frames that tools/frame-instructions.sh counts with FLOOR=1.
+__attribute__((noinline)) void MeasuredFloorFrames(const FloorQuad& floor, int count) {
+    for (int i = 0; i < count; ++i) floor.Draw(540, 960);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_GameLargestItem(benchmark::State& state) {
     const bool draw = state.range(0) != 0;
     if (!SharedContext()) {
@@ -241,32 +326,56 @@ void BM_GameLargestItem(benchmark::State& state) {
     const int stitches = game->currentPattern ? game->currentPattern->GetTotalNodes() : 0;
     target.Bind();
     // KNIT_BENCH_FRAMES=N (for the instruction count): N frames after 20 to warm up, then nothing.
+    FloorQuad floor;
+    if (draw && !floor.Create()) {
+        state.SkipWithError("the floor quad cannot be drawn");
+        return;
+    }
     const char* frames = draw ? std::getenv("KNIT_BENCH_FRAMES") : nullptr;
     if (frames) {
         const int count = std::max(1, std::atoi(frames));
         RenderFrames(*scene, renderer, 20);
         MeasuredFrames(*scene, renderer, count);
+        for (int i = 0; i < 20; ++i) floor.Draw(540, 960);
+        MeasuredFloorFrames(floor, count);
         std::printf("measured frames: %d\n", count);
     }
     int restarts = 0;
-    const double cpuBefore = ProcessCpuMs();
+    double gameSeconds = 0.0, floorSeconds = 0.0, gameCpuMs = 0.0;
     for (auto _ : state) {
-        if (frames) continue;
+        if (frames) {
+            state.SetIterationTime(1e-3);  // counted above; the benchmark library needs a time
+            continue;
+        }
         if (!game->isPlaying) {
             ++restarts;
-            state.PauseTiming();
             if (ball) scene->FingerUp(ball);
             start();
-            state.ResumeTiming();
         }
+        const double cpuBefore = ProcessCpuMs();
+        const auto frameStart = std::chrono::steady_clock::now();
         Frame(*scene, kFrameStep, nullptr, draw ? &renderer : nullptr);
         if (draw) glFinish();
+        const double frameTime = SecondsSince(frameStart);
+        gameCpuMs += ProcessCpuMs() - cpuBefore;
+        state.SetIterationTime(frameTime);
+        gameSeconds += frameTime;
+        if (draw) {
+            // The floor's frame right after the game's, on the same target and threads.
+            const auto floorStart = std::chrono::steady_clock::now();
+            floor.Draw(540, 960);
+            floorSeconds += SecondsSince(floorStart);
+        }
     }
     if (const char* shot = std::getenv("KNIT_BENCH_SHOT")) WritePng(shot, ReadFramebuffer(0, 0, 540, 960));
     GLRenderTarget::BindDefault();
     const RenderStats& stats = renderer.stats();
     // All threads' work per frame: steadier than the wall time on a loaded machine.
-    state.counters["cpu_ms"] = (ProcessCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = gameCpuMs / static_cast<double>(state.iterations());
+    if (draw && floorSeconds > 0.0) {
+        state.counters["floor_ms"] = floorSeconds * 1e3 / static_cast<double>(state.iterations());
+        state.counters["vs_floor"] = gameSeconds / floorSeconds;
+    }
     state.counters["uploads"] = stats.meshUploads + stats.textureUploads;
     state.counters["stitches"] = stitches;
     state.counters["restarts"] = restarts;
@@ -278,5 +387,12 @@ void BM_GameLargestItem(benchmark::State& state) {
     SetOutputSink(std::move(previous));
 }
 // draw 0: the game's update alone, for comparison; draw 1: update, render and glFinish.
-BENCHMARK(BM_GameLargestItem)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The time is the game's frame alone (a restart of the item is left out); with draw 1 each
+// iteration also draws the floor quad, reported as floor_ms, and vs_floor is the ratio.
+BENCHMARK(BM_GameLargestItem)
+    ->ArgName("draw")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 }  // namespace
