@@ -70,3 +70,37 @@ TEST_F(KnittingViewTest, EveryItemIsWhollyInSightAndClearOfTheHud) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the HUD says: the streak bar is labelled, the two power-up badges never lie on each other or
+// on the item, and a failed item's TRY AGAIN says what passes.
+TEST_F(KnittingViewTest, TheHudSaysWhatEachBarMeansAndWhatPasses) {
+    StartLevel(1);  // item 3: two yarns
+    SceneObject* label = Find("streakLabel");
+    ASSERT_TRUE(Shown(label));
+    EXPECT_EQ(label->GetComponent<Text>()->text, "STREAK");
+    ui->coinBonusObject->SetActive(true);
+    ui->autoBonusObject->SetActive(true);
+    const Rect rush = ScreenRectOf(ui->coinBonusObject), autoKnit = ScreenRectOf(ui->autoBonusObject);
+    const Rect item = ItemBox(game->currentPattern->thisT);
+    EXPECT_FALSE(Overlap(rush, autoKnit)) << "the badges lie on each other";
+    EXPECT_FALSE(Overlap(rush, item));
+    EXPECT_FALSE(Overlap(autoKnit, item));
+    EXPECT_FALSE(Overlap(rush, ScreenRectOf(ui->pBHolder)));
+    Draw("badges");
+    ui->coinBonusObject->SetActive(false);
+    ui->autoBonusObject->SetActive(false);
+
+    KnitCurrentItem(false);  // every stitch in the wrong yarn
+    ASSERT_TRUE(RunUntil([&] { return Shown(ui->restartForceButton); }, 5.0f));
+    Run(1.6f);
+    SceneObject* need = Find("restartForceNeedLabel");
+    ASSERT_TRUE(Shown(need));
+    EXPECT_EQ(need->GetComponent<Text>()->text, "60% Match needed");
+    EXPECT_FALSE(Overlap(ScreenRectOf(ui->restartForceButton), item)) << "TRY AGAIN hides the item";
+    EXPECT_FALSE(Overlap(ScreenRectOf(ui->resultHolder()), item)) << "the result hides the item";
+    Draw("failed");
+}
+
+}  // namespace
