@@ -300,14 +300,22 @@ TexturePtr StitchIcon(int variant) {
 // Backgrounds: 128 x 128 tiles, one over the whole table top.
 constexpr int kTile = 128;
 
+// Drawn when first shown: the table shows one background, the shop the others.
 TexturePtr Tile(const std::string& name, const std::function<Color(int, int)>& pixel) {
-    TexturePtr t = std::make_shared<Texture>(name, kTile, kTile);
-    t->repeat = true;
-    // One tile covers the whole table top, so both camera views show every texel over several
-    // screen pixels, even at the far edge: no mipmaps (the table fills the screen).
-    t->mipmaps = false;
-    for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x) t->SetPixel(x, y, pixel(x, y));
+    auto flags = [](Texture& t) {
+        t.repeat = true;
+        // One tile covers the whole table top, so both camera views show every texel over several
+        // screen pixels, even at the far edge: no mipmaps (the table fills the screen).
+        t.mipmaps = false;
+    };
+    TexturePtr t = Texture::Deferred(name, kTile, kTile, [name, pixel, flags] {
+        TexturePtr drawn = std::make_shared<Texture>(name, kTile, kTile);
+        flags(*drawn);
+        for (int y = 0; y < kTile; ++y)
+            for (int x = 0; x < kTile; ++x) drawn->SetPixel(x, y, pixel(x, y));
+        return drawn;
+    });
+    flags(*t);
     return t;
 }
 

@@ -82,9 +82,9 @@ std::vector<float> Silence(double seconds) {
     return std::vector<float>(static_cast<size_t>(seconds * kSampleRate), 0.0f);
 }
 
-AudioClipPtr Finish(const char* name, std::vector<float>& buffer, float peak) {
+std::vector<float> Finish(std::vector<float>& buffer, float peak) {
     Normalise(buffer, peak);
-    return AudioClip::FromFloat(name, buffer, kSampleRate);
+    return std::move(buffer);
 }
 
 const std::vector<Partial> kPluck = {{1.0, 1.0, 0.06}, {2.0, 0.35, 0.035}, {3.0, 0.12, 0.02}};
@@ -94,19 +94,19 @@ const std::vector<Partial> kBell = {{0.5, 0.35, 0.9},  {1.0, 1.0, 0.6},  {1.25, 
                                     {1.5, 0.25, 0.35}, {2.0, 0.3, 0.25}, {3.0, 0.1, 0.12}};
 const std::vector<Partial> kCoin = {{1.0, 1.0, 0.12}, {3.0, 0.25, 0.05}, {5.0, 0.08, 0.03}};
 
-AudioClipPtr CorrectStitch() {
+std::vector<float> CorrectStitch() {
     auto b = Silence(0.16);
     AddNote(b, 0.0, MidiToHz(76), 1.0, kPluck, 0.16);  // E5
-    return Finish("stitch", b, 0.5f);
+    return Finish(b, 0.5f);
 }
 
-AudioClipPtr WrongStitch() {
+std::vector<float> WrongStitch() {
     auto b = Silence(0.2);
     AddNote(b, 0.0, MidiToHz(57), 1.0, kMutedPluck, 0.2, 0.004, false, -0.08);  // A3, sagging
-    return Finish("stitchWrong", b, 0.5f);
+    return Finish(b, 0.5f);
 }
 
-AudioClipPtr ButtonPop() {
+std::vector<float> ButtonPop() {
     // A sine whose pitch drops fast: a soft "pop".
     auto b = Silence(0.09);
     double phase = 0.0;
@@ -118,33 +118,39 @@ AudioClipPtr ButtonPop() {
         const double tail = std::min((0.09 - t) / 0.01, 1.0);
         b[i] = static_cast<float>(env * tail * std::sin(phase));
     }
-    return Finish("button", b, 0.6f);
+    return Finish(b, 0.6f);
 }
 
-AudioClipPtr ObjectiveChime() {
+std::vector<float> ObjectiveChime() {
     auto b = Silence(1.1);
     const int notes[] = {84, 88, 91, 96};  // C6 E6 G6 C7
     for (int i = 0; i < 4; ++i)
         AddNote(b, 0.09 * i, MidiToHz(notes[i]), 1.0 - 0.1 * i, kChime, 1.1 - 0.09 * i);
-    return Finish("unlockChime", b, 0.6f);
+    return Finish(b, 0.6f);
 }
 
-AudioClipPtr EndBells() {
+std::vector<float> EndBells() {
     auto b = Silence(1.8);
     AddNote(b, 0.0, MidiToHz(79), 1.0, kBell, 1.8, 0.002);    // G5
     AddNote(b, 0.18, MidiToHz(84), 0.8, kBell, 1.62, 0.002);  // C6
-    return Finish("endBells", b, 0.65f);
+    return Finish(b, 0.65f);
 }
 
-AudioClipPtr BonusCoin() {
+std::vector<float> BonusCoin() {
     auto b = Silence(0.4);
     AddNote(b, 0.0, MidiToHz(83), 0.8, kCoin, 0.08);   // B5
     AddNote(b, 0.07, MidiToHz(88), 1.0, kCoin, 0.33);  // E6
-    return Finish("coin", b, 0.45f);
+    return Finish(b, 0.45f);
 }
 
+// Each effect is synthesised when a port first plays it (the recorder never does).
 std::vector<AudioClipPtr> BuildEffects() {
-    return {CorrectStitch(), ButtonPop(), ObjectiveChime(), EndBells(), BonusCoin(), WrongStitch()};
+    auto later = [](const char* name, std::vector<float> (*make)()) {
+        return AudioClip::Deferred(name, make, kSampleRate);
+    };
+    return {
+        later("stitch", &CorrectStitch), later("button", &ButtonPop), later("unlockChime", &ObjectiveChime),
+        later("endBells", &EndBells),    later("coin", &BonusCoin),   later("stitchWrong", &WrongStitch)};
 }
 
 // The loop: 8 bars of 4 beats at 100 beats a minute, two bars per chord.

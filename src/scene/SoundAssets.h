@@ -21,7 +21,7 @@ namespace SoundAssets {
 constexpr int kEffectCount = 6;
 constexpr int kSampleRate = 44100;
 
-/// The six effects; index = effect number.
+/// The six effects; index = effect number. Deferred clips, like the loop.
 const std::vector<AudioClipPtr>& Effects();
 /// A deferred clip: its samples are synthesised when a port first plays them (Ready()).
 AudioClipPtr MusicLoop();
