@@ -80,15 +80,18 @@ float ArcDistance(Vector2 p, Vector2 c, float radius, float fromDeg, float toDeg
 }
 
 // Draws the shape (a signed distance over icon coordinates, y up) in white.
+// Drawn when first shown (the panel is closed at start).
 TexturePtr DrawIcon(const char* name, const std::function<float(Vector2)>& distance) {
-    auto texture = std::make_shared<Texture>(name, kIconSize, kIconSize, Color(1.0f, 1.0f, 1.0f, 0.0f));
-    for (int y = 0; y < kIconSize; ++y)
-        for (int x = 0; x < kIconSize; ++x) {
-            // Texture rows run from the top; the shapes are drawn with y up.
-            const Vector2 p(x + 0.5f, kIconSize - y - 0.5f);
-            texture->SetPixel(x, y, Color(1.0f, 1.0f, 1.0f, Coverage(distance(p))));
-        }
-    return texture;
+    return Texture::Deferred(name, kIconSize, kIconSize, [name, distance] {
+        auto texture = std::make_shared<Texture>(name, kIconSize, kIconSize, Color(1.0f, 1.0f, 1.0f, 0.0f));
+        for (int y = 0; y < kIconSize; ++y)
+            for (int x = 0; x < kIconSize; ++x) {
+                // Texture rows run from the top; the shapes are drawn with y up.
+                const Vector2 p(x + 0.5f, kIconSize - y - 0.5f);
+                texture->SetPixel(x, y, Color(1.0f, 1.0f, 1.0f, Coverage(distance(p))));
+            }
+        return texture;
+    });
 }
 
 float Speaker(Vector2 p) {
