@@ -532,3 +532,23 @@ TEST_F(ShopSceneTest, TheShopScreenWorksThroughItsNamedControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// A price the wallet cannot pay shows the unlock control faded; a coin that makes it affordable,
+// or a purchase that makes the next one too dear, changes the look at once.
+TEST_F(ShopSceneTest, TheUnlockControlFadesWhileItsPriceIsOutOfReach) {
+    shop->coins = 999;
+    ASSERT_TRUE(ButtonNamed("shopButton")->Click());
+    const Image* face = scene.Find("shopUnlockButton")->GetComponent<Image>();
+    ASSERT_NE(face, nullptr);
+    const float faded = face->color.a;
+    shop->AddCoins(1);
+    const float full = face->color.a;
+    EXPECT_LT(faded, full * 0.6f) << "999 coins do not pay 1000";
+    ASSERT_TRUE(ButtonNamed("shopUnlockButton")->Click());
+    EXPECT_EQ(shop->coins, 0);
+    EXPECT_FLOAT_EQ(face->color.a, faded) << "the next needle costs 1000 again";
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "meta/ShopManager.h"
 
+#include "engine/ui/Image.h"
+
 #include <cassert>
 #include <climits>
 #include <string>
@@ -273,6 +275,22 @@ void ShopManager::ShowShopItems() {
     if (unlockButton) unlockButton->SetActive(!complete);
     if (rewardedUnlockButton) rewardedUnlockButton->SetActive(!complete);
     if (!complete && unlockButtonText) unlockButtonText->text = std::to_string(NextPrice(currentGrid));
+    ShowUnlockAffordable();
+}
+
+void ShopManager::ShowUnlockAffordable() {
+    // A price the wallet cannot pay shows the control faded (a tap on it still buys nothing, as
+    // before); it takes its colour back as soon as the coins are there.
+    if (!unlockButton) return;
+    Image* face = unlockButton->GetComponent<Image>();
+    if (!face) return;
+    if (!unlockColorKept) {
+        unlockColor = face->color;
+        unlockColorKept = true;
+    }
+    const bool affordable = coins >= NextPrice(currentGrid);
+    face->color =
+        affordable ? unlockColor : Color(unlockColor.r, unlockColor.g, unlockColor.b, unlockColor.a * 0.45f);
 }
 
 bool ShopManager::UnlockRandom(int category) {
@@ -332,6 +350,7 @@ void ShopManager::AddCoins(int _coins) {
     // purchase, unlock or level end saves goes through SaveInventory and waits for its write.
     WriteInventory();
     Prefs().SaveSoon();
+    if (shopHolder && shopHolder->activeSelf()) ShowUnlockAffordable();
 }
 
 std::pair<std::string, TexturePtr> ShopManager::GetRandomLockedReward() {

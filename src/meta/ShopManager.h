@@ -136,6 +136,10 @@ class ShopManager : public ComponentBase<ShopManager> {
     static constexpr const char* BACKGROUND_INVENTORY = "BackgroundInventory";
 
   private:
+    /// The unlock control faded while the wallet cannot pay its price.
+    void ShowUnlockAffordable();
+    Color unlockColor{1.0f};
+    bool unlockColorKept = false;
     static inline ShopManager* _instance = nullptr;
 
     void LoadInventory();
