@@ -218,7 +218,8 @@ void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager&
     AddImage(holder, kBackdrop);  // also keeps touches off what lies below
     manager.challengeHolder = holder->sceneObject();
 
-    UIRect* panel = PlaceRect(scene, "challengePanel", holder, {0.5f, 0.5f}, {0, 70}, {980, 1600});
+    // Below the top bar: the coin counter stays in sight over the list.
+    UIRect* panel = PlaceRect(scene, "challengePanel", holder, {0.5f, 0.5f}, {0, -15}, {980, 1570});
     AddImage(panel, kPanel, 56.0f);
     AddText(PlaceRect(scene, "challengeTitle", panel, {0.5f, 1.0f}, {0, -40}, {640, 110}), "Challenges", 84,
             kInk);
@@ -227,7 +228,7 @@ void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager&
         MakeButton(scene, "challengeCloseButton", panel, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk, "X", 54);
     close->onClick.AddCall(&manager, &ChallengeManager::CloseChallenges);
 
-    UIRect* viewport = PlaceRect(scene, "challengeScroll", panel, {0.5f, 1.0f}, {0, -180}, {900, 1160});
+    UIRect* viewport = PlaceRect(scene, "challengeScroll", panel, {0.5f, 1.0f}, {0, -180}, {900, 1130});
     auto* scroll = viewport->sceneObject()->AddComponent<ScrollView>();
     scroll->vertical = true;
     scroll->horizontal = false;

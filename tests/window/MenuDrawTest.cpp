@@ -47,6 +47,18 @@ class MenuDrawTest : public screentest::ScreenFixture {
     }
 };
 
+TEST_F(MenuDrawTest, TheChallengePanelLeavesTheCoinCounterInSight) {
+    OpenMenu(0);
+    Tap("challengeButton");
+    Run(0.5f);
+    SceneObject* panel = Find("challengePanel");
+    ASSERT_TRUE(Shown(panel));
+    EXPECT_FALSE(
+        screentest::Overlap(ScreenRectOf(panel), ScreenRectOf(ui->topBarCoinsHolder->sceneObject())));
+    EXPECT_GE(ScreenRectOf(panel).yMin(), 150.0f) << "above the banner";
+    Draw("challenges");
+}
+
 TEST_F(MenuDrawTest, TheMenuShowsNoToolsAtLaunchAndAfterEveryKindOfLevel) {
     OpenMenu(0);
     ExpectBareMenu("launch");
