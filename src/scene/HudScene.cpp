@@ -430,8 +430,9 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     ui.endClientPanel = panel->sceneObject();
     UIRect* card = Card(scene, "endCard", panel, {0, -40}, {900, 1200});
 
-    UIRect* glow = PlaceRect(scene, "endItemBonusBG", card, {0.5f, 1.0f}, {0, -20}, {860, 600});
-    AddImage(glow, Color(kGold.r, kGold.g, kGold.b, 0.35f), 280.0f)->raycastTarget = false;
+    // A gold rim hugging the unlock section (same shape, a little larger), not a blob behind it.
+    UIRect* glow = PlaceRect(scene, "endItemBonusBG", card, {0.5f, 1.0f}, {0, -44}, {792, 572});
+    AddImage(glow, Color(kGold.r, kGold.g, kGold.b, 0.6f), 66.0f)->raycastTarget = false;
     ui.endItemBonusBG = glow->sceneObject();
     glow->sceneObject()->SetActive(false);
 

@@ -49,6 +49,7 @@ TEST_F(EndOfCustomerDrawTest, TheFinishedItemsStayInSight) {
     Tap("claimButton");
     ASSERT_TRUE(RunUntil([&] { return Shown(ui->endClientPanel) && ui->canContinueBox; }, 10.0f));
     Run(0.6f);
+    Draw("unlocked");
     Tap("continueButton");
     ASSERT_TRUE(RunUntil([&] { return Shown(Find("startButton")); }, 30.0f)) << "the next menu";
     EXPECT_FALSE(Shown(game->endGameWinContainer));
