@@ -1,7 +1,8 @@
 // Start-up and memory of the game window beside its peer, the least GLFW + GLES 3.0 program that
 // shows a frame (bench_minimal_window), the two started in turn, game then peer, in every iteration:
 //   BM_StartToFirstFrame: from fork and exec to the first presented frame (each program writes a
-//     byte to the pipe KNIT_FIRST_FRAME_FD names once it has swapped its first frame).
+//     byte to the pipe KNIT_FIRST_FRAME_FD names once it has swapped its first frame), and the
+//     processor time of all its threads until then (the process is ended right after).
 //   BM_IdleInMenu: the peak resident memory of each process after two seconds in the menu (the
 //     peer: clearing the screen), as the kernel accounts it for the ended child.
 // Each figure is printed beside the peer's, with their ratio (medians of the iterations).
@@ -31,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 struct Run {
     bool ok = false;
     double firstFrameMs = 0.0;
+    double cpuMs = 0.0;  // user + system time of all its threads until it was ended
     double peakMiB = 0.0;
 };
 
@@ -57,9 +59,10 @@ Run Start(const char* exe, double idle) {
     if (pid == 0) {
         ::close(pipeFds[0]);
         const int devNull = ::open("/dev/null", O_RDWR);
+        const int errors = ::open((dataHome + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(devNull, 0);
         ::dup2(devNull, 1);
-        ::dup2(devNull, 2);
+        ::dup2(errors >= 0 ? errors : devNull, 2);
         ::setenv("KNIT_FIRST_FRAME_FD", std::to_string(pipeFds[1]).c_str(), 1);
         ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         ::setenv("ALSOFT_DRIVERS", "null", 0);
@@ -81,6 +84,16 @@ Run Start(const char* exe, double idle) {
         rusage usage{};
         ::wait4(pid, &status, 0, &usage);
         run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+        auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+        run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+        if (!run.ok) {
+            // What it said before it ended, for the report.
+            const std::string command = "tail -n 5 '" + dataHome + "/stderr' >&2";
+            std::fprintf(stderr, "%s showed no frame (%s %d); its last words:\n", exe,
+                         WIFEXITED(status) ? "exit" : "signal",
+                         WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "(none)\n");
+        }
     }
     RemoveTree(dataHome);
     return run;
@@ -104,7 +117,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     // Not counted: the first start of each reads the programs and the libraries from the disk.
     Start(KNITSHOP_EXE, 0.0);
     Start(KNIT_PEER_EXE, 0.0);
-    std::vector<double> game, peer;
+    std::vector<double> game, peer, gameCpu, peerCpu;
     for (auto _ : state) {
         const Run a = Start(KNITSHOP_EXE, 0.0);
         const Run b = Start(KNIT_PEER_EXE, 0.0);
@@ -114,11 +127,17 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         }
         game.push_back(a.firstFrameMs);
         peer.push_back(b.firstFrameMs);
+        gameCpu.push_back(a.cpuMs);
+        peerCpu.push_back(b.cpuMs);
         state.SetIterationTime(a.firstFrameMs / 1e3);
     }
     state.counters["game_ms"] = Median(game);
     state.counters["peer_ms"] = Median(peer);
     state.counters["ratio"] = Median(game) / std::max(Median(peer), 1e-9);
+    // The processor time of all threads up to the first frame: steadier on a loaded machine.
+    state.counters["game_cpu_ms"] = Median(gameCpu);
+    state.counters["peer_cpu_ms"] = Median(peerCpu);
+    state.counters["cpu_ratio"] = Median(gameCpu) / std::max(Median(peerCpu), 1e-9);
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
