@@ -139,6 +139,12 @@ TEST_F(SimInputScreenTest, ATouchGoesToTheTopmostThingUnderTheNamedObjectsCentre
     other->sceneObject()->GetComponent<UIRect>()->Place({0.0f, 0.0f}, {200, 150}, {100, 100});
     input.Click(*start->sceneObject());
     EXPECT_EQ(log, (std::vector<std::string>{"other"}));
+
+    // Off the screen (scrolled out of sight, say) there is nothing for a finger to touch.
+    log.clear();
+    start->sceneObject()->GetComponent<UIRect>()->Place({0.0f, 0.0f}, {1200, 100}, {300, 200});
+    input.Click(*start->sceneObject());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(SimInputScreenTest, AReleaseLiftsWhatThePressReached) {

@@ -4,6 +4,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Collider.h"
+#include "engine/PortraitView.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
@@ -35,11 +36,11 @@ SimInput::Touch SimInput::Reach(SceneObject& object) const {
     if (!object.activeInHierarchy()) return {};
     const std::optional<Vector2> centre = CentreOf(object);
     if (!centre) return {object.GetComponent<Button>(), &object};
+    // Off the screen (a row scrolled out of its list, a ball outside the view) a finger reaches
+    // nothing; on it, the interface comes first, then the nearest collider under the finger.
+    if (!PortraitView::OnScreen(*centre)) return {};
     UIInput ui(scene);
     if (SceneObject* top = ui.Raycast(*centre)) return {UIInput::ButtonOf(top), nullptr};
-    // Nothing of the interface there: an interface element without a touchable graphic still takes
-    // its own touch; a 3D object gets it when its collider is the nearest under the finger.
-    if (Button* own = object.GetComponent<Button>()) return {own, nullptr};
     return {nullptr, FingerInput::Raycast(scene, *centre)};
 }
 

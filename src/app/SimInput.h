@@ -4,8 +4,9 @@
 // element's rectangle, or the main camera's view of a 3D object's collider), to whatever is
 // topmost there, as the window's hit-testing finds it. A panel over a button takes the touch and
 // the button gets nothing; the interface comes before the 3D scene. A hidden object gets nothing,
-// and a button that is not interactable does nothing, as on a screen. An object that is not on the
-// screen at all (no rectangle, no collider or no camera) gets the finger itself.
+// nor does one whose centre is off the screen or clipped out of its scroll list, and a button that
+// is not interactable does nothing, as on a screen. An object with no place on the screen at all
+// (no rectangle, no collider or no camera) gets the finger itself.
 //
 // A release lifts the finger from whatever the press of that name reached. While the offline
 // network shows a full-screen ad, a press or a tap reaches nothing (as in the window); a release
