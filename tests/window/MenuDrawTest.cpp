@@ -3,6 +3,7 @@
 // strands on the table behind START. The unpick tool belongs to customer levels only.
 #include "board/NodeMatrix.h"
 #include "engine/MeshRenderer.h"
+#include "engine/ui/FingerInput.h"
 #include "window/ScreenFixture.h"
 
 namespace {
@@ -57,6 +58,18 @@ TEST_F(MenuDrawTest, TheChallengePanelLeavesTheCoinCounterInSight) {
         screentest::Overlap(ScreenRectOf(panel), ScreenRectOf(ui->topBarCoinsHolder->sceneObject())));
     EXPECT_GE(ScreenRectOf(panel).yMin(), 150.0f) << "above the banner";
     Draw("challenges");
+
+    // The mouse wheel over the list scrolls it: a notch towards the user shows later levels.
+    SceneObject* content = Find("buttonHolder");
+    const Vector2 over = ScreenRectOf(Find("challengeScroll")).center();
+    const float top = ScreenRectOf(content).yMax();
+    FingerInput wheel;
+    wheel.Wheel(over, -2.0f);
+    wheel.Deliver(*scene);
+    EXPECT_GT(ScreenRectOf(content).yMax(), top + 100.0f) << "the list moved up";
+    wheel.Wheel(over, 5.0f);
+    wheel.Deliver(*scene);
+    EXPECT_NEAR(ScreenRectOf(content).yMax(), top, 0.5f) << "back at its top, and no further";
 }
 
 TEST_F(MenuDrawTest, TheMenuShowsNoToolsAtLaunchAndAfterEveryKindOfLevel) {

@@ -71,6 +71,7 @@ class DesktopBackend final : public Backend {
     static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
     static void OnFocus(GLFWwindow* window, int focused);
     static void OnCursor(GLFWwindow* window, double x, double y);
+    static void OnScroll(GLFWwindow* window, double x, double y);
     static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 
     Vector2 CursorOnScreen() const;
@@ -105,6 +106,11 @@ void DesktopBackend::OnMouseButton(GLFWwindow* window, int button, int action, i
         self->finger.Press(p);
     else if (action == GLFW_RELEASE)
         self->finger.Release(p);
+}
+
+void DesktopBackend::OnScroll(GLFWwindow* window, double /*x*/, double y) {
+    DesktopBackend* self = Of(window);
+    self->finger.Wheel(self->CursorOnScreen(), static_cast<float>(y));
 }
 
 void DesktopBackend::OnFocus(GLFWwindow* window, int focused) {
@@ -151,6 +157,7 @@ void DesktopBackend::Run(const GameLoop& loop) {
     glfwSetMouseButtonCallback(window, &OnMouseButton);
     glfwSetWindowFocusCallback(window, &OnFocus);
     glfwSetCursorPosCallback(window, &OnCursor);
+    glfwSetScrollCallback(window, &OnScroll);
     glfwSetKeyCallback(window, &OnKey);
     glfwSwapInterval(1);
     double last = glfwGetTime();

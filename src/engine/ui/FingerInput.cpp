@@ -42,6 +42,10 @@ void FingerInput::Release(const Vector2& screenPoint) {
     queue.push_back({Kind::Release, screenPoint});
 }
 
+void FingerInput::Wheel(const Vector2& screenPoint, float notches) {
+    queue.push_back({Kind::Wheel, screenPoint, notches});
+}
+
 SceneObject* FingerInput::Raycast(Scene& scene, const Vector2& screenPoint, float* distance) {
     const Camera* camera = scene.FindObjectOfType<Camera>();
     if (distance) *distance = -1.0f;
@@ -91,6 +95,10 @@ void FingerInput::Deliver(Scene& scene) {
                 break;
             case Kind::Move:
                 if (down && target == Target::Interface) uiInput->PointerMove(e.point);
+                break;
+            case Kind::Wheel:
+                if (UIOverlay* overlay = CurrentUIOverlay(); overlay && overlay->CoversScreen()) break;
+                uiInput->Scroll(e.point, e.notches);
                 break;
             case Kind::Release: {
                 if (!down) break;

@@ -29,6 +29,9 @@ class FingerInput {
     void Press(const Vector2& screenPoint);
     void Move(const Vector2& screenPoint);
     void Release(const Vector2& screenPoint);
+    /// A mouse wheel turned over screenPoint by `notches` (positive: away from the user); it scrolls
+    /// the scroll view under the point, as a drag would, and touches nothing else.
+    void Wheel(const Vector2& screenPoint, float notches);
 
     /// Hands the queued events to the overlay, the interface or the scene. Frame (FrameLoop.h) calls it
     /// before the scene steps.
@@ -45,11 +48,12 @@ class FingerInput {
     static SceneObject* Raycast(Scene& scene, const Vector2& screenPoint, float* distance = nullptr);
 
   private:
-    enum class Kind { Press, Move, Release };
+    enum class Kind { Press, Move, Release, Wheel };
     enum class Target { None, Overlay, Interface, Scene };
     struct Event {
         Kind kind;
         Vector2 point;
+        float notches = 0.0f;
     };
     void PressAt(Scene& scene, const Vector2& point);
 

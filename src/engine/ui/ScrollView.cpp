@@ -66,6 +66,8 @@ void ScrollView::SetHorizontalNormalizedPosition(float x) {
 void ScrollView::ScrollBy(Vector2 screenDelta) {
     UIRect* vp = Viewport();
     if (!vp || !content) return;
+    // The content's height follows its cells; measure it as laid out now.
+    LayoutContent();
     Rect v = vp->screenRect(), c = content->screenRect();
     Vector2 hidden = c.size() - v.size();
     Vector2 n = normalizedPosition();

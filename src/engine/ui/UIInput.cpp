@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
 
 namespace {
 bool Touchable(const UIDrawItem& item) {
@@ -18,6 +19,19 @@ bool Touchable(const UIDrawItem& item) {
 ScrollView* ScrollViewOf(SceneObject* object) {
     for (SceneObject* o = object; o; o = o->parent())
         if (auto* s = o->GetComponent<ScrollView>(); s && s->isActiveAndEnabled()) return s;
+    return nullptr;
+}
+
+// A shown scroll view below object whose rectangle holds the point.
+ScrollView* ScrollViewUnder(SceneObject& object, Vector2 point) {
+    for (int i = 0; i < object.childCount(); ++i) {
+        SceneObject& child = *object.GetChild(i);
+        if (!child.activeInHierarchy()) continue;
+        if (auto* s = child.GetComponent<ScrollView>(); s && s->isActiveAndEnabled())
+            if (const UIRect* rect = child.GetComponent<UIRect>(); rect && rect->screenRect().Contains(point))
+                return s;
+        if (ScrollView* deeper = ScrollViewUnder(child, point)) return deeper;
+    }
     return nullptr;
 }
 }  // namespace
@@ -65,6 +79,19 @@ void UIInput::PointerMove(Vector2 point) {
     if (dragTarget && !dragging && glm::distance(point, downPoint) > dragThreshold) dragging = true;
     if (dragging && dragTarget) dragTarget->ScrollBy(point - lastPoint);
     lastPoint = point;
+}
+
+bool UIInput::Scroll(Vector2 point, float notches) {
+    // The scroll view of what the point hits, or one inside it (the wheel may be over a gap between
+    // a list's cells, where the panel holding the list takes the point).
+    SceneObject* hit = Raycast(point);
+    ScrollView* view = ScrollViewOf(hit);
+    if (!view && hit) view = ScrollViewUnder(*hit, point);
+    if (!view) return false;
+    // A notch away from the user shows what lies above: the content moves down, as under a finger
+    // dragged down.
+    view->ScrollBy(Vector2(0.0f, -notches * wheelStep));
+    return true;
 }
 
 bool UIInput::PointerUp(Vector2 point) {

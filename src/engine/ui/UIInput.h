@@ -30,6 +30,12 @@ class UIInput {
     void PointerMove(Vector2 point);
     /// True when the touch had gone down on the interface.
     bool PointerUp(Vector2 point);
+    /// A mouse wheel over point: the scroll view under it moves by `notches` steps, as a drag would
+    /// (positive notches show what lies above). True when a scroll view took it.
+    bool Scroll(Vector2 point, float notches);
+
+    /// Reference pixels one wheel notch scrolls.
+    float wheelStep = 140.0f;
 
     /// The button held by the finger, or nullptr.
     Button* pressedButton() const { return pressed; }
