@@ -15,6 +15,7 @@
 #include "flow/GameManager.h"
 #include "ports/AudioPort.h"
 #include "ports/AudioSource.h"
+#include "ports/LocalAudio.h"
 #include "ports/OutputEvents.h"
 #include "scene/SoundAssets.h"
 #include "ui/AudioManager.h"

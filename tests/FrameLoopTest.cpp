@@ -17,6 +17,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "ports/AdNetworkPort.h"
+#include "ports/LocalAdNetwork.h"
 #include "ports/OutputEvents.h"
 
 namespace {

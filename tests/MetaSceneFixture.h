@@ -19,6 +19,8 @@
 #include "ports/AdNetworkPort.h"
 #include "ports/AttributionPort.h"
 #include "ports/FrameLoop.h"
+#include "ports/LocalAdNetwork.h"
+#include "ports/LocalAttribution.h"
 #include "ports/OutputEvents.h"
 #include "scene/GameScene.h"
 

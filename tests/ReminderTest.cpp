@@ -9,6 +9,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Scene.h"
+#include "ports/LocalNotifications.h"
 #include "ports/NotificationPort.h"
 #include "ports/OutputEvents.h"
 #include "services/LocalNotificationManager.h"

@@ -19,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "ports/AudioPort.h"
 #include "ports/AudioSource.h"
+#include "ports/LocalAudio.h"
 #include "scene/GameScene.h"
 #include "ui/SettingsManager.h"
 

@@ -16,6 +16,7 @@
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIRect.h"
 #include "ports/AdNetworkPort.h"
+#include "ports/LocalAdNetwork.h"
 #include "ports/Services.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "meta/ShopItemPrefab.h"
 #include "meta/ShopManager.h"
 #include "ports/AudioSource.h"
+#include "ports/LocalNotifications.h"
 #include "ports/NotificationPort.h"
 #include "ports/Services.h"
 #include "ui/SettingsManager.h"

@@ -12,6 +12,7 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIRect.h"
 #include "ports/AdNetworkPort.h"
+#include "ports/LocalAdNetwork.h"
 #include "ports/Services.h"
 
 namespace {

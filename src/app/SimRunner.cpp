@@ -32,6 +32,7 @@
 #include "ports/AdNetworkPort.h"
 #include "ports/AppData.h"
 #include "ports/FrameLoop.h"
+#include "ports/LocalAdNetwork.h"
 #include "ports/OutputEvents.h"
 #include "ports/Services.h"
 #include "scene/GameScene.h"

@@ -6,6 +6,7 @@
 #include "engine/ui/UIOverlay.h"
 #include "engine/ui/UIRect.h"
 #include "ports/AdNetworkPort.h"
+#include "ports/LocalAdNetwork.h"
 
 namespace AdOverlay {
 

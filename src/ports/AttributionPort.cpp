@@ -1,9 +1,12 @@
 #include "ports/AttributionPort.h"
 
+#include "ports/LocalAttribution.h"
+
 #include "engine/Clock.h"
 #include "ports/OutputEvents.h"
 
 namespace {
+
 std::unique_ptr<AttributionPort>& Installed() {
     static std::unique_ptr<AttributionPort> port = std::make_unique<LocalAttribution>();
     return port;
@@ -16,14 +19,4 @@ AttributionPort& Attribution() {
 
 void SetAttribution(std::unique_ptr<AttributionPort> port) {
     Installed() = port ? std::move(port) : std::make_unique<LocalAttribution>();
-}
-
-LocalAttribution::LocalAttribution(const std::string& dataDir)
-    : file(ServiceFilePath(dataDir, "attribution.jsonl")) {}
-
-void LocalAttribution::TrackEvent(const AttributionEvent& event) {
-    ++tracked;
-    EmitOutput({{"attribution", event.name}});
-    if (!file.path().empty())
-        file.Append({{"time", FormatUtcTime(WallClockNow())}, {"attribution", event.name}});
 }

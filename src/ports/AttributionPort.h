@@ -21,19 +21,3 @@ class AttributionPort {
 /// The installed attribution port (a local one until another is installed).
 AttributionPort& Attribution();
 void SetAttribution(std::unique_ptr<AttributionPort> port);
-
-/// Reports {"attribution":"TUTORIAL_PASS"} on the output channel and, given a data directory,
-/// appends {"time":"...Z","attribution":"TUTORIAL_PASS"} as one line to <dataDir>/attribution.jsonl.
-/// The token is dropped.
-class LocalAttribution : public AttributionPort {
-  public:
-    LocalAttribution() = default;
-    explicit LocalAttribution(const std::string& dataDir);
-    void TrackEvent(const AttributionEvent& event) override;
-    int trackedCount() const { return tracked; }
-    const std::string& filePath() const { return file.path(); }
-
-  private:
-    JsonLinesFile file;
-    int tracked = 0;
-};

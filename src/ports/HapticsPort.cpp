@@ -1,8 +1,11 @@
 #include "ports/HapticsPort.h"
 
+#include "ports/LocalHaptics.h"
+
 #include "ports/OutputEvents.h"
 
 namespace {
+
 std::unique_ptr<HapticsPort>& Installed() {
     static std::unique_ptr<HapticsPort> port = std::make_unique<LocalHaptics>();
     return port;
@@ -15,9 +18,4 @@ HapticsPort& Haptics() {
 
 void SetHaptics(std::unique_ptr<HapticsPort> port) {
     Installed() = port ? std::move(port) : std::make_unique<LocalHaptics>();
-}
-
-void LocalHaptics::Pulse(int milliseconds) {
-    ++pulses;
-    EmitOutput({{"haptic", milliseconds}});
 }

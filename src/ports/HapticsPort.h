@@ -12,14 +12,3 @@ class HapticsPort {
 /// The installed haptics port (the desktop one until another is installed).
 HapticsPort& Haptics();
 void SetHaptics(std::unique_ptr<HapticsPort> port);
-
-/// Desktop and headless form: nothing vibrates; each pulse is counted and reported as
-/// {"haptic":15} (the pulse's length in milliseconds) on the output channel.
-class LocalHaptics : public HapticsPort {
-  public:
-    void Pulse(int milliseconds) override;
-    int pulseCount() const { return pulses; }
-
-  private:
-    int pulses = 0;
-};

@@ -7,6 +7,12 @@
 #include "ports/AttributionPort.h"
 #include "ports/AudioPort.h"
 #include "ports/HapticsPort.h"
+#include "ports/LocalAdNetwork.h"
+#include "ports/LocalAnalytics.h"
+#include "ports/LocalAttribution.h"
+#include "ports/LocalAudio.h"
+#include "ports/LocalHaptics.h"
+#include "ports/LocalNotifications.h"
 #include "ports/NotificationPort.h"
 
 LocalServices InstallLocalServices(const std::string& dataDir) {

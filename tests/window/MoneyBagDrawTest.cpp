@@ -2,6 +2,7 @@
 // bag, and the tap asks for the rewarded video, as the same tap through the runner does.
 #include "engine/ui/FingerInput.h"
 #include "ports/AdNetworkPort.h"
+#include "ports/LocalAdNetwork.h"
 #include "window/ScreenFixture.h"
 
 namespace {

@@ -29,6 +29,7 @@
 #include "ports/AdNetworkPort.h"
 #include "ports/AppData.h"
 #include "ports/FrameLoop.h"
+#include "ports/LocalAdNetwork.h"
 #include "ports/OutputEvents.h"
 #include "render/GLCapture.h"
 #include "render/GLRenderer.h"

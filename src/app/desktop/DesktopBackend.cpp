@@ -18,6 +18,7 @@
 #include "engine/ui/FingerInput.h"
 #include "engine/ui/FocusPause.h"
 #include "ports/AudioPort.h"
+#include "ports/LocalAudio.h"
 #include "render/GLCapture.h"
 #include "render/GLRenderer.h"
 

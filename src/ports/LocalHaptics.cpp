@@ -1,0 +1,8 @@
+#include "ports/LocalHaptics.h"
+
+#include "ports/OutputEvents.h"
+
+void LocalHaptics::Pulse(int milliseconds) {
+    ++pulses;
+    EmitOutput({{"haptic", milliseconds}});
+}
