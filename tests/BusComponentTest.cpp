@@ -50,6 +50,21 @@ class CustomerFlowStandIn : public ComponentBase<CustomerFlowStandIn> {
     }
 };
 
+// Subscribes through its subscription set, twice to one event, and once by hand in Awake.
+class SetListener : public ComponentBase<SetListener> {
+  public:
+    void Awake() override { BusSystem::OnClientDone.Subscribe(this, &SetListener::ByHand); }
+    void OnEnable() override {
+        subs.Add(BusSystem::OnClientDone, this, &SetListener::First);
+        subs.Add(BusSystem::OnLevelStart, this, &SetListener::Level);
+        subs.Add(BusSystem::OnClientDone, this, &SetListener::Second);
+    }
+    void First() { heard.push_back("first"); }
+    void Second() { heard.push_back("second"); }
+    void Level(int level) { heard.push_back("level " + std::to_string(level)); }
+    void ByHand() { heard.push_back("by hand"); }
+};
+
 class BusComponentTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -141,3 +156,59 @@ TEST_F(BusComponentTest, GameManagerReadsTheChallengeFlagBeforeTheCustomerFlowCl
 }
 
 }  // namespace
+
+// However a component stops being enabled, its subscription set is released after its OnDisable,
+// exactly: what it subscribed by hand stays until it is destroyed. Enabled again, it subscribes
+// once more, behind the others, in the order of its Adds.
+TEST_F(BusComponentTest, ASubscriptionSetIsReleasedWhenTheComponentStopsAndExactlyThat) {
+    struct Case {
+        const char* name;
+        void (*leave)(Scene&, SceneObject& parent, SetListener&);
+        void (*back)(SceneObject& parent, SetListener&);  // null: it is gone for good
+    };
+    const Case cases[] = {
+        {"disabled", [](Scene&, SceneObject&, SetListener& l) { l.SetEnabled(false); },
+         [](SceneObject&, SetListener& l) { l.SetEnabled(true); }},
+        {"object deactivated",
+         [](Scene&, SceneObject&, SetListener& l) { l.sceneObject()->SetActive(false); },
+         [](SceneObject&, SetListener& l) { l.sceneObject()->SetActive(true); }},
+        {"parent deactivated", [](Scene&, SceneObject& parent, SetListener&) { parent.SetActive(false); },
+         [](SceneObject& parent, SetListener&) { parent.SetActive(true); }},
+        {"destroyed",
+         [](Scene& scene, SceneObject&, SetListener& l) {
+             scene.Destroy(l.sceneObject());
+             scene.FlushDestroyed();
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BusSystem::ClearAll();
+        heard.clear();
+        SceneObject* parent = scene.CreateObject("Parent");
+        SetListener* listener = scene.CreateObject("Set", parent->transform())->AddComponent<SetListener>();
+        MakeListener("other");
+        BusSystem::CallClientDone();
+        BusSystem::CallLevelStart(4);
+        EXPECT_EQ(heard, (std::vector<std::string>{"by hand", "first", "second", "other", "level 4"}));
+
+        heard.clear();
+        c.leave(scene, *parent, *listener);
+        BusSystem::CallClientDone();
+        BusSystem::CallLevelStart(5);
+        if (c.back) {
+            EXPECT_EQ(heard, (std::vector<std::string>{"by hand", "other"}));
+            heard.clear();
+            c.back(*parent, *listener);
+            BusSystem::CallClientDone();
+            BusSystem::CallLevelStart(6);
+            EXPECT_EQ(heard, (std::vector<std::string>{"by hand", "other", "first", "second", "level 6"}));
+            EXPECT_EQ(BusSystem::OnClientDone.Count(), 4u);
+        } else {
+            EXPECT_EQ(heard, (std::vector<std::string>{"other"}));
+            EXPECT_EQ(BusSystem::OnLevelStart.Count(), 0u);
+        }
+        scene.Destroy(parent);
+        scene.FlushDestroyed();
+    }
+}

@@ -10,11 +10,7 @@
 
 void BallBehaviour::OnEnable() {
     thisMesh = sceneObject()->GetComponent<MeshRenderer>();
-    BusSystem::OnChangeInputState.Subscribe(this, &BallBehaviour::HandleInputState);
-}
-
-void BallBehaviour::OnDisable() {
-    BusSystem::OnChangeInputState.Unsubscribe(this, &BallBehaviour::HandleInputState);
+    subs.Add(BusSystem::OnChangeInputState, this, &BallBehaviour::HandleInputState);
 }
 
 bool BallBehaviour::AcceptsTouch() {

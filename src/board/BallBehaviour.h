@@ -24,7 +24,6 @@ class BallBehaviour : public ComponentBase<BallBehaviour> {
     MeshRenderer* thisMesh = nullptr;
 
     void OnEnable() override;
-    void OnDisable() override;
     void OnFingerDown() override;
     void OnFingerUp() override;
 

@@ -45,29 +45,16 @@ std::string ProgressionName(const GameManager& game) {
 // Lifecycle -------------------------------------------------------------------------------------------
 
 void NodeMatrix::OnEnable() {
-    BusSystem::OnChangeInputState.Subscribe(this, &NodeMatrix::HandleInputState);
-    BusSystem::OnRemoveToolChangeState.Subscribe(this, &NodeMatrix::HandleRemoveState);
-    BusSystem::OnSelectColor.Subscribe(this, &NodeMatrix::HandleNewColor);
-    BusSystem::OnLevelPatternInit.Subscribe(this, &NodeMatrix::RestartLevel);
-    BusSystem::OnLevelRestart.Subscribe(this, &NodeMatrix::RestartLevel);
-    BusSystem::OnClientCanSkip.Subscribe(this, &NodeMatrix::HandleEndLevel);
-    BusSystem::OnUpdateStickPosition.Subscribe(this, &NodeMatrix::UpdateStickPosition);
-    BusSystem::OnNeedlesMaterialUpdated.Subscribe(this, &NodeMatrix::UpdateNeedlesModel);
-    BusSystem::OnCoinBonusStart.Subscribe(this, &NodeMatrix::HandleCoinBonus);
-    BusSystem::OnCoinBonusStop.Subscribe(this, &NodeMatrix::HandleCoinBonusEnd);
-}
-
-void NodeMatrix::OnDisable() {
-    BusSystem::OnChangeInputState.Unsubscribe(this, &NodeMatrix::HandleInputState);
-    BusSystem::OnRemoveToolChangeState.Unsubscribe(this, &NodeMatrix::HandleRemoveState);
-    BusSystem::OnSelectColor.Unsubscribe(this, &NodeMatrix::HandleNewColor);
-    BusSystem::OnLevelPatternInit.Unsubscribe(this, &NodeMatrix::RestartLevel);
-    BusSystem::OnLevelRestart.Unsubscribe(this, &NodeMatrix::RestartLevel);
-    BusSystem::OnClientCanSkip.Unsubscribe(this, &NodeMatrix::HandleEndLevel);
-    BusSystem::OnUpdateStickPosition.Unsubscribe(this, &NodeMatrix::UpdateStickPosition);
-    BusSystem::OnNeedlesMaterialUpdated.Unsubscribe(this, &NodeMatrix::UpdateNeedlesModel);
-    BusSystem::OnCoinBonusStart.Unsubscribe(this, &NodeMatrix::HandleCoinBonus);
-    BusSystem::OnCoinBonusStop.Unsubscribe(this, &NodeMatrix::HandleCoinBonusEnd);
+    subs.Add(BusSystem::OnChangeInputState, this, &NodeMatrix::HandleInputState);
+    subs.Add(BusSystem::OnRemoveToolChangeState, this, &NodeMatrix::HandleRemoveState);
+    subs.Add(BusSystem::OnSelectColor, this, &NodeMatrix::HandleNewColor);
+    subs.Add(BusSystem::OnLevelPatternInit, this, &NodeMatrix::RestartLevel);
+    subs.Add(BusSystem::OnLevelRestart, this, &NodeMatrix::RestartLevel);
+    subs.Add(BusSystem::OnClientCanSkip, this, &NodeMatrix::HandleEndLevel);
+    subs.Add(BusSystem::OnUpdateStickPosition, this, &NodeMatrix::UpdateStickPosition);
+    subs.Add(BusSystem::OnNeedlesMaterialUpdated, this, &NodeMatrix::UpdateNeedlesModel);
+    subs.Add(BusSystem::OnCoinBonusStart, this, &NodeMatrix::HandleCoinBonus);
+    subs.Add(BusSystem::OnCoinBonusStop, this, &NodeMatrix::HandleCoinBonusEnd);
 }
 
 void NodeMatrix::Update() {

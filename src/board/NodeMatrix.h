@@ -98,7 +98,6 @@ class NodeMatrix : public ComponentBase<NodeMatrix> {
 
     // Lifecycle -------------------------------------------------------------------------------------
     void OnEnable() override;
-    void OnDisable() override;
     /// The step interval, every frame while an item is being knitted.
     void Update() override;
 

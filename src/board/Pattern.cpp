@@ -89,23 +89,13 @@ const IntGrid kNoPattern;
 
 void Pattern::OnEnable() {
     initialPosition = transform()->localPosition();
-    BusSystem::OnLevelActionEnd.Subscribe(this, &Pattern::CheckResult);
-    BusSystem::OnLevelStart.Subscribe(this, &Pattern::HandleNewClient);
-    BusSystem::OnBonusLevelStart.Subscribe(this, &Pattern::HandleNewClient);
-    BusSystem::OnLevelRestart.Subscribe(this, &Pattern::HandleGameRestart);
-    BusSystem::OnNextItem.Subscribe(this, &Pattern::HandleNewItem);
-    BusSystem::OnClientInspectionStart.Subscribe(this, &Pattern::HandleClientInspect);
-    BusSystem::OnPatternMaterialUpdated.Subscribe(this, &Pattern::UpdateNodeMaterial);
-}
-
-void Pattern::OnDisable() {
-    BusSystem::OnLevelActionEnd.Unsubscribe(this, &Pattern::CheckResult);
-    BusSystem::OnLevelStart.Unsubscribe(this, &Pattern::HandleNewClient);
-    BusSystem::OnBonusLevelStart.Unsubscribe(this, &Pattern::HandleNewClient);
-    BusSystem::OnLevelRestart.Unsubscribe(this, &Pattern::HandleGameRestart);
-    BusSystem::OnNextItem.Unsubscribe(this, &Pattern::HandleNewItem);
-    BusSystem::OnClientInspectionStart.Unsubscribe(this, &Pattern::HandleClientInspect);
-    BusSystem::OnPatternMaterialUpdated.Unsubscribe(this, &Pattern::UpdateNodeMaterial);
+    subs.Add(BusSystem::OnLevelActionEnd, this, &Pattern::CheckResult);
+    subs.Add(BusSystem::OnLevelStart, this, &Pattern::HandleNewClient);
+    subs.Add(BusSystem::OnBonusLevelStart, this, &Pattern::HandleNewClient);
+    subs.Add(BusSystem::OnLevelRestart, this, &Pattern::HandleGameRestart);
+    subs.Add(BusSystem::OnNextItem, this, &Pattern::HandleNewItem);
+    subs.Add(BusSystem::OnClientInspectionStart, this, &Pattern::HandleClientInspect);
+    subs.Add(BusSystem::OnPatternMaterialUpdated, this, &Pattern::UpdateNodeMaterial);
 }
 
 // Helpers ---------------------------------------------------------------------------------------

@@ -97,7 +97,6 @@ class Pattern : public ComponentBase<Pattern> {
 
     // Lifecycle -----------------------------------------------------------------------------------
     void OnEnable() override;
-    void OnDisable() override;
 
     // Per-item operations (current item slot unless stated) -----------------------------------------
     /// Builds the stitches of item slot `index` from patternMatrix under thisT.

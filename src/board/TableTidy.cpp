@@ -9,11 +9,7 @@
 #include "engine/SceneObject.h"
 
 void TableTidy::OnEnable() {
-    BusSystem::OnClientDone.Subscribe(this, &TableTidy::HandleClientDone);
-}
-
-void TableTidy::OnDisable() {
-    BusSystem::OnClientDone.Unsubscribe(this, &TableTidy::HandleClientDone);
+    subs.Add(BusSystem::OnClientDone, this, &TableTidy::HandleClientDone);
 }
 
 void TableTidy::HandleClientDone() {

@@ -14,6 +14,5 @@ class TableTidy : public ComponentBase<TableTidy> {
     NodeMatrix* needles = nullptr;
 
     void OnEnable() override;
-    void OnDisable() override;
     void HandleClientDone();
 };

@@ -1,13 +1,15 @@
 #pragma once
 // The game's event bus: one typed slot per game event and one raiser per slot. Components subscribe
-// their own member functions when they are enabled and unsubscribe them when they are disabled;
-// whoever has something to announce calls the raiser. Every handler runs synchronously, oldest
-// subscription first, before the raiser continues; handlers may raise further events, which run
-// nested. See BusEvent for how the lists behave while they are being raised.
+// their own member functions when they are enabled (a BusSubscriptions set releases them when the
+// component is disabled or destroyed); whoever has something to announce calls the raiser. Every handler runs
+// synchronously, oldest subscription first, before the raiser continues; handlers may raise further events,
+// which run nested. See BusEvent for how the lists behave while they are being raised.
 //
-//     BusSystem::OnKnitPlaced.Subscribe(this, &UIManager::HandleKnitPlaced);   // OnEnable
-//     BusSystem::OnKnitPlaced.Unsubscribe(this, &UIManager::HandleKnitPlaced); // OnDisable
+//     subs.Add(BusSystem::OnKnitPlaced, this, &UIManager::HandleKnitPlaced);   // OnEnable
 //     BusSystem::CallKnitPlaced(true);
+//
+// Every event is declared once, in KNIT_BUS_EVENTS below: its slot, its raiser, its trace name,
+// UnsubscribeAll and ClearAll all come from that one line. To add an event, add its line there.
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -16,124 +18,74 @@
 #include "engine/BusEvent.h"
 #include "engine/Math.h"
 
+// X(event, raiser[, payload type]): one line per event.
+#define KNIT_BUS_EVENTS(X)                                             \
+    /* Knitting input and the stitch engine. */                        \
+    X(OnSelectColor, CallSelectColor, int)                             \
+    X(OnChangeInputState, CallChangeInputState, bool)                  \
+    X(OnRemoveToolChangeState, CallRemoveToolChangeState, bool)        \
+    X(OnUpdateStickPosition, CallUpdateStickPosition)                  \
+    X(OnLevelPatternInit, CallLevelPatternInit)                        \
+    X(OnKnitPlaced, CallKnitPlaced, bool)                              \
+    X(OnBonusKnitPlaced, CallBonusKnitPlaced, Vector3)                 \
+    X(OnLevelActionEnd, CallLevelActionEnd, const IntGrid&)            \
+    X(OnLevelEndResult, CallLevelEndResult, float)                     \
+    X(OnRestartRequestUI, CallRestartRequestUI)                        \
+    X(OnLevelEndInspectOver, CallLevelInspectOver)                     \
+    X(OnLevelRestart, CallLevelRestart)                                \
+    /* Level and customer flow. */                                     \
+    X(OnLevelStart, CallLevelStart, int)                               \
+    X(OnBonusLevelStart, CallBonusLevelStart, int)                     \
+    X(OnTableSettled, CallTableSettled)                                \
+    X(OnNextItem, CallNextItem)                                        \
+    X(OnItemDoneViewProgress, CallItemDoneViewProgress)                \
+    X(OnContinueNewClientGameDone, CallContinueNewClientGameDone)      \
+    X(OnItemDoneBonus, CallItemDoneBonus)                              \
+    X(OnClientInspectionStart, CallClientInspectionStart)              \
+    X(OnClientCanSkip, CallClientCanSkip)                              \
+    X(OnClientDone, CallClientDone)                                    \
+    X(OnEndScreenShow, CallEndScreenShow)                              \
+    X(OnEndChallengeScreenShow, CallEndChallengeScreenShow)            \
+    X(OnClientInit, CallClientInit)                                    \
+    X(OnClientRequestDone, CallClientRequestDone)                      \
+    X(OnClientLeave, CallClientLeave)                                  \
+    X(OnLevelNext, CallLevelNext)                                      \
+    X(OnUnlockNewLevels, CallUnlockNewLevels, const std::vector<int>&) \
+    X(OnClickChallengeButton, CallClickChallengeButton, int)           \
+    /* Boosters, coins, looks and sound. */                            \
+    X(OnAutoBonusStart, CallAutoBonusStart)                            \
+    X(OnAutoBonusStop, CallAutoBonusStop)                              \
+    X(OnCoinBonusStart, CallCoinBonusStart)                            \
+    X(OnCoinBonusStop, CallCoinBonusStop)                              \
+    X(OnUpdateCoinUI, CallUpdateCoinUI)                                \
+    X(OnSpawnCoinFly, CallSpawnCoinFly)                                \
+    X(OnNeedlesMaterialUpdated, CallNeedlesMaterialUpdated)            \
+    X(OnPatternMaterialUpdated, CallPatternMaterialUpdated)            \
+    X(OnTableMaterialUpdated, CallTableMaterialUpdated)                \
+    X(OnTableColorUpdate, CallTableColorUpdate)                        \
+    X(OnButtonClickSound, CallButtonClickSound)                        \
+    X(OnUnlockItemAudio, CallUnlockItemAudio)                          \
+    /* Advertising. */                                                 \
+    X(OnInterstitialClose, CallInterstitialClose)                      \
+    X(OnRewardedAvailable, CallRewardedAvailable)                      \
+    X(OnRewardedUnlockShop, CallRewardedUnlockShop)                    \
+    X(OnRewardedUnlock3X, CallRewardedUnlock3X)                        \
+    X(OnRewardedUnlockCoinFly, CallRewardedUnlockCoinFly)              \
+    X(OnRewardedUnlockChallenge, CallRewardedUnlockChallenge)          \
+    X(OnRewardedUnlockBox, CallRewardedUnlockBox)
+
 class BusSystem {
   public:
     BusSystem() = delete;
 
-    // Knitting input and the stitch engine.
-    static inline BusEvent<int> OnSelectColor;
-    static inline BusEvent<bool> OnChangeInputState;
-    static inline BusEvent<bool> OnRemoveToolChangeState;
-    static inline BusEvent<> OnUpdateStickPosition;
-    static inline BusEvent<> OnLevelPatternInit;
-    static inline BusEvent<bool> OnKnitPlaced;
-    static inline BusEvent<Vector3> OnBonusKnitPlaced;
-    static inline BusEvent<const IntGrid&> OnLevelActionEnd;
-    static inline BusEvent<float> OnLevelEndResult;
-    static inline BusEvent<> OnRestartRequestUI;
-    static inline BusEvent<> OnLevelEndInspectOver;
-    static inline BusEvent<> OnLevelRestart;
-
-    // Level and customer flow.
-    static inline BusEvent<int> OnLevelStart;
-    static inline BusEvent<int> OnBonusLevelStart;
-    static inline BusEvent<> OnTableSettled;
-    static inline BusEvent<> OnNextItem;
-    static inline BusEvent<> OnItemDoneViewProgress;
-    static inline BusEvent<> OnContinueNewClientGameDone;
-    static inline BusEvent<> OnItemDoneBonus;
-    static inline BusEvent<> OnClientInspectionStart;
-    static inline BusEvent<> OnClientCanSkip;
-    static inline BusEvent<> OnClientDone;
-    static inline BusEvent<> OnEndScreenShow;
-    static inline BusEvent<> OnEndChallengeScreenShow;
-    static inline BusEvent<> OnClientInit;
-    static inline BusEvent<> OnClientRequestDone;
-    static inline BusEvent<> OnClientLeave;
-    static inline BusEvent<> OnLevelNext;
-    static inline BusEvent<const std::vector<int>&> OnUnlockNewLevels;
-    static inline BusEvent<int> OnClickChallengeButton;
-
-    // Boosters, coins, looks and sound.
-    static inline BusEvent<> OnAutoBonusStart;
-    static inline BusEvent<> OnAutoBonusStop;
-    static inline BusEvent<> OnCoinBonusStart;
-    static inline BusEvent<> OnCoinBonusStop;
-    static inline BusEvent<> OnUpdateCoinUI;
-    static inline BusEvent<> OnSpawnCoinFly;
-    static inline BusEvent<> OnNeedlesMaterialUpdated;
-    static inline BusEvent<> OnPatternMaterialUpdated;
-    static inline BusEvent<> OnTableMaterialUpdated;
-    static inline BusEvent<> OnTableColorUpdate;
-    static inline BusEvent<> OnButtonClickSound;
-    static inline BusEvent<> OnUnlockItemAudio;
-
-    // Advertising.
-    static inline BusEvent<> OnInterstitialClose;
-    static inline BusEvent<> OnRewardedAvailable;
-    static inline BusEvent<> OnRewardedUnlockShop;
-    static inline BusEvent<> OnRewardedUnlock3X;
-    static inline BusEvent<> OnRewardedUnlockCoinFly;
-    static inline BusEvent<> OnRewardedUnlockChallenge;
-    static inline BusEvent<> OnRewardedUnlockBox;
+#define KNIT_BUS_DECLARE_EVENT(event, raiser, ...) static inline BusEvent<__VA_ARGS__> event;
+    KNIT_BUS_EVENTS(KNIT_BUS_DECLARE_EVENT)
+#undef KNIT_BUS_DECLARE_EVENT
 
     // Raisers. Each one reports to the trace hook (when set) and then calls the handlers.
-    // Knitting input and the stitch engine.
-    static void CallSelectColor(int colorIndex);
-    static void CallChangeInputState(bool hold);
-    static void CallRemoveToolChangeState(bool hold);
-    static void CallUpdateStickPosition();
-    static void CallLevelPatternInit();
-    static void CallKnitPlaced(bool correct);
-    static void CallBonusKnitPlaced(Vector3 screenPosition);
-    static void CallLevelActionEnd(const IntGrid& placed);
-    static void CallLevelEndResult(float match);
-    static void CallRestartRequestUI();
-    static void CallLevelInspectOver();
-    static void CallLevelRestart();
-
-    // Level and customer flow.
-    static void CallLevelStart(int level);
-    static void CallBonusLevelStart(int bonusIndex);
-    static void CallTableSettled();
-    static void CallNextItem();
-    static void CallItemDoneViewProgress();
-    static void CallContinueNewClientGameDone();
-    static void CallItemDoneBonus();
-    static void CallClientInspectionStart();
-    static void CallClientCanSkip();
-    static void CallClientDone();
-    static void CallEndScreenShow();
-    static void CallEndChallengeScreenShow();
-    static void CallClientInit();
-    static void CallClientRequestDone();
-    static void CallClientLeave();
-    static void CallLevelNext();
-    static void CallUnlockNewLevels(const std::vector<int>& challengeIndices);
-    static void CallClickChallengeButton(int challengeIndex);
-
-    // Boosters, coins, looks and sound.
-    static void CallAutoBonusStart();
-    static void CallAutoBonusStop();
-    static void CallCoinBonusStart();
-    static void CallCoinBonusStop();
-    static void CallUpdateCoinUI();
-    static void CallSpawnCoinFly();
-    static void CallNeedlesMaterialUpdated();
-    static void CallPatternMaterialUpdated();
-    static void CallTableMaterialUpdated();
-    static void CallTableColorUpdate();
-    static void CallButtonClickSound();
-    static void CallUnlockItemAudio();
-
-    // Advertising.
-    static void CallInterstitialClose();
-    static void CallRewardedAvailable();
-    static void CallRewardedUnlockShop();
-    static void CallRewardedUnlock3X();
-    static void CallRewardedUnlockCoinFly();
-    static void CallRewardedUnlockChallenge();
-    static void CallRewardedUnlockBox();
+#define KNIT_BUS_DECLARE_RAISER(event, raiser, ...) static void raiser(__VA_ARGS__ __VA_OPT__(payload));
+    KNIT_BUS_EVENTS(KNIT_BUS_DECLARE_RAISER)
+#undef KNIT_BUS_DECLARE_RAISER
 
     /// Called by every raiser before its handlers run, only while set: the event's name and its
     /// payload as JSON (a grid as an array of arrays, a list as an array, a 3-vector as [x,y,z]),

@@ -36,6 +36,7 @@ void Component::SetEnabled(bool value) {
         enableCalled = false;
         owner->owningScene->LeaveUpdates(this);
         OnDisable();
+        subs.Clear();
         StopAllRoutines();
     }
 }

@@ -4,6 +4,7 @@
 //   Awake       once, when the component first exists on an object that is active in the scene
 //   OnEnable    each time it becomes enabled and its object active in the scene
 //   OnDisable   each time that stops being true (also just before it is destroyed); its routines stop
+//               and its bus subscriptions (subs) are released
 //   Start       once, before its first Update
 //   Update      every frame while enabled and active
 //   OnDestroy   once, when its object is destroyed at the end of a frame
@@ -17,6 +18,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "engine/BusSubscriptions.h"
 #include "engine/Routine.h"
 
 class SceneObject;
@@ -93,6 +95,9 @@ class Component {
 
   protected:
     Component() = default;
+
+    /// The component's bus subscriptions: added in OnEnable, released after OnDisable.
+    BusSubscriptions subs;
     /// A component with nothing to do until something asks it for more leaves the frame's updates
     /// (it costs nothing while it sleeps) and comes back, at its old place in the order, when woken.
     void SleepUpdates();

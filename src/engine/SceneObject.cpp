@@ -54,6 +54,7 @@ void SceneObject::DeactivateComponents() {
         c->enableCalled = false;
         owningScene->LeaveUpdates(c);
         c->OnDisable();
+        c->subs.Clear();
         c->StopAllRoutines();
     }
 }

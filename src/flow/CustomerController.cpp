@@ -27,15 +27,9 @@ void SetWorldEuler(Transform& t, const Vector3& degrees) {
 }  // namespace
 
 void CustomerController::OnEnable() {
-    BusSystem::OnClientInit.Subscribe(this, &CustomerController::GetNewClient);
-    BusSystem::OnClientDone.Subscribe(this, &CustomerController::HandleEndGameResult);
-    BusSystem::OnClientLeave.Subscribe(this, &CustomerController::CharacterLeave);
-}
-
-void CustomerController::OnDisable() {
-    BusSystem::OnClientInit.Unsubscribe(this, &CustomerController::GetNewClient);
-    BusSystem::OnClientDone.Unsubscribe(this, &CustomerController::HandleEndGameResult);
-    BusSystem::OnClientLeave.Unsubscribe(this, &CustomerController::CharacterLeave);
+    subs.Add(BusSystem::OnClientInit, this, &CustomerController::GetNewClient);
+    subs.Add(BusSystem::OnClientDone, this, &CustomerController::HandleEndGameResult);
+    subs.Add(BusSystem::OnClientLeave, this, &CustomerController::CharacterLeave);
 }
 
 void CustomerController::GetNewClient() {

@@ -75,7 +75,6 @@ class CustomerController : public ComponentBase<CustomerController> {
     SceneObject* leavingClient() const { return leavingModel; }
 
     void OnEnable() override;
-    void OnDisable() override;
     bool ReceiveMessage(std::string_view method) override;
     void RemapReferences(const CloneMap& map) override;
 

@@ -84,14 +84,14 @@ void GameManager::Awake() {
 void GameManager::OnEnable() {
     RestoreProgress();
 
-    BusSystem::OnLevelEndInspectOver.Subscribe(this, &GameManager::HandleEndGame);
-    BusSystem::OnLevelStart.Subscribe(this, &GameManager::HandleGameStart);
-    BusSystem::OnBonusLevelStart.Subscribe(this, &GameManager::HandleGameStart);
-    BusSystem::OnLevelNext.Subscribe(this, &GameManager::HandleEndGameRestart);
-    BusSystem::OnLevelRestart.Subscribe(this, &GameManager::HandleEndGameRestart);
-    BusSystem::OnClientDone.Subscribe(this, &GameManager::HandleClientDone);
-    BusSystem::OnEndScreenShow.Subscribe(this, &GameManager::HandleClientFinishedAll);
-    BusSystem::OnTableSettled.Subscribe(this, &GameManager::UpdateCamera);
+    subs.Add(BusSystem::OnLevelEndInspectOver, this, &GameManager::HandleEndGame);
+    subs.Add(BusSystem::OnLevelStart, this, &GameManager::HandleGameStart);
+    subs.Add(BusSystem::OnBonusLevelStart, this, &GameManager::HandleGameStart);
+    subs.Add(BusSystem::OnLevelNext, this, &GameManager::HandleEndGameRestart);
+    subs.Add(BusSystem::OnLevelRestart, this, &GameManager::HandleEndGameRestart);
+    subs.Add(BusSystem::OnClientDone, this, &GameManager::HandleClientDone);
+    subs.Add(BusSystem::OnEndScreenShow, this, &GameManager::HandleClientFinishedAll);
+    subs.Add(BusSystem::OnTableSettled, this, &GameManager::UpdateCamera);
 }
 
 void GameManager::OnApplicationFocus(bool hasFocus) {
@@ -103,17 +103,6 @@ void GameManager::OnApplicationFocus(bool hasFocus) {
     } else {
         isPaused = pausedBeforeFocusLoss;
     }
-}
-
-void GameManager::OnDisable() {
-    BusSystem::OnLevelEndInspectOver.Unsubscribe(this, &GameManager::HandleEndGame);
-    BusSystem::OnLevelStart.Unsubscribe(this, &GameManager::HandleGameStart);
-    BusSystem::OnBonusLevelStart.Unsubscribe(this, &GameManager::HandleGameStart);
-    BusSystem::OnLevelNext.Unsubscribe(this, &GameManager::HandleEndGameRestart);
-    BusSystem::OnLevelRestart.Unsubscribe(this, &GameManager::HandleEndGameRestart);
-    BusSystem::OnClientDone.Unsubscribe(this, &GameManager::HandleClientDone);
-    BusSystem::OnEndScreenShow.Unsubscribe(this, &GameManager::HandleClientFinishedAll);
-    BusSystem::OnTableSettled.Unsubscribe(this, &GameManager::UpdateCamera);
 }
 
 void GameManager::Start() {

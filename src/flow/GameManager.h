@@ -88,7 +88,6 @@ class GameManager : public ComponentBase<GameManager> {
 
     void Awake() override;
     void OnEnable() override;
-    void OnDisable() override;
     void Start() override;
     /// Losing the focus pauses the game as the settings panel does; regaining it puts the pause
     /// flag back as it was, so a settings panel or shop that was open keeps the game paused.

@@ -31,15 +31,9 @@ ChallengeManager::~ChallengeManager() {
 }
 
 void ChallengeManager::OnEnable() {
-    BusSystem::OnClickChallengeButton.Subscribe(this, &ChallengeManager::HandleClickChallengeButton);
-    BusSystem::OnUnlockNewLevels.Subscribe(this, &ChallengeManager::HandleUnlockNewLevels);
-    BusSystem::OnRewardedUnlockChallenge.Subscribe(this, &ChallengeManager::ClaimRewardedChallenge);
-}
-
-void ChallengeManager::OnDisable() {
-    BusSystem::OnClickChallengeButton.Unsubscribe(this, &ChallengeManager::HandleClickChallengeButton);
-    BusSystem::OnUnlockNewLevels.Unsubscribe(this, &ChallengeManager::HandleUnlockNewLevels);
-    BusSystem::OnRewardedUnlockChallenge.Unsubscribe(this, &ChallengeManager::ClaimRewardedChallenge);
+    subs.Add(BusSystem::OnClickChallengeButton, this, &ChallengeManager::HandleClickChallengeButton);
+    subs.Add(BusSystem::OnUnlockNewLevels, this, &ChallengeManager::HandleUnlockNewLevels);
+    subs.Add(BusSystem::OnRewardedUnlockChallenge, this, &ChallengeManager::ClaimRewardedChallenge);
 }
 
 void ChallengeManager::Start() {

@@ -72,7 +72,6 @@ class ChallengeManager : public ComponentBase<ChallengeManager> {
     int ShownLevelCount() const;
 
     void OnEnable() override;
-    void OnDisable() override;
     void Start() override;
 
   private:

@@ -70,13 +70,12 @@ void ShopManager::OnEnable() {
         coins = 0;
     }
     ShowCoins();
-    BusSystem::OnRewardedUnlockShop.Subscribe(this, &ShopManager::UnlockItemFree);
+    subs.Add(BusSystem::OnRewardedUnlockShop, this, &ShopManager::UnlockItemFree);
     LoadInventory();
 }
 
 void ShopManager::OnDisable() {
     if (shopItemPrefabObjectPool) shopItemPrefabObjectPool->DisposeAll();
-    BusSystem::OnRewardedUnlockShop.Unsubscribe(this, &ShopManager::UnlockItemFree);
 }
 
 void ShopManager::LoadInventory() {

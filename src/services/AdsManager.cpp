@@ -56,7 +56,7 @@ void AdsManager::Awake() {
 }
 
 void AdsManager::OnEnable() {
-    BusSystem::OnLevelEndInspectOver.Subscribe(this, &AdsManager::OnNewLevel);
+    subs.Add(BusSystem::OnLevelEndInspectOver, this, &AdsManager::OnNewLevel);
     if (interstitialHandlersSubscribed) return;
     interstitialHandlersSubscribed = true;
     AdNetworkPort& network = AdNetwork();
@@ -67,10 +67,6 @@ void AdsManager::OnEnable() {
     network.OnInterstitialAdClicked.Subscribe(this, &AdsManager::InterstitialAdClickedEvent);
     network.OnInterstitialAdOpened.Subscribe(this, &AdsManager::InterstitialAdOpenedEvent);
     network.OnInterstitialAdClosed.Subscribe(this, &AdsManager::InterstitialAdClosedEvent);
-}
-
-void AdsManager::OnDisable() {
-    BusSystem::OnLevelEndInspectOver.Unsubscribe(this, &AdsManager::OnNewLevel);
 }
 
 void AdsManager::Start() {

@@ -66,7 +66,6 @@ class AdsManager : public ComponentBase<AdsManager> {
 
     void Awake() override;
     void OnEnable() override;
-    void OnDisable() override;
     void Start() override;
     void Update() override;
 

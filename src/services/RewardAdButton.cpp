@@ -13,13 +13,8 @@ RewardAdButton::~RewardAdButton() {
 void RewardAdButton::OnEnable() {
     thisButton = sceneObject()->GetComponent<Button>();
     if (thisButton) thisButton->SetInteractable(AdsManager::Instance()->RewardedVideoReady());
-    BusSystem::OnRewardedAvailable.Subscribe(this, &RewardAdButton::UpdateAvailability);
-    AdNetwork().OnRewardedVideoAdClosed.Subscribe(this, &RewardAdButton::HandleRewardedClose);
-}
-
-void RewardAdButton::OnDisable() {
-    BusSystem::OnRewardedAvailable.Unsubscribe(this, &RewardAdButton::UpdateAvailability);
-    AdNetwork().OnRewardedVideoAdClosed.Unsubscribe(this, &RewardAdButton::HandleRewardedClose);
+    subs.Add(BusSystem::OnRewardedAvailable, this, &RewardAdButton::UpdateAvailability);
+    subs.Add(AdNetwork().OnRewardedVideoAdClosed, this, &RewardAdButton::HandleRewardedClose);
 }
 
 void RewardAdButton::UpdateAvailability() {

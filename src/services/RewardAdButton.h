@@ -21,5 +21,4 @@ class RewardAdButton : public ComponentBase<RewardAdButton> {
     void HandleRewardedClose();
 
     void OnEnable() override;
-    void OnDisable() override;
 };

@@ -8,15 +8,9 @@
 #include "ports/AudioSource.h"
 
 void AudioManager::OnEnable() {
-    BusSystem::OnKnitPlaced.Subscribe(this, &AudioManager::PlayStitchSound);
-    BusSystem::OnButtonClickSound.Subscribe(this, &AudioManager::PlayButtonSound);
-    BusSystem::OnUnlockItemAudio.Subscribe(this, &AudioManager::PlayObjectiveCompleteSong);
-}
-
-void AudioManager::OnDisable() {
-    BusSystem::OnKnitPlaced.Unsubscribe(this, &AudioManager::PlayStitchSound);
-    BusSystem::OnButtonClickSound.Unsubscribe(this, &AudioManager::PlayButtonSound);
-    BusSystem::OnUnlockItemAudio.Unsubscribe(this, &AudioManager::PlayObjectiveCompleteSong);
+    subs.Add(BusSystem::OnKnitPlaced, this, &AudioManager::PlayStitchSound);
+    subs.Add(BusSystem::OnButtonClickSound, this, &AudioManager::PlayButtonSound);
+    subs.Add(BusSystem::OnUnlockItemAudio, this, &AudioManager::PlayObjectiveCompleteSong);
 }
 
 void AudioManager::RemapReferences(const CloneMap& map) {

@@ -37,7 +37,6 @@ class AudioManager : public ComponentBase<AudioManager> {
     void PlayEndSong(float value);
 
     void OnEnable() override;
-    void OnDisable() override;
     void RemapReferences(const CloneMap& map) override;
 
   private:

@@ -9,13 +9,8 @@
 #include "meta/ShopManager.h"
 
 void Table::OnEnable() {
-    BusSystem::OnTableMaterialUpdated.Subscribe(this, &Table::UpdateTableMaterial);
-    BusSystem::OnTableColorUpdate.Subscribe(this, &Table::UpdateTableColor);
-}
-
-void Table::OnDisable() {
-    BusSystem::OnTableMaterialUpdated.Unsubscribe(this, &Table::UpdateTableMaterial);
-    BusSystem::OnTableColorUpdate.Unsubscribe(this, &Table::UpdateTableColor);
+    subs.Add(BusSystem::OnTableMaterialUpdated, this, &Table::UpdateTableMaterial);
+    subs.Add(BusSystem::OnTableColorUpdate, this, &Table::UpdateTableColor);
 }
 
 void Table::Start() {

@@ -13,7 +13,6 @@ class Table : public ComponentBase<Table> {
     void UpdateTableColor();
 
     void OnEnable() override;
-    void OnDisable() override;
     void Start() override;
 
   private:

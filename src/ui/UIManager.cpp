@@ -81,57 +81,32 @@ int CoinBalance() {
 // Lifecycle -----------------------------------------------------------------------------------------
 
 void UIManager::OnEnable() {
-    BusSystem::OnLevelActionEnd.Subscribe(this, &UIManager::EnableEndPopup);
-    BusSystem::OnClientRequestDone.Subscribe(this, &UIManager::EnableUI);
-    BusSystem::OnLevelEndResult.Subscribe(this, &UIManager::UpdateEndUI);
-    BusSystem::OnLevelNext.Subscribe(this, &UIManager::InitCustomer);
-    BusSystem::OnRestartRequestUI.Subscribe(this, &UIManager::ShowRestartUI);
-    BusSystem::OnNextItem.Subscribe(this, &UIManager::ResetUI);
-    BusSystem::OnEndScreenShow.Subscribe(this, &UIManager::InitCustomer);
-    BusSystem::OnClientCanSkip.Subscribe(this, &UIManager::ShowSkipUI);
-    BusSystem::OnClickChallengeButton.Subscribe(this, &UIManager::StartChallengeLevel);
-    BusSystem::OnEndChallengeScreenShow.Subscribe(this, &UIManager::HandleEndChallengeScreenShow);
-    BusSystem::OnItemDoneViewProgress.Subscribe(this, &UIManager::ShowProgressUI);
-    BusSystem::OnItemDoneBonus.Subscribe(this, &UIManager::ShowBonusEndLevel);
-    BusSystem::OnBonusKnitPlaced.Subscribe(this, &UIManager::SpawnCoin);
-    BusSystem::OnUpdateCoinUI.Subscribe(this, &UIManager::UpdateCoinUI);
-    BusSystem::OnRewardedUnlockCoinFly.Subscribe(this, &UIManager::SpawnFlyCoins);
-    BusSystem::OnContinueNewClientGameDone.Subscribe(this, &UIManager::ContinueNewClient);
-    BusSystem::OnAutoBonusStart.Subscribe(this, &UIManager::HandleAutoBonusStart);
-    BusSystem::OnAutoBonusStop.Subscribe(this, &UIManager::HandleAutoBonusStop);
-    BusSystem::OnCoinBonusStop.Subscribe(this, &UIManager::HandleCoinBonusStop);
-    BusSystem::OnRewardedUnlock3X.Subscribe(this, &UIManager::ClaimRewarded);
-    BusSystem::OnRewardedUnlockBox.Subscribe(this, &UIManager::ClaimRewardedBox);
-    BusSystem::OnKnitPlaced.Subscribe(this, &UIManager::HandleKnitPlaced);
+    subs.Add(BusSystem::OnLevelActionEnd, this, &UIManager::EnableEndPopup);
+    subs.Add(BusSystem::OnClientRequestDone, this, &UIManager::EnableUI);
+    subs.Add(BusSystem::OnLevelEndResult, this, &UIManager::UpdateEndUI);
+    subs.Add(BusSystem::OnLevelNext, this, &UIManager::InitCustomer);
+    subs.Add(BusSystem::OnRestartRequestUI, this, &UIManager::ShowRestartUI);
+    subs.Add(BusSystem::OnNextItem, this, &UIManager::ResetUI);
+    subs.Add(BusSystem::OnEndScreenShow, this, &UIManager::InitCustomer);
+    subs.Add(BusSystem::OnClientCanSkip, this, &UIManager::ShowSkipUI);
+    subs.Add(BusSystem::OnClickChallengeButton, this, &UIManager::StartChallengeLevel);
+    subs.Add(BusSystem::OnEndChallengeScreenShow, this, &UIManager::HandleEndChallengeScreenShow);
+    subs.Add(BusSystem::OnItemDoneViewProgress, this, &UIManager::ShowProgressUI);
+    subs.Add(BusSystem::OnItemDoneBonus, this, &UIManager::ShowBonusEndLevel);
+    subs.Add(BusSystem::OnBonusKnitPlaced, this, &UIManager::SpawnCoin);
+    subs.Add(BusSystem::OnUpdateCoinUI, this, &UIManager::UpdateCoinUI);
+    subs.Add(BusSystem::OnRewardedUnlockCoinFly, this, &UIManager::SpawnFlyCoins);
+    subs.Add(BusSystem::OnContinueNewClientGameDone, this, &UIManager::ContinueNewClient);
+    subs.Add(BusSystem::OnAutoBonusStart, this, &UIManager::HandleAutoBonusStart);
+    subs.Add(BusSystem::OnAutoBonusStop, this, &UIManager::HandleAutoBonusStop);
+    subs.Add(BusSystem::OnCoinBonusStop, this, &UIManager::HandleCoinBonusStop);
+    subs.Add(BusSystem::OnRewardedUnlock3X, this, &UIManager::ClaimRewarded);
+    subs.Add(BusSystem::OnRewardedUnlockBox, this, &UIManager::ClaimRewardedBox);
+    subs.Add(BusSystem::OnKnitPlaced, this, &UIManager::HandleKnitPlaced);
 
     SetActive(pBHolder, false);
     SetActive(resultHolder(), false);
     SetActive(restartButton, false);
-}
-
-void UIManager::OnDisable() {
-    BusSystem::OnLevelActionEnd.Unsubscribe(this, &UIManager::EnableEndPopup);
-    BusSystem::OnClientRequestDone.Unsubscribe(this, &UIManager::EnableUI);
-    BusSystem::OnLevelEndResult.Unsubscribe(this, &UIManager::UpdateEndUI);
-    BusSystem::OnLevelNext.Unsubscribe(this, &UIManager::InitCustomer);
-    BusSystem::OnRestartRequestUI.Unsubscribe(this, &UIManager::ShowRestartUI);
-    BusSystem::OnNextItem.Unsubscribe(this, &UIManager::ResetUI);
-    BusSystem::OnEndScreenShow.Unsubscribe(this, &UIManager::InitCustomer);
-    BusSystem::OnClientCanSkip.Unsubscribe(this, &UIManager::ShowSkipUI);
-    BusSystem::OnClickChallengeButton.Unsubscribe(this, &UIManager::StartChallengeLevel);
-    BusSystem::OnEndChallengeScreenShow.Unsubscribe(this, &UIManager::HandleEndChallengeScreenShow);
-    BusSystem::OnItemDoneViewProgress.Unsubscribe(this, &UIManager::ShowProgressUI);
-    BusSystem::OnItemDoneBonus.Unsubscribe(this, &UIManager::ShowBonusEndLevel);
-    BusSystem::OnBonusKnitPlaced.Unsubscribe(this, &UIManager::SpawnCoin);
-    BusSystem::OnUpdateCoinUI.Unsubscribe(this, &UIManager::UpdateCoinUI);
-    BusSystem::OnRewardedUnlockCoinFly.Unsubscribe(this, &UIManager::SpawnFlyCoins);
-    BusSystem::OnContinueNewClientGameDone.Unsubscribe(this, &UIManager::ContinueNewClient);
-    BusSystem::OnAutoBonusStart.Unsubscribe(this, &UIManager::HandleAutoBonusStart);
-    BusSystem::OnAutoBonusStop.Unsubscribe(this, &UIManager::HandleAutoBonusStop);
-    BusSystem::OnCoinBonusStop.Unsubscribe(this, &UIManager::HandleCoinBonusStop);
-    BusSystem::OnRewardedUnlock3X.Unsubscribe(this, &UIManager::ClaimRewarded);
-    BusSystem::OnRewardedUnlockBox.Unsubscribe(this, &UIManager::ClaimRewardedBox);
-    BusSystem::OnKnitPlaced.Unsubscribe(this, &UIManager::HandleKnitPlaced);
 }
 
 void UIManager::Start() {

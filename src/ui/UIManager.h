@@ -136,7 +136,6 @@ class UIManager : public ComponentBase<UIManager> {
 
     // Lifecycle -------------------------------------------------------------------------------------
     void OnEnable() override;
-    void OnDisable() override;
     void Start() override;
     bool ReceiveMessage(std::string_view method) override;
 
