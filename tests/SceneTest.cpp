@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/ui/UIEvent.h"
 
 namespace {
 
@@ -326,3 +328,69 @@ TEST_F(SceneTest, InvokeCallsOperationByNameAfterDelay) {
 }
 
 }  // namespace
+
+// A handle keeps the id its target was made with. Destroy the target, make new ones until one
+// lands at the old address: the address check is fooled, the handle is not.
+TEST_F(SceneTest, AHandleToADestroyedObjectStaysDeadWhenItsAddressIsReused) {
+    SceneObject* old = scene.CreateObject("old");
+    Recorder* oldComponent = old->AddComponent<Recorder>();
+    const Ref<SceneObject> object(old);
+    const Ref<Recorder> component(oldComponent);
+    ASSERT_EQ(object.Get(), old);
+    ASSERT_EQ(component.Get(), oldComponent);
+
+    scene.Destroy(old);
+    scene.FlushDestroyed();
+    EXPECT_FALSE(object.IsAlive());
+    EXPECT_FALSE(component.IsAlive());
+
+    SceneObject* reusedObject = nullptr;
+    Recorder* reusedComponent = nullptr;
+    std::vector<SceneObject*> made;
+    for (int i = 0; i < 1000 && !(reusedObject && reusedComponent); ++i) {
+        SceneObject* o = scene.CreateObject("new");
+        Recorder* c = o->AddComponent<Recorder>();
+        made.push_back(o);
+        if (static_cast<void*>(o) == static_cast<void*>(old)) reusedObject = o;
+        if (static_cast<void*>(c) == static_cast<void*>(oldComponent)) reusedComponent = c;
+    }
+    ASSERT_NE(reusedObject, nullptr) << "the allocator never gave the object's address back";
+    ASSERT_NE(reusedComponent, nullptr) << "the allocator never gave the component's address back";
+    EXPECT_TRUE(scene.IsAlive(old)) << "the address alone passes for the old object";
+    EXPECT_EQ(object.Get(), nullptr);
+    EXPECT_EQ(component.Get(), nullptr);
+    EXPECT_FALSE(object.Is(reusedObject));
+    EXPECT_EQ(Ref<SceneObject>(reusedObject).Get(), reusedObject);
+}
+
+namespace {
+class Pinged : public ComponentBase<Pinged> {
+  public:
+    int* pings = nullptr;
+    void Ping() { ++*pings; }
+};
+}  // namespace
+
+// A button's call to a destroyed component is skipped, also when another component of the same
+// kind now lives at its address.
+TEST_F(SceneTest, ACallToADestroyedComponentIsSkippedWhenItsAddressIsReused) {
+    int pings = 0;
+    Pinged* target = scene.CreateObject("old")->AddComponent<Pinged>();
+    target->pings = &pings;
+    UIEvent onClick;
+    onClick.AddCall(target, &Pinged::Ping);
+    onClick.Invoke();
+    ASSERT_EQ(pings, 1);
+    scene.Destroy(target->sceneObject());
+    scene.FlushDestroyed();
+
+    Pinged* reused = nullptr;
+    for (int i = 0; i < 1000 && !reused; ++i) {
+        Pinged* c = scene.CreateObject("new")->AddComponent<Pinged>();
+        c->pings = &pings;
+        if (static_cast<void*>(c) == static_cast<void*>(target)) reused = c;
+    }
+    ASSERT_NE(reused, nullptr) << "the allocator never gave the component's address back";
+    onClick.Invoke();
+    EXPECT_EQ(pings, 1);
+}

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Routine.h"
@@ -39,8 +39,21 @@ class Scene {
     /// Destroys marked objects now. Step calls it at the end of every frame.
     void FlushDestroyed();
 
-    /// True while the object or component exists (not yet freed). Safe on dangling pointers.
+    /// True while something lives at this address (not yet freed). Safe on dangling pointers, but
+    /// fooled by a new object made where a freed one was: what is kept across frames or a co_await
+    /// is a Ref (engine/Ref.h), which asks IsAlive(address, id).
     bool IsAlive(const void* objectOrComponent) const { return alive.count(objectOrComponent) != 0; }
+    /// True while the object or component made with this id lives at this address. Ids are never
+    /// reused, so a new object at a freed one's address does not pass for it.
+    bool IsAlive(const void* objectOrComponent, uint64_t id) const {
+        auto it = alive.find(objectOrComponent);
+        return it != alive.end() && it->second == id;
+    }
+    /// The id of what lives at this address, 0 when nothing does.
+    uint64_t InstanceId(const void* objectOrComponent) const {
+        auto it = alive.find(objectOrComponent);
+        return it == alive.end() ? 0 : it->second;
+    }
 
     /// Changes whenever an object is created, copied, destroyed or moved to another parent, or gets a
     /// new component; never the same number for two scenes. What was found in the tree while it
@@ -94,7 +107,7 @@ class Scene {
     void TickInvokes();
     void TearDown(SceneObject* object);
     void TreeChanged() { version = ++lastVersion; }
-    void RegisterAlive(const void* p) { alive.insert(p); }
+    void RegisterAlive(const void* p) { alive[p] = ++lastInstanceId; }
     void UnregisterAlive(const void* p) { alive.erase(p); }
     void RegisterComponent(Component* c) { c->updateOrder = ++lastUpdateOrder; }
     void ForgetComponent(Component* c);
@@ -117,7 +130,8 @@ class Scene {
     std::vector<Component*> pendingStart;
     std::vector<SceneObject*> destroyQueue;
     std::vector<InvokeEntry> invokes;
-    std::unordered_set<const void*> alive;
+    std::unordered_map<const void*, uint64_t> alive;  // address -> id of what lives there
+    static inline uint64_t lastInstanceId = 0;
     RoutineScheduler routineScheduler;
     TweenManager tweenManager;
     bool updateListChanged = false;

@@ -7,6 +7,7 @@
 #include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
@@ -195,16 +196,19 @@ void CustomerController::DropLeavingClient() {
 }
 
 Routine CustomerController::WalkLeavingClientOut(Vector3 from, Vector3 to) {
-    SceneObject* walker = leavingModel;
+    // Kept across frames: a handle, so that another customer made where this one was freed is not
+    // walked out in its place.
+    const Ref<SceneObject> walker(leavingModel);
     float elapsed = 0.0f;
     while (elapsed < kWalkSeconds) {
-        if (!scene()->IsAlive(walker) || walker != leavingModel) co_return;
-        walker->transform()->SetPosition(from + (to - from) * (elapsed / kWalkSeconds));
+        SceneObject* w = walker.Get();
+        if (!w || w != leavingModel) co_return;
+        w->transform()->SetPosition(from + (to - from) * (elapsed / kWalkSeconds));
         elapsed += Time::deltaTime;
         co_await NextFrame();
     }
-    if (scene()->IsAlive(walker) && walker == leavingModel) {
-        walker->transform()->SetPosition(to);
+    if (SceneObject* w = walker.Get(); w && w == leavingModel) {
+        w->transform()->SetPosition(to);
         DropLeavingClient();
     }
 }

@@ -8,9 +8,7 @@ void UIEvent::Invoke() const {
     std::vector<Entry> snapshot = entries;
     for (const Entry& e : snapshot) {
         if (e.target) {
-            Scene* scene = Scene::Current();
-            if (scene && !scene->IsAlive(e.target)) continue;
-            e.call(e.target);
+            if (Component* target = e.handle.Get()) e.call(target);
         } else if (e.listener) {
             e.listener();
         }
@@ -18,6 +16,9 @@ void UIEvent::Invoke() const {
 }
 
 void UIEvent::RemapReferences(const CloneMap& map) {
-    for (Entry& e : entries)
-        if (e.target) e.target = map.Remap(e.target);
+    for (Entry& e : entries) {
+        if (!e.target) continue;
+        e.target = map.Remap(e.target);
+        e.handle = Ref<Component>(e.target);
+    }
 }

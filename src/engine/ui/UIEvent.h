@@ -6,25 +6,26 @@
 // - AddCall(component, &T::Operation): an operation of a component. When the button is copied with
 //   its object (Scene::Instantiate), a call to a component inside the copied tree is pointed at the
 //   copy's component, so each copied cell calls its own operation. A call whose component has been
-//   destroyed is skipped.
+//   destroyed is skipped (also when another component has since been made at its address).
 // - AddListener(function): any callable, copied as it is (it keeps pointing where it pointed).
 // Bindings may be added or removed while the event runs; the run uses the list as it was.
 #include <functional>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
 
 class UIEvent {
   public:
     using Listener = std::function<void()>;
 
-    void AddListener(Listener listener) { entries.push_back({nullptr, std::move(listener), nullptr}); }
+    void AddListener(Listener listener) { entries.push_back({nullptr, {}, std::move(listener), nullptr}); }
 
     template <class T>
     void AddCall(T* target, void (T::*operation)()) {
         static_assert(std::is_base_of_v<Component, T>, "AddCall binds an operation of a component");
-        entries.push_back(
-            {target, nullptr, [operation](Component* c) { (static_cast<T*>(c)->*operation)(); }});
+        entries.push_back({target, Ref<Component>(target), nullptr,
+                           [operation](Component* c) { (static_cast<T*>(c)->*operation)(); }});
     }
 
     void RemoveAllListeners() { entries.clear(); }
@@ -39,6 +40,7 @@ class UIEvent {
   private:
     struct Entry {
         Component* target;                     // the component of a call, else nullptr
+        Ref<Component> handle;                 // the same, checked before the call
         Listener listener;                     // a plain listener
         std::function<void(Component*)> call;  // the operation of a call
     };
