@@ -13,8 +13,8 @@
 // LP_NUM_THREADS=2 10.0 against 5.7 ms (2.0x); 16 draw calls, 8.9k triangles.
 // tools/frame-instructions.sh counts 73.0 million instructions a frame on one thread against 19.7
 // million for the floor (3.7x); the table is 26.1 million of them (KNIT_BENCH_HIDE=Table: 47.0), the
-// HUD's canvases 3.7 million. After the interface changes of the next hour (the gold glow's rim,
-// the challenge panel, the shop's fading unlock control): 85.8 million, 4.4x the floor. The game's stitch in the stand-ins (stitch:3) on 2 threads: the
+// HUD's canvases 3.7 million. An hour of other changes later (052f176, not yet taken apart): 85.8
+// million, 4.4x the floor. The game's stitch in the stand-ins (stitch:3) on 2 threads: the
 // largest item 5.6-8.3 ms and the whole pool 5.1-8.8 ms from run to run, the empty frame
 // (BM_EmptyTable) 1.1-1.8 ms. Counters: cpu_ms is the work of all threads per game frame, uploads
 // what was sent to GL again in the last frame.
