@@ -173,11 +173,16 @@ TEST_F(FingerInputTest, TheInterfaceTakesPressesBeforeTheSceneAndAShownAdBeforeB
 TEST(PortraitViewTest, FitsTheReferenceAspectAndMapsWindowPointsBack) {
     struct Case {
         int w, h;
-        PortraitView expected;
+        PortraitView expected;  // with the screen's height in reference units
     };
+    // Portrait shapes from 4:3 to 21:9 fill the framebuffer with a screen 1080 wide; a taller one
+    // is shown at 21:9 with bars above and below; landscape, square and shapes short of 4:3 show
+    // the reference screen with bars beside it.
     const Case cases[] = {
-        {540, 960, {0, 0, 540, 960}},     {1200, 960, {330, 0, 540, 960}}, {540, 1200, {0, 120, 540, 960}},
-        {1080, 1920, {0, 0, 1080, 1920}}, {0, 960, {0, 0, 0, 0}},
+        {540, 960, {0, 0, 540, 960, 1920}},    {1200, 960, {330, 0, 540, 960, 1920}},
+        {540, 1200, {0, 0, 540, 1200, 2400}},  {1080, 1920, {0, 0, 1080, 1920, 1920}},
+        {900, 1200, {0, 0, 900, 1200, 1440}},  {1000, 1200, {162, 0, 675, 1200, 1920}},
+        {540, 1400, {0, 70, 540, 1260, 2520}}, {0, 960, {0, 0, 0, 0, 1920}},
     };
     for (const Case& c : cases) {
         const PortraitView v = PortraitView::Fit(c.w, c.h);
@@ -185,7 +190,15 @@ TEST(PortraitViewTest, FitsTheReferenceAspectAndMapsWindowPointsBack) {
         EXPECT_EQ(v.y, c.expected.y) << c.w << "x" << c.h;
         EXPECT_EQ(v.width, c.expected.width) << c.w << "x" << c.h;
         EXPECT_EQ(v.height, c.expected.height) << c.w << "x" << c.h;
+        EXPECT_NEAR(v.screenHeight, c.expected.screenHeight, 0.5f) << c.w << "x" << c.h;
     }
+    // The safe-area insets, in reference units; only what reaches past a bar onto the game counts.
+    const PortraitView notched = PortraitView::Fit(1080, 2400, 100.0f, 50.0f);
+    EXPECT_NEAR(notched.insetTop, 100.0f, 1e-3f);
+    EXPECT_NEAR(notched.insetBottom, 50.0f, 1e-3f);
+    const PortraitView barred = PortraitView::Fit(540, 1400, 100.0f, 50.0f);
+    EXPECT_NEAR(barred.insetTop, 60.0f, 1e-3f);
+    EXPECT_NEAR(barred.insetBottom, 0.0f, 1e-3f);
     // Window points are from the top-left; screen points from the bottom-left of the reference.
     const PortraitView wide = PortraitView::Fit(1200, 960);
     const Vector2 topLeft = wide.WindowToScreen(Vector2(330.0f, 0.0f), 960);

@@ -32,4 +32,7 @@ endif()
 if(EMSCRIPTEN)
   set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp PROPERTIES COMPILE_OPTIONS "-fexceptions")
   target_link_options(knitshop PRIVATE -fexceptions)
+  # The command-line program runs under Node with the machine's files (scripts, data directories),
+  # and the game needs more than the default 16 MB heap.
+  target_link_options(knitshop PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1)
 endif()

@@ -11,6 +11,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(table "")
   foreach(name ${data_files})
     file(READ ${DATA_DIR}/${name} text)
+    if(STRIP_COMMENTS)
+      # The web build downloads the tables: their comment lines stay in the source files.
+      string(REGEX REPLACE "(^|\n)[ \t]*#[^\n]*" "\\1" text "${text}")
+      string(REGEX REPLACE "[ \t]+#[^\n]*" "" text "${text}")
+      string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+    endif()
     string(FIND "${text}" ")KNITDATA\"" clash)
     if(NOT clash EQUAL -1)
       message(FATAL_ERROR "${name} contains the raw-string delimiter )KNITDATA\"")
@@ -38,7 +44,7 @@ set(knit_content_out ${CMAKE_CURRENT_BINARY_DIR}/generated/content/ContentData.c
 add_custom_command(
   OUTPUT ${knit_content_out}
   COMMAND ${CMAKE_COMMAND} -DDATA_DIR=${knit_content_dir}/data -DOUT=${knit_content_out}
-          -P ${knit_content_dir}/Content.cmake
+          -DSTRIP_COMMENTS=${EMSCRIPTEN} -P ${knit_content_dir}/Content.cmake
   DEPENDS ${knit_content_data} ${knit_content_dir}/Content.cmake
   COMMENT "Embedding level content"
   VERBATIM)

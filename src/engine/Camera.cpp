@@ -1,5 +1,6 @@
 #include "engine/Camera.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Scene.h"
@@ -18,24 +19,29 @@ glm::mat4 Camera::viewMatrix() const {
 }
 
 glm::mat4 Camera::projectionMatrix(float aspect) const {
-    return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
+    // fieldOfView is the reference screen's: another shape keeps its horizontal framing.
+    const float referenceAspect = Screen::referenceWidth / Screen::referenceHeight;
+    const float halfHeight = std::tan(glm::radians(fieldOfView) * 0.5f) * referenceAspect / aspect;
+    return glm::perspective(2.0f * std::atan(halfHeight), aspect, nearClip, farClip);
+}
+
+glm::mat4 Camera::projectionMatrix() const {
+    return projectionMatrix(Screen::width() / Screen::height());
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
-    const float aspect = Screen::referenceWidth / Screen::referenceHeight;
     const glm::vec4 view = viewMatrix() * glm::vec4(world, 1.0f);
-    const glm::vec4 clip = projectionMatrix(aspect) * view;
+    const glm::vec4 clip = projectionMatrix() * view;
     if (clip.w == 0.0f) return Vector3(0.0f);
     const Vector3 ndc = Vector3(clip) / clip.w;
-    return Vector3((ndc.x * 0.5f + 0.5f) * Screen::referenceWidth,
-                   (ndc.y * 0.5f + 0.5f) * Screen::referenceHeight, -view.z);
+    return Vector3((ndc.x * 0.5f + 0.5f) * Screen::width(), (ndc.y * 0.5f + 0.5f) * Screen::height(),
+                   -view.z);
 }
 
 void Camera::ScreenPointToRay(const Vector2& screen, Vector3& origin, Vector3& direction) const {
-    const float aspect = Screen::referenceWidth / Screen::referenceHeight;
-    const glm::mat4 inv = glm::inverse(projectionMatrix(aspect) * viewMatrix());
-    const float nx = screen.x / Screen::referenceWidth * 2.0f - 1.0f;
-    const float ny = screen.y / Screen::referenceHeight * 2.0f - 1.0f;
+    const glm::mat4 inv = glm::inverse(projectionMatrix() * viewMatrix());
+    const float nx = screen.x / Screen::width() * 2.0f - 1.0f;
+    const float ny = screen.y / Screen::height() * 2.0f - 1.0f;
     glm::vec4 nearPoint = inv * glm::vec4(nx, ny, -1.0f, 1.0f);
     glm::vec4 farPoint = inv * glm::vec4(nx, ny, 1.0f, 1.0f);
     nearPoint /= nearPoint.w;

@@ -17,7 +17,11 @@ class Camera : public ComponentBase<Camera> {
     static Camera* main();
 
     glm::mat4 viewMatrix() const;
+    /// The projection for a view of this width / height: fieldOfView is the vertical angle on the
+    /// reference screen, and another shape keeps the reference's horizontal framing.
     glm::mat4 projectionMatrix(float aspect) const;
+    /// The projection for the current screen (Screen.h).
+    glm::mat4 projectionMatrix() const;
     /// (x, y) on the reference screen and z = distance in front of the camera.
     Vector3 WorldToScreenPoint(const Vector3& world) const;
     /// A ray through a point of the reference screen: origin and unit direction.

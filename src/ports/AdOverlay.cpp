@@ -40,7 +40,7 @@ class AdLayer final : public UIOverlay {
             s.bold = bold;
             out.push_back(std::move(s));
         };
-        const float w = Screen::referenceWidth, h = Screen::referenceHeight;
+        const float w = Screen::width(), h = Screen::height();
         if (ads->banner().visible && !ads->screen().visible) {
             const Rect strip = AdOverlay::Banner(ads->banner());
             flat(strip, Color(0.97f, 0.97f, 0.95f, 1.0f), 0.0f);
@@ -90,12 +90,14 @@ LocalAdNetwork* Network() {
 }
 
 Rect CloseButton() {
-    return Rect{Screen::referenceWidth - 170.0f, Screen::referenceHeight - 170.0f, 130.0f, 130.0f};
+    return Rect{Screen::width() - 170.0f, Screen::height() - Screen::safeTop() - 170.0f, 130.0f, 130.0f};
 }
 
 Rect Banner(const LocalAdNetwork::BannerStrip& banner) {
-    const float y = banner.position == BannerPosition::Top ? Screen::referenceHeight - banner.height : 0.0f;
-    return Rect{0.0f, y, Screen::referenceWidth, banner.height};
+    // The controls keep clear of the safe-area insets, as the canvases do.
+    const float y = banner.position == BannerPosition::Top ? Screen::height() - Screen::safeTop() - banner.height
+                                                         : Screen::safeBottom();
+    return Rect{0.0f, y, Screen::width(), banner.height};
 }
 
 void Install() {

@@ -1,9 +1,8 @@
 #include "render/FontAtlas.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "engine/Log.h"
 
@@ -34,10 +33,16 @@ constexpr int kAsciiCount = 127 - 32;
 constexpr int kLatinCount = 256 - 160;
 constexpr int kExtraCount = static_cast<int>(sizeof(kExtras) / sizeof(kExtras[0]));
 
+// Plain stdio: the web build keeps the stream library out of its download.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    out.clear();
+    unsigned char buffer[16384];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        out.insert(out.end(), buffer, buffer + got);
+    std::fclose(file);
     return !out.empty();
 }
 

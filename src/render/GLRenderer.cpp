@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Screen.h"
+#include "engine/ui/UICanvas.h"
 #include "engine/ui/UIOverlay.h"
 #include "render/GLShader.h"
 #include "render/GLTextureUpload.h"
@@ -229,7 +230,14 @@ bool GLRenderer::Initialize() {
 void GLRenderer::SetFramebufferSize(int width, int height) {
     framebufferWidth = std::max(width, 1);
     framebufferHeight = std::max(height, 1);
-    portrait = PortraitView::Fit(framebufferWidth, framebufferHeight);
+    portrait = PortraitView::Fit(framebufferWidth, framebufferHeight, safeTopPixels, safeBottomPixels);
+    Screen::Set(portrait.screenHeight, portrait.insetBottom, portrait.insetTop);
+}
+
+void GLRenderer::SetSafeInsets(float topPixels, float bottomPixels) {
+    safeTopPixels = std::max(topPixels, 0.0f);
+    safeBottomPixels = std::max(bottomPixels, 0.0f);
+    SetFramebufferSize(framebufferWidth, framebufferHeight);
 }
 
 GLuint GLRenderer::TextureFor(const TexturePtr& texture) {
@@ -544,6 +552,10 @@ void GLRenderer::SweepDeadResources() {
 
 void GLRenderer::Render(Scene& scene) {
     if (!ready) return;
+    if (followedScreen != Screen::version()) {
+        UICanvas::FollowScreen(scene);
+        followedScreen = Screen::version();
+    }
     frameStats = RenderStats();
     opaque.clear();
     blended.clear();
@@ -584,7 +596,7 @@ void GLRenderer::Render(Scene& scene) {
     }
     if (camera && !adScreen) {
         viewMatrix = camera->viewMatrix();
-        projection = camera->projectionMatrix(Screen::referenceWidth / Screen::referenceHeight);
+        projection = camera->projectionMatrix();
         const glm::mat4 cameraWorld = glm::inverse(viewMatrix);
         cameraPosition = Vector3(cameraWorld[3]);
         cameraForward = -glm::normalize(Vector3(cameraWorld[2]));

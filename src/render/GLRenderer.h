@@ -26,6 +26,7 @@
 #include "engine/Math.h"
 #include "engine/Mesh.h"
 #include "engine/PortraitView.h"
+#include "engine/Screen.h"
 #include "engine/Texture.h"
 #include "render/GLHeaders.h"
 
@@ -57,7 +58,11 @@ class GLRenderer : public FrameRenderer {
     bool isReady() const { return ready; }
 
     /// The size of the framebuffer drawn into (the window's, or an offscreen target's).
+    /// Also sets the screen the game is laid out on (Screen.h) from the framebuffer's shape.
     void SetFramebufferSize(int width, int height);
+    /// The display's unsafe edges (notch, home bar) in framebuffer pixels: the interface keeps
+    /// clear of them, the 3D view does not.
+    void SetSafeInsets(float topPixels, float bottomPixels);
     const PortraitView& view() const { return portrait; }
 
     /// Draws one frame of the scene into the bound framebuffer.
@@ -143,6 +148,8 @@ class GLRenderer : public FrameRenderer {
 
     bool ready = false;
     int framebufferWidth = 1, framebufferHeight = 1;
+    float safeTopPixels = 0.0f, safeBottomPixels = 0.0f;
+    int followedScreen = Screen::version();  // the screen the scene's canvases were last moved to
     PortraitView portrait;
 
     struct MeshProgram {

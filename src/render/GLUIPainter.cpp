@@ -368,7 +368,7 @@ void GLUIPainter::Paint(Scene& scene, const PortraitView& view) {
     if (vertices.empty()) return;
 
     // The reference screen: x right, y up from the bottom-left.
-    const float w = Screen::referenceWidth, h = Screen::referenceHeight;
+    const float w = Screen::width(), h = Screen::height();
     const float projection[16] = {2.0f / w, 0, 0, 0, 0, 2.0f / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
     for (const Program& p : programs) {
         glUseProgram(p.id);

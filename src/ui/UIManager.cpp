@@ -652,7 +652,7 @@ void UIManager::SpawnFlyCoins() {
     if (MoneyFly* bag = coinFly && scene()->IsAlive(coinFly) ? coinFly->GetComponent<MoneyFly>() : nullptr;
         bag && !bag->TakeReward())
         return;
-    Vector3 from(Screen::referenceWidth * 0.5f, Screen::referenceHeight * 0.5f, 0.0f);
+    Vector3 from(Screen::width() * 0.5f, Screen::height() * 0.5f, 0.0f);
     Camera* camera = Camera::main();
     if (coinFly && scene()->IsAlive(coinFly) && camera)
         from = camera->WorldToScreenPoint(coinFly->transform()->position());

@@ -153,11 +153,22 @@ TEST_F(RendererTest, AWideWindowKeepsThePortraitFramingWithBars) {
     EXPECT_NEAR(centre.y, 960.0f, 2.0f);
     EXPECT_FALSE(PortraitView::OnScreen(v.WindowToScreen(Vector2(10.0f, 480.0f), 960)));
 
-    // A tall window gets bars above and below instead.
+    // A taller window shows more of the scene, not bars, with the same horizontal framing: the box
+    // is as wide as in a window of the reference shape.
+    auto boxWidth = [](const PixelImage& picture, int row) {
+        int width = 0;
+        for (int x = 0; x < picture.width; ++x) width += ColorAt(picture, {x, row}) == Color(1, 0, 0, 1);
+        return width;
+    };
+    Resize(540, 960);
+    const int referenceWidth = boxWidth(Draw(), 480);
     Resize(540, 1200);
     const PixelImage tall = Draw();
-    EXPECT_EQ(ColorAt(tall, {270, 5}), Color(0, 0, 1, 1));
+    EXPECT_EQ(ColorAt(tall, {270, 5}), Color(0, 1, 0, 1));
     EXPECT_EQ(ColorAt(tall, {270, 600}), Color(1, 0, 0, 1));
+    EXPECT_GT(referenceWidth, 20);
+    EXPECT_NEAR(boxWidth(tall, 600), referenceWidth, 2);
+    Screen::Reset();
 }
 
 TEST_F(RendererTest, TheLargestItemAndThePoolDrawInAFewInstancedCalls) {

@@ -42,12 +42,11 @@ void UIDrawList::Build(const Scene& scene, bool touchAreas) {
 void UIDrawList::Visit(SceneObject& object, const UICanvas* canvas, const Frame& parent,
                        std::optional<Rect> clip, bool touchAreas) {
     if (!object.activeInHierarchy()) return;
-    const Vector2 screenSize{Screen::referenceWidth, Screen::referenceHeight};
     const UIRect* rect = object.GetComponent<UIRect>();
     Frame frame;
     if (object.GetComponent<UICanvas>()) {
         // A canvas is the whole screen, centred, whatever its transform.
-        frame.size = screenSize;
+        frame.size = canvas->size;
         frame.pivot = Vector2(0.5f);
     } else {
         frame.toCanvas = parent.toCanvas * object.transform()->localMatrix();
@@ -66,7 +65,7 @@ void UIDrawList::Visit(SceneObject& object, const UICanvas* canvas, const Frame&
         base.clip = clip;
         // The same rectangle as UIRect::screenRect, from what the walk carried down.
         const glm::mat4& m = frame.toCanvas;
-        base.pivot = screenSize * 0.5f + Vector2(m[3]);
+        base.pivot = canvas->center + Vector2(m[3]);
         const Vector2 k{glm::length(Vector3(m[0])), glm::length(Vector3(m[1]))};
         base.rotation = glm::degrees(std::atan2(m[0][1], m[0][0]));
         const Vector2 lo = base.pivot - frame.pivot * frame.size * k;

@@ -8,10 +8,6 @@
 #include "engine/Screen.h"
 #include "engine/ui/UICanvas.h"
 
-namespace {
-const Vector2 kScreenSize{Screen::referenceWidth, Screen::referenceHeight};
-}
-
 Rect Rect::Intersect(const Rect& other) const {
     float x0 = std::max(x, other.x), y0 = std::max(y, other.y);
     float x1 = std::min(xMax(), other.xMax()), y1 = std::min(yMax(), other.yMax());
@@ -45,11 +41,11 @@ UICanvas* UIRect::canvas() const {
 
 Vector2 UIRect::parentSize() const {
     UIRect* parent = parentRect();
-    return parent ? parent->size() : kScreenSize;
+    return parent ? parent->size() : Screen::canvasSize();
 }
 
 Vector2 UIRect::size() const {
-    if (sceneObject()->GetComponent<UICanvas>()) return kScreenSize;
+    if (const UICanvas* c = sceneObject()->GetComponent<UICanvas>()) return c->size;
     return (anchorMaxValue - anchorMinValue) * parentSize() + sizeDeltaValue;
 }
 
@@ -61,7 +57,7 @@ Rect UIRect::rect() const {
 
 Vector2 UIRect::anchorReference() const {
     UIRect* parent = parentRect();
-    Vector2 size = parent ? parent->size() : kScreenSize;
+    Vector2 size = parent ? parent->size() : Screen::canvasSize();
     // A canvas's pivot is its centre; outside any canvas the screen's origin is the reference.
     Vector2 parentPivot{0.0f};
     if (parent)
@@ -130,7 +126,7 @@ void UIRect::SetSize(Vector2 s) {
 
 Vector2 UIRect::screenPivot() const {
     UICanvas* c = canvas();
-    if (c && c->sceneObject() == sceneObject()) return kScreenSize * 0.5f;
+    if (c && c->sceneObject() == sceneObject()) return c->center;
     if (c) return c->WorldToScreen(transform()->position());
     return Vector2(transform()->position());
 }
@@ -156,7 +152,10 @@ float UIRect::screenRotation() const {
 
 Rect UIRect::screenRect() const {
     UICanvas* c = canvas();
-    if (c && c->sceneObject() == sceneObject()) return Rect{0.0f, 0.0f, kScreenSize.x, kScreenSize.y};
+    if (c && c->sceneObject() == sceneObject()) {
+        const Vector2 lo = c->center - c->size * 0.5f;
+        return Rect{lo.x, lo.y, c->size.x, c->size.y};
+    }
     Vector2 at = screenPivot(), k = screenScale();
     Rect r = rect();
     Rect out{at.x + r.x * k.x, at.y + r.y * k.y, r.width * k.x, r.height * k.y};

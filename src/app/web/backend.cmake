@@ -1,0 +1,120 @@
+# The web page: the game as a site that any static server can serve (build/web/site). The mirror of
+# the page's files into browser storage and the test hook are portable and also build natively,
+# where the tests reach them (knit_web_portable).
+include_guard(GLOBAL)
+set(KNIT_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The page shares the desktop's OpenAL audio and icon code.
+set(knit_desktop_dir ${KNIT_WEB_DIR}/../desktop)
+set(KNIT_DESKTOP_AUDIO_SOURCES ${knit_desktop_dir}/AudioDevice.cpp ${knit_desktop_dir}/OpenALAudio.cpp)
+set(KNIT_DESKTOP_ICON_SOURCES ${knit_desktop_dir}/WindowIcon.cpp)
+add_library(knit_web_portable STATIC ${KNIT_WEB_DIR}/BrowserStorage.cpp ${KNIT_WEB_DIR}/PageHook.cpp)
+target_link_libraries(knit_web_portable PUBLIC knit_app knit_game)
+
+if(NOT EMSCRIPTEN)
+  return()
+endif()
+
+set(KNIT_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(KNIT_FONT_SUBSET_DIR ${CMAKE_BINARY_DIR}/site-fonts)
+file(MAKE_DIRECTORY ${KNIT_SITE_DIR} ${KNIT_FONT_SUBSET_DIR})
+
+# The font subset the interface draws: Latin-1 and the atlas's extra signs, read from the atlas's
+# source so the two cannot drift apart. Made here from Debian's fonts-dejavu-core, never committed.
+file(GLOB_RECURSE knit_font_atlas_source ${CMAKE_SOURCE_DIR}/src/*/FontAtlas.cpp)
+list(GET knit_font_atlas_source 0 knit_font_atlas_source)
+file(READ ${knit_font_atlas_source} knit_atlas_text)
+string(REGEX MATCH "kExtras\\[\\] = {([^}]*)}" knit_extras_match "${knit_atlas_text}")
+string(REGEX MATCHALL "0x[0-9A-Fa-f]+" knit_extras "${CMAKE_MATCH_1}")
+set(knit_unicodes "U+0020-007E,U+00A0-00FF")
+foreach(cp ${knit_extras})
+  string(SUBSTRING ${cp} 2 -1 hex)
+  string(APPEND knit_unicodes ",U+${hex}")
+endforeach()
+set(knit_font_files)
+foreach(face DejaVuSans DejaVuSans-Bold)
+  set(out ${KNIT_FONT_SUBSET_DIR}/${face}.ttf)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND /usr/bin/python3 -m fontTools.subset /usr/share/fonts/truetype/dejavu/${face}.ttf
+            --unicodes=${knit_unicodes} --no-hinting --layout-features= --name-IDs=1,2 --output-file=${out}
+    DEPENDS /usr/share/fonts/truetype/dejavu/${face}.ttf ${knit_font_atlas_source}
+    COMMENT "Font subset ${face}.ttf"
+    VERBATIM)
+  list(APPEND knit_font_files ${out})
+endforeach()
+add_custom_target(knit_site_fonts DEPENDS ${knit_font_files})
+
+# The page program, in two builds from the same sources: knitshop (what players load) and
+# knitshop-test, which the page loads instead with ?test in its address and which adds the test
+# hook (window.knitshop: the runner's dump and commands). The hook and the dump it needs stay out
+# of the players' download.
+set(KNIT_TERSER ${CMAKE_SOURCE_DIR}/node_modules/.bin/terser)
+if(NOT EXISTS ${KNIT_TERSER})
+  message(WARNING "terser not found (run npm ci): the page's glue code is not minified")
+endif()
+function(knit_page_program target output hook)
+  add_executable(${target}
+    ${KNIT_WEB_DIR}/WebMain.cpp ${KNIT_WEB_DIR}/LocalStorage.cpp ${KNIT_WEB_DIR}/WebHaptics.cpp
+    ${KNIT_DESKTOP_AUDIO_SOURCES})
+  target_link_libraries(${target} PRIVATE knit_web_portable knit_render knit_game)
+  set(exports _main,_malloc,_free,_knit_page_hide)
+  if(hook)
+    target_compile_definitions(${target} PRIVATE KNIT_PAGE_TEST_HOOK=1)
+    string(APPEND exports ",_knit_hook_dump,_knit_hook_command,_knit_hook_where")
+  endif()
+  add_dependencies(${target} knit_site_fonts)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${output}
+    RUNTIME_OUTPUT_DIRECTORY ${KNIT_SITE_DIR}
+    LINK_DEPENDS "${knit_font_files};${KNIT_WEB_DIR}/site/audio.js")
+  target_link_options(${target} PRIVATE
+    -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMALLOC=emmalloc
+    -sEXPORTED_FUNCTIONS=${exports}
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+    -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sSUPPORT_LONGJMP=0 -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
+    -sGL_TRACK_ERRORS=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_POOL_TEMP_BUFFERS=0
+    "-sINCOMING_MODULE_JS_API=[canvas,instantiateWasm,onAbort,print,printErr,preRun]"
+    -sBINARYEN_EXTRA_PASSES=--converge
+    --pre-js ${KNIT_WEB_DIR}/site/audio.js
+    "SHELL:--embed-file ${KNIT_FONT_SUBSET_DIR}@/fonts")
+  # The glue code minified, names too but the Module object the page configures.
+  if(EXISTS ${KNIT_TERSER})
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${KNIT_TERSER} ${KNIT_SITE_DIR}/${output}.js --compress passes=2 --mangle reserved=[Module]
+              --toplevel --output ${KNIT_SITE_DIR}/${output}.js
+      COMMENT "Minifying ${output}.js"
+      VERBATIM)
+  endif()
+endfunction()
+knit_page_program(knitshop_page knitshop OFF)
+knit_page_program(knitshop_page_test knitshop-test ON)
+
+# The icons, drawn at build time by the game's icon code under Node.
+add_executable(knitshop_icons ${KNIT_WEB_DIR}/SiteIcons.cpp ${KNIT_DESKTOP_ICON_SOURCES})
+target_link_libraries(knitshop_icons PRIVATE knit_game)
+target_link_options(knitshop_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1)
+set(knit_icons ${KNIT_SITE_DIR}/icon-32.png ${KNIT_SITE_DIR}/icon-192.png ${KNIT_SITE_DIR}/icon-512.png)
+add_custom_command(
+  OUTPUT ${knit_icons}
+  COMMAND node --no-experimental-fetch $<TARGET_FILE:knitshop_icons> ${KNIT_SITE_DIR}
+  DEPENDS knitshop_icons
+  COMMENT "Site icons"
+  VERBATIM)
+
+# The static files, and the service worker stamped with a digest of the whole site.
+set(knit_static)
+foreach(f index.html manifest.webmanifest)
+  add_custom_command(OUTPUT ${KNIT_SITE_DIR}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${KNIT_WEB_DIR}/site/${f} ${KNIT_SITE_DIR}/${f}
+    DEPENDS ${KNIT_WEB_DIR}/site/${f} VERBATIM)
+  list(APPEND knit_static ${KNIT_SITE_DIR}/${f})
+endforeach()
+add_custom_command(
+  OUTPUT ${KNIT_SITE_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${KNIT_SITE_DIR} -DTEMPLATE=${KNIT_WEB_DIR}/site/sw.js
+          -P ${KNIT_WEB_DIR}/StampServiceWorker.cmake
+  DEPENDS knitshop_page knitshop_page_test ${KNIT_WEB_DIR}/site/sw.js ${KNIT_WEB_DIR}/StampServiceWorker.cmake ${knit_static} ${knit_icons}
+  COMMENT "Service worker"
+  VERBATIM)
+add_custom_target(knit_site ALL DEPENDS ${KNIT_SITE_DIR}/sw.js)

@@ -1,0 +1,15 @@
+# Brings the web build up to date before its tests, when it has been configured; without one the
+# web tests skip themselves.
+if(NOT EXISTS ${WEB_BUILD}/CMakeCache.txt)
+  message(STATUS "no web build at ${WEB_BUILD}: the web tests are skipped")
+  return()
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WEB_BUILD} -j 8 RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT status EQUAL 0)
+  string(LENGTH "${log}" length)
+  if(length GREATER 6000)
+    math(EXPR start "${length} - 6000")
+    string(SUBSTRING "${log}" ${start} -1 log)
+  endif()
+  message(FATAL_ERROR "the web build failed:\n${log}")
+endif()

@@ -1,0 +1,62 @@
+// The page at a phone's viewport and in landscape: it loads without console errors, the game
+// fills a portrait phone screen (board, HUD text, no bars), and a landscape window shows the
+// portrait game centred between bars.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import * as h from './harness.mjs';
+import * as r from './regions.mjs';
+
+const BAR = [31, 26, 28];  // the renderer's bar colour and the page's background
+let server, browser;
+before(async () => { server = await h.startServer(); browser = await h.launch(); });
+after(async () => { await browser?.close(); await server?.close(); });
+
+test('a phone in portrait: no console errors, the board, the HUD text and no bars', async () => {
+  const context = await h.phoneContext(browser);
+  const page = await h.openGame(context, server);
+  await h.until(page, d => d.ui.startButton.active);
+  const image = await r.decode(page, await page.screenshot());
+  for (const band of [{ x0: 0, y0: 0, x1: 1, y1: 0.02 }, { x0: 0, y0: 0.98, x1: 1, y1: 1 },
+                      { x0: 0, y0: 0, x1: 0.02, y1: 1 }, { x0: 0.98, y0: 0, x1: 1, y1: 1 }])
+    assert.ok(r.shareNear(image, band, BAR) < 0.2, `bar colour at ${JSON.stringify(band)}`);
+  // The table in the lower half is textured: many colours, none of them the bars'.
+  const table = { x0: 0.1, y0: 0.6, x1: 0.9, y1: 0.85 };
+  assert.ok(r.colourCount(image, table) >= 3, 'the table is drawn');
+  assert.ok(r.shareNear(image, table, BAR) < 0.01);
+  // The coin counter's digits: dark text on its light plate.
+  const [cx, cy] = await page.evaluate(() => window.knitshop.where('topBarCoinsText'));
+  const digits = { x0: (cx - 40) / 390, y0: (cy - 14) / 844, x1: (cx + 40) / 390, y1: (cy + 14) / 844 };
+  const dark = r.shareDarker(image, digits, 120);
+  assert.ok(dark > 0.02 && dark < 0.6, `the counter shows text (${dark})`);
+  assert.deepEqual(context.errors, []);
+  await context.close();
+});
+
+test('a landscape window keeps the portrait game, centred between bars', async () => {
+  const context = await h.phoneContext(browser, { viewport: { width: 844, height: 390 }, isMobile: false,
+                                                  hasTouch: false, deviceScaleFactor: 1 });
+  const page = await h.openGame(context, server);
+  const image = await r.decode(page, await page.screenshot());
+  assert.ok(r.shareNear(image, { x0: 0, y0: 0, x1: 0.25, y1: 1 }, BAR) > 0.95, 'bar on the left');
+  assert.ok(r.shareNear(image, { x0: 0.75, y0: 0, x1: 1, y1: 1 }, BAR) > 0.95, 'bar on the right');
+  assert.ok(r.shareNear(image, { x0: 0.4, y0: 0, x1: 0.6, y1: 1 }, BAR) < 0.05, 'the game in the middle');
+  // The game's width: the columns of the middle row that are not the bars', a portrait 9:16.
+  let left = 0, right = image.width - 1;
+  const row = Math.floor(image.height / 2);
+  const isBar = x => { const i = (row * image.width + x) * 4;
+    return Math.abs(image.pixels[i] - BAR[0]) < 6 && Math.abs(image.pixels[i + 1] - BAR[1]) < 6; };
+  while (left < image.width && isBar(left)) ++left;
+  while (right > 0 && isBar(right)) --right;
+  const width = right - left + 1;
+  assert.ok(Math.abs(width - 390 * 9 / 16) <= 3, `game width ${width}`);
+  assert.deepEqual(context.errors, []);
+  await context.close();
+});
+
+test('without ?test the page exposes no hook', async () => {
+  const context = await h.phoneContext(browser);
+  const page = await h.openPlayerPage(context, server);
+  assert.equal(await page.evaluate(() => typeof window.knitshop), 'undefined');
+  assert.deepEqual(context.errors, []);
+  await context.close();
+});

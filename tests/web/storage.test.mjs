@@ -1,0 +1,56 @@
+// Saves in the browser: coins that land are in storage before the next task of the page, so a
+// reload at that instant keeps them; a corrupt stored save is moved aside, never lost.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import * as h from './harness.mjs';
+
+let server, browser;
+before(async () => { server = await h.startServer(); browser = await h.launch(); });
+after(async () => { await browser?.close(); await server?.close(); });
+
+test('a reload at once after a coin lands keeps the coins', async () => {
+  const context = await h.phoneContext(browser);
+  const page = await h.openGame(context, server);
+  await h.until(page, d => d.ui.startButton.active && d.ui.startButton.interactable);
+  h.command(page, 'click startButton');
+  await h.until(page, d => d.game.isPlaying && d.board.totalNodes > 0);
+  // The first item is of one colour: the first ball held knits it to the end, and its coins fly.
+  await h.command(page, 'press Ball0');
+  // In the page itself, between two frames: the first coin seen is followed by the reload.
+  await page.evaluate(() => new Promise(() => {
+    const look = () => {
+      const coins = window.knitshop.dump().coins;
+      if (coins > 0) {
+        sessionStorage.setItem('coinsBefore', String(coins));
+        location.reload();
+      } else {
+        setTimeout(look, 0);
+      }
+    };
+    look();
+  })).catch(() => {});  // the reload ends the evaluation
+  await page.waitForFunction(() => sessionStorage.getItem('coinsBefore') && window.knitshop && window.knitshop.ready,
+                             null, { timeout: 60000 });
+  const before = Number(await page.evaluate(() => sessionStorage.getItem('coinsBefore')));
+  assert.ok(before > 0);
+  assert.equal((await h.dump(page)).coins, before);
+  assert.deepEqual(context.errors, []);
+  await context.close();
+});
+
+test('a corrupt stored save is moved aside and the game starts afresh', async () => {
+  const context = await h.phoneContext(browser);
+  await context.addInitScript(() => {
+    if (!sessionStorage.getItem('planted')) {
+      sessionStorage.setItem('planted', '1');
+      localStorage.setItem('knitshop/prefs.json', '{"Coins": 5');
+    }
+  });
+  const page = await h.openGame(context, server);
+  assert.equal((await h.dump(page)).coins, 0);
+  const keys = await page.evaluate(() => Object.keys(localStorage));
+  const aside = keys.filter(k => k.startsWith('knitshop/prefs.json.corrupt-'));
+  assert.equal(aside.length, 1, keys.join(' '));
+  assert.equal(await page.evaluate(k => localStorage.getItem(k), aside[0]), '{"Coins": 5');
+  await context.close();
+});
