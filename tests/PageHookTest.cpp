@@ -6,7 +6,7 @@
 #include <string>
 
 #include "KnitFixture.h"
-#include "app/web/PageHook.h"
+#include "app/PageHook.h"
 #include "engine/Time.h"
 
 namespace {

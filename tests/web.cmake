@@ -1,6 +1,6 @@
-# The web page's portable parts (storage mirror, test hook) in the unit tests, and the tests of the
-# web build itself: its wasm command-line program under Node against the native one, the byte
-# budget of a first visit, and the page in Debian's Chromium through playwright-core. The web
+# The web page's portable parts (its save storage over a key-value store, the test hook) in the unit
+# tests, and the tests of the web build itself: its wasm command-line program under Node against
+# the native one, the byte budget of a first visit, and the page in Debian's Chromium through playwright-core. The web
 # build lives in its own build directory (cmake --preset web); a setup test brings it up to date
 # when it has been configured, and the web tests skip themselves when it has not (or when Node,
 # Chromium or the npm packages are missing): tools/run.sh test builds and installs all of them.

@@ -1,8 +1,11 @@
 # The programs: knit_app (command line, sim runner, dump, play bot, and the one place that builds
 # the game and hands it to a backend), knit_report (`knitshop report`) and the knitshop executable. A backend folder below app/
 # (desktop/) defines knit_backend; without one the app runs headless only.
-if(NOT EMSCRIPTEN)
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/web/web.cmake)
+else()
   include(${CMAKE_CURRENT_LIST_DIR}/desktop/desktop.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/web/web.cmake)
 endif()
 if(NOT TARGET knit_backend)
   add_library(knit_backend STATIC ${CMAKE_CURRENT_LIST_DIR}/NoBackend.cpp)
@@ -12,7 +15,8 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/report/report.cmake)
 
 file(GLOB knit_app_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-list(REMOVE_ITEM knit_app_sources ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/NoBackend.cpp)
+list(REMOVE_ITEM knit_app_sources ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/NoBackend.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/PageMain.cpp)
 add_library(knit_app STATIC ${knit_app_sources})
 target_link_libraries(knit_app PUBLIC knit_game knit_report knit_backend)
 
@@ -35,4 +39,9 @@ if(EMSCRIPTEN)
   # The command-line program runs under Node with the machine's files (scripts, data directories),
   # and the game needs more than the default 16 MB heap.
   target_link_options(knitshop PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1)
+endif()
+
+# The web page: the page program and the site around it (build/web/site).
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/web/site.cmake)
 endif()

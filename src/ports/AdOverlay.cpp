@@ -95,8 +95,9 @@ Rect CloseButton() {
 
 Rect Banner(const LocalAdNetwork::BannerStrip& banner) {
     // The controls keep clear of the safe-area insets, as the canvases do.
-    const float y = banner.position == BannerPosition::Top ? Screen::height() - Screen::safeTop() - banner.height
-                                                         : Screen::safeBottom();
+    const float y = banner.position == BannerPosition::Top
+                        ? Screen::height() - Screen::safeTop() - banner.height
+                        : Screen::safeBottom();
     return Rect{0.0f, y, Screen::width(), banner.height};
 }
 

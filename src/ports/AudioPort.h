@@ -4,7 +4,7 @@
 // through the AudioSource component; the installed port does the playing:
 //   - LocalAudio (the default, and the headless runner's): plays nothing, records what would have
 //     been heard and reports each audible sound effect as {"sound":N} on the output channel;
-//   - the desktop port (src/app/desktop/OpenALAudio), installed by the window build while an
+//   - the OpenAL port (src/ports/openal/OpenALAudio), installed by the window and page builds while an
 //     audio device is open.
 //
 // A sound effect carries its effect number explicitly in the play call (the game's effect list

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/desktop/AudioDevice.h"
-#include "app/desktop/OpenALAudio.h"
 #include "engine/Log.h"
 #include "ports/AudioPort.h"
+#include "ports/openal/AudioDevice.h"
+#include "ports/openal/OpenALAudio.h"
 
 namespace {
 

@@ -8,9 +8,7 @@
 #include <string>
 
 #include "app/Backend.h"
-#include "app/desktop/AudioDevice.h"
 #include "app/desktop/GlfwContext.h"
-#include "app/desktop/OpenALAudio.h"
 #include "app/desktop/WindowIcon.h"
 #include "engine/FrameRenderer.h"
 #include "engine/Log.h"
@@ -19,6 +17,8 @@
 #include "engine/ui/FocusPause.h"
 #include "ports/AudioPort.h"
 #include "ports/LocalAudio.h"
+#include "ports/openal/AudioDevice.h"
+#include "ports/openal/OpenALAudio.h"
 #include "render/GLCapture.h"
 #include "render/GLRenderer.h"
 

@@ -5,20 +5,6 @@
 #include <cstdlib>
 
 // clang-format off
-EM_JS(int, knit_storage_count, (), {
-    try { return localStorage.length; } catch (e) { return 0; }
-});
-
-EM_JS(char*, knit_storage_key, (int index), {
-    var key = null;
-    try { key = localStorage.key(index); } catch (e) {}
-    if (key === null) return 0;
-    var size = lengthBytesUTF8(key) + 1;
-    var out = _malloc(size);
-    stringToUTF8(key, out, size);
-    return out;
-});
-
 // The value's bytes in a buffer of the module (freed by the caller), its length at *length; null
 // when the key is absent.
 EM_JS(char*, knit_storage_get, (const char* key, int* length), {
@@ -47,18 +33,6 @@ EM_JS(void, knit_storage_remove, (const char* key), {
     try { localStorage.removeItem(UTF8ToString(key)); } catch (e) {}
 });
 // clang-format on
-
-std::vector<std::string> LocalStorage::Keys() const {
-    std::vector<std::string> keys;
-    const int count = knit_storage_count();
-    for (int i = 0; i < count; ++i) {
-        if (char* key = knit_storage_key(i)) {
-            keys.emplace_back(key);
-            std::free(key);
-        }
-    }
-    return keys;
-}
 
 bool LocalStorage::Get(const std::string& key, std::string* value) const {
     int length = 0;

@@ -2,8 +2,8 @@
 
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
-#include "engine/Transform.h"
 #include "engine/Screen.h"
+#include "engine/Transform.h"
 #include "engine/ui/UIRect.h"
 
 #include <vector>

@@ -1,18 +1,6 @@
-# The web page: the game as a site that any static server can serve (build/web/site). The mirror of
-# the page's files into browser storage and the test hook are portable and also build natively,
-# where the tests reach them (knit_web_portable).
-include_guard(GLOBAL)
+# The web page: the game as a site that any static server can serve (build/web/site): the page
+# program (app/PageMain.cpp with the web backend), its glue, fonts, icons, manifest and service worker.
 set(KNIT_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
-# The page shares the desktop's OpenAL audio and icon code.
-set(knit_desktop_dir ${KNIT_WEB_DIR}/../desktop)
-set(KNIT_DESKTOP_AUDIO_SOURCES ${knit_desktop_dir}/AudioDevice.cpp ${knit_desktop_dir}/OpenALAudio.cpp)
-set(KNIT_DESKTOP_ICON_SOURCES ${knit_desktop_dir}/WindowIcon.cpp)
-add_library(knit_web_portable STATIC ${KNIT_WEB_DIR}/BrowserStorage.cpp ${KNIT_WEB_DIR}/PageHook.cpp)
-target_link_libraries(knit_web_portable PUBLIC knit_app knit_game)
-
-if(NOT EMSCRIPTEN)
-  return()
-endif()
 
 set(KNIT_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(KNIT_FONT_SUBSET_DIR ${CMAKE_BINARY_DIR}/site-fonts)
@@ -53,10 +41,8 @@ if(NOT EXISTS ${KNIT_TERSER})
   message(WARNING "terser not found (run npm ci): the page's glue code is not minified")
 endif()
 function(knit_page_program target output hook)
-  add_executable(${target}
-    ${KNIT_WEB_DIR}/WebMain.cpp ${KNIT_WEB_DIR}/LocalStorage.cpp ${KNIT_WEB_DIR}/WebHaptics.cpp
-    ${KNIT_DESKTOP_AUDIO_SOURCES})
-  target_link_libraries(${target} PRIVATE knit_web_portable knit_render knit_game)
+  add_executable(${target} ${KNIT_WEB_DIR}/../PageMain.cpp)
+  target_link_libraries(${target} PRIVATE knit_app)
   set(exports _main,_malloc,_free,_knit_page_hide)
   if(hook)
     target_compile_definitions(${target} PRIVATE KNIT_PAGE_TEST_HOOK=1)
@@ -68,7 +54,7 @@ function(knit_page_program target output hook)
     RUNTIME_OUTPUT_DIRECTORY ${KNIT_SITE_DIR}
     LINK_DEPENDS "${knit_font_files};${KNIT_WEB_DIR}/site/audio.js")
   target_link_options(${target} PRIVATE
-    -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal
+    -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMALLOC=emmalloc
     -sEXPORTED_FUNCTIONS=${exports}
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
@@ -91,7 +77,7 @@ knit_page_program(knitshop_page knitshop OFF)
 knit_page_program(knitshop_page_test knitshop-test ON)
 
 # The icons, drawn at build time by the game's icon code under Node.
-add_executable(knitshop_icons ${KNIT_WEB_DIR}/SiteIcons.cpp ${KNIT_DESKTOP_ICON_SOURCES})
+add_executable(knitshop_icons ${CMAKE_SOURCE_DIR}/tools/SiteIcons.cpp ${KNIT_WEB_DIR}/../desktop/WindowIcon.cpp)
 target_link_libraries(knitshop_icons PRIVATE knit_game)
 target_link_options(knitshop_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1)
 set(knit_icons ${KNIT_SITE_DIR}/icon-32.png ${KNIT_SITE_DIR}/icon-192.png ${KNIT_SITE_DIR}/icon-512.png)

@@ -1,4 +1,4 @@
-#include "app/desktop/AudioDevice.h"
+#include "ports/openal/AudioDevice.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/ImageWrite.h"
 #include "app/desktop/WindowIcon.h"
+#include "engine/ImageWrite.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,17 +1,17 @@
-#include "app/web/PageHook.h"
+#include "app/PageHook.h"
 
-#include "ports/AdNetworkPort.h"
-#include "engine/Camera.h"
-#include "ports/OutputEvents.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "ports/Services.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/ui/UIRect.h"
 #include "app/SimCommand.h"
 #include "app/SimDump.h"
 #include "app/SimInput.h"
+#include "engine/Camera.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/UIRect.h"
+#include "ports/AdNetworkPort.h"
+#include "ports/OutputEvents.h"
+#include "ports/Services.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/desktop/OpenALAudio.h"
+#include "ports/openal/OpenALAudio.h"
 
 #include <AL/al.h>
 

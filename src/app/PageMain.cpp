@@ -1,0 +1,92 @@
+// The web page's entry point: the game built as the app builds it for a window and handed to the
+// web backend (app/web), which runs it in the browser's frames. In the page's test build (?test in
+// the address loads it) the page's test hook reaches the game through the exports below.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Backend.h"
+#include "engine/Log.h"
+#include "engine/PortraitView.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Random.h"
+#include "engine/SaveStorage.h"
+#include "engine/Scene.h"
+#include "ports/AppData.h"
+#include "ports/FrameLoop.h"
+#include "scene/GameScene.h"
+#if KNIT_PAGE_TEST_HOOK
+#include "app/PageHook.h"
+#endif
+
+namespace {
+
+// Where the saved files live; the web backend's storage keeps them in the browser.
+constexpr const char* kDataDir = "/data";
+
+#if KNIT_PAGE_TEST_HOOK
+PageHook* hook = nullptr;
+std::string answer;  // the hook's last answer, read by the page before its next call
+#endif
+
+}  // namespace
+
+#if KNIT_PAGE_TEST_HOOK
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* knit_hook_dump() {
+    answer = hook->Dump().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* knit_hook_command(const char* line) {
+    const nlohmann::ordered_json lines = hook->Command(line ? line : "");
+    Prefs().SaveIfDirty();
+    Storage().Flush();
+    answer = lines.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+// Where the named object is on the page, as "[x,y]" in CSS pixels of the canvas, or "null".
+EMSCRIPTEN_KEEPALIVE const char* knit_hook_where(const char* name) {
+    const std::optional<Vector2> point = hook->ScreenPoint(name ? name : "");
+    int fw = 1, fh = 1;
+    double cssWidth = 1.0, cssHeight = 1.0;
+    emscripten_get_canvas_element_size("#canvas", &fw, &fh);
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    if (!point || fw <= 0 || cssWidth <= 0.0) {
+        answer = "null";
+    } else {
+        const Vector2 at = PortraitView::Fit(fw, fh).ScreenToFramebuffer(*point);
+        const double scale = fw / cssWidth;
+        answer = "[" + std::to_string(at.x / scale) + "," + std::to_string((fh - at.y) / scale) + "]";
+    }
+    return answer.c_str();
+}
+}
+#endif
+
+int main() {
+    std::unique_ptr<Backend> backend = MakeBackend();
+    if (!backend || !backend->Open(540, 960, "Knit Shop")) return 1;
+    std::string problem;
+    if (!UseDataDir(kDataDir, &problem))
+        LogWarning("no data directory (" + problem + "); progress is not kept after this session");
+    Random::InitState(static_cast<uint64_t>(std::time(nullptr)));
+    // The page lives as long as the tab: the game is never torn down.
+    Scene* scene = new Scene;
+    BuildGameScene(*scene);
+#if KNIT_PAGE_TEST_HOOK
+    hook = new PageHook(*scene);
+#endif
+    GameLoop loop;
+    loop.scene = scene;
+    loop.step = [scene](float dt) { Frame(*scene, dt); };
+    loop.back = [] {};
+    backend.release()->Run(loop);
+    return 0;
+}
