@@ -5,6 +5,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { execFileSync } from 'node:child_process';
 
 export const budget = 300 * 1024;
 
@@ -20,7 +21,9 @@ export function firstVisitFiles(site) {
 export function measure(site) {
   return firstVisitFiles(site).map(name => {
     const data = fs.readFileSync(path.join(site, name));
-    return { name, raw: data.length, gzip: zlib.gzipSync(data, { level: 9 }).length,
+    // GNU gzip -9, as the budget is stated (zlib's level 9 comes out a little larger).
+    const gzip = execFileSync('gzip', ['-9', '-n', '-c'], { input: data, maxBuffer: 64 << 20 }).length;
+    return { name, raw: data.length, gzip,
              brotli: zlib.brotliCompressSync(data, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11,
                                                                [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length } }).length };
   });

@@ -30,8 +30,9 @@ WriteOutcome LocalSaveStorage::Write(const std::string& path, std::string text) 
     return outcome;
 }
 
-void LocalSaveStorage::WriteSoon(const std::string& path, std::string text) {
-    const WriteOutcome outcome = Write(path, std::move(text));
+void LocalSaveStorage::WriteSoon(const std::string& path, std::string& text) {
+    // The caller keeps its buffer: the store copies it.
+    const WriteOutcome outcome = Write(path, text);
     if (outcome.landed()) {
         soonFailureLogged = false;
     } else if (!soonFailureLogged) {

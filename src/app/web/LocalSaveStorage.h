@@ -39,7 +39,7 @@ class LocalSaveStorage : public SaveStorage {
 
     int Read(const std::string& path, std::string* text) override;
     WriteOutcome Write(const std::string& path, std::string text) override;
-    void WriteSoon(const std::string& path, std::string text) override;
+    void WriteSoon(const std::string& path, std::string& text) override;
     void Flush() override {}
     bool Append(const std::string& path, const std::string& line, size_t rotateBytes,
                 std::string* error) override;

@@ -44,9 +44,11 @@ function(knit_page_program target output hook)
   add_executable(${target} ${KNIT_WEB_DIR}/../PageMain.cpp)
   target_link_libraries(${target} PRIVATE knit_app)
   set(exports _main,_malloc,_free,_knit_page_hide)
+  set(runtime "")
   if(hook)
     target_compile_definitions(${target} PRIVATE KNIT_PAGE_TEST_HOOK=1)
     string(APPEND exports ",_knit_hook_dump,_knit_hook_command,_knit_hook_where")
+    set(runtime -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
   endif()
   add_dependencies(${target} knit_site_fonts)
   set_target_properties(${target} PROPERTIES
@@ -57,7 +59,7 @@ function(knit_page_program target output hook)
     -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMALLOC=emmalloc
     -sEXPORTED_FUNCTIONS=${exports}
-    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+    ${runtime}
     -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sSUPPORT_LONGJMP=0 -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
     -sGL_TRACK_ERRORS=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_POOL_TEMP_BUFFERS=0
     "-sINCOMING_MODULE_JS_API=[canvas,instantiateWasm,onAbort,print,printErr,preRun]"
