@@ -25,7 +25,7 @@ OrderedJson Framed(const OrderedJson& line) {
 }
 
 // Carries the command out; "" when it worked, else what went wrong.
-std::string Execute(Scene& scene, const SimCommand& command, OrderedJson& lines) {
+std::string Execute(Scene& scene, SimInput& input, const SimCommand& command, OrderedJson& lines) {
     using Kind = SimCommand::Kind;
     switch (command.kind) {
         case Kind::Wait:
@@ -42,11 +42,11 @@ std::string Execute(Scene& scene, const SimCommand& command, OrderedJson& lines)
             SceneObject* object = scene.Find(command.name);
             if (!object) return std::string(verb) + ": no object named \"" + command.name + "\"";
             if (command.kind == Kind::Press)
-                SimInput::Press(scene, *object);
+                input.Press(*object);
             else if (command.kind == Kind::Release)
-                SimInput::Release(scene, *object);
+                input.Release(*object);
             else
-                SimInput::Click(scene, *object);
+                input.Click(*object);
             return "";
         }
         case Kind::Dump:
@@ -97,7 +97,7 @@ OrderedJson PageHook::Command(std::string_view line) {
     }
     // What the command makes the services report (ads shown, analytics, sounds) is its output.
     OutputSink previous = SetOutputSink([&](const OutputLine& output) { lines.push_back(Framed(output)); });
-    const std::string error = Execute(scene, parsed.command, lines);
+    const std::string error = Execute(scene, input, parsed.command, lines);
     SetOutputSink(std::move(previous));
     if (!error.empty()) lines.push_back(Framed({{"error", error}}));
     return lines;

@@ -11,11 +11,13 @@
 
 #include "engine/Math.h"
 
+#include "app/SimInput.h"
+
 class Scene;
 
 class PageHook {
   public:
-    explicit PageHook(Scene& scene) : scene(scene) {}
+    explicit PageHook(Scene& scene) : scene(scene), input(scene) {}
 
     /// What `dump` prints under "dump".
     nlohmann::ordered_json Dump();
@@ -30,4 +32,5 @@ class PageHook {
 
   private:
     Scene& scene;
+    SimInput input;  // what a press reached, for its release
 };
