@@ -9,7 +9,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/UIRect.h"
-#include "ports/AdNetworkPort.h"
+#include "ports/LocalAdNetwork.h"
 #include "ports/OutputEvents.h"
 #include "ports/Services.h"
 

@@ -23,6 +23,7 @@
 #include "engine/ui/FocusPause.h"
 #include "ports/AudioPort.h"
 #include "ports/HapticsPort.h"
+#include "ports/LocalAudio.h"
 #include "ports/openal/AudioDevice.h"
 #include "ports/openal/OpenALAudio.h"
 #include "render/GLRenderer.h"
