@@ -92,7 +92,17 @@ add_custom_command(
 
 # The static files, and the service worker stamped with a digest of the whole site.
 set(knit_static)
-foreach(f index.html manifest.webmanifest)
+if(EXISTS ${KNIT_TERSER})
+  add_custom_command(OUTPUT ${KNIT_SITE_DIR}/index.html
+    COMMAND node ${KNIT_WEB_DIR}/MinifyPage.mjs ${KNIT_WEB_DIR}/site/index.html ${KNIT_SITE_DIR}/index.html
+    DEPENDS ${KNIT_WEB_DIR}/site/index.html ${KNIT_WEB_DIR}/MinifyPage.mjs VERBATIM)
+else()
+  add_custom_command(OUTPUT ${KNIT_SITE_DIR}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${KNIT_WEB_DIR}/site/index.html ${KNIT_SITE_DIR}/index.html
+    DEPENDS ${KNIT_WEB_DIR}/site/index.html VERBATIM)
+endif()
+list(APPEND knit_static ${KNIT_SITE_DIR}/index.html)
+foreach(f manifest.webmanifest)
   add_custom_command(OUTPUT ${KNIT_SITE_DIR}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${KNIT_WEB_DIR}/site/${f} ${KNIT_SITE_DIR}/${f}
     DEPENDS ${KNIT_WEB_DIR}/site/${f} VERBATIM)
