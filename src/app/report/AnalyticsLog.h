@@ -20,6 +20,17 @@ struct LevelTally {
     int retries = 0;         ///< an item started again before it was passed, in the same session
     int timedCompletes = 0;  ///< completes whose start is in the same session, both with a time
     long long seconds = 0;   ///< from start to complete, summed over the timed completes
+
+    LevelTally& operator+=(const LevelTally& other) {
+        starts += other.starts;
+        completes += other.completes;
+        itemPasses += other.itemPasses;
+        itemFails += other.itemFails;
+        retries += other.retries;
+        timedCompletes += other.timedCompletes;
+        seconds += other.seconds;
+        return *this;
+    }
 };
 
 /// An item of a normal level ("Item_n", n the item index).
@@ -28,6 +39,14 @@ struct ItemTally {
     int completes = 0;
     int fails = 0;
     int retries = 0;
+
+    ItemTally& operator+=(const ItemTally& other) {
+        starts += other.starts;
+        completes += other.completes;
+        fails += other.fails;
+        retries += other.retries;
+        return *this;
+    }
 };
 
 /// A bonus ("Bonus_n") or challenge ("Challenge_n") level.
@@ -35,6 +54,13 @@ struct SpecialTally {
     int starts = 0;
     int completes = 0;
     int fails = 0;
+
+    SpecialTally& operator+=(const SpecialTally& other) {
+        starts += other.starts;
+        completes += other.completes;
+        fails += other.fails;
+        return *this;
+    }
 };
 
 /// The lines of one file that were skipped.
@@ -52,6 +78,13 @@ struct LogCoins {
     long long bonusStitches = 0;  ///< one per stitch of every finished bonus item
     long long challenges = 0;     ///< 200 per passed challenge level
     long long Total() const { return claims + bonusStitches + challenges; }
+
+    LogCoins& operator+=(const LogCoins& other) {
+        claims += other.claims;
+        bonusStitches += other.bonusStitches;
+        challenges += other.challenges;
+        return *this;
+    }
 };
 
 constexpr int kClaimCoins = 200;

@@ -134,38 +134,14 @@ Totals Sum(const std::vector<AnalyticsLog>& logs) {
         t.skipped += log.SkippedCount();
         if (!log.levels().empty()) ++t.logsWithLevels;
         for (const auto& [n, level] : log.levels()) {
-            LevelTally& sum = t.levels[n];
-            sum.starts += level.starts;
-            sum.completes += level.completes;
-            sum.itemPasses += level.itemPasses;
-            sum.itemFails += level.itemFails;
-            sum.retries += level.retries;
-            sum.timedCompletes += level.timedCompletes;
-            sum.seconds += level.seconds;
+            t.levels[n] += level;
             if (level.starts > 0) ++t.reached[n];
         }
-        for (const auto& [n, item] : log.items()) {
-            ItemTally& sum = t.items[n];
-            sum.starts += item.starts;
-            sum.completes += item.completes;
-            sum.fails += item.fails;
-            sum.retries += item.retries;
-        }
-        for (const auto& [n, b] : log.bonusLevels()) {
-            t.bonus.starts += b.starts;
-            t.bonus.completes += b.completes;
-            t.bonus.fails += b.fails;
-        }
-        for (const auto& [n, c] : log.challenges()) {
-            t.challenges.starts += c.starts;
-            t.challenges.completes += c.completes;
-            t.challenges.fails += c.fails;
-        }
+        for (const auto& [n, item] : log.items()) t.items[n] += item;
+        for (const auto& [n, b] : log.bonusLevels()) t.bonus += b;
+        for (const auto& [n, c] : log.challenges()) t.challenges += c;
         for (const auto& [name, count] : log.designEvents()) t.design[name] += count;
-        LogCoins c = log.Coins();
-        t.coins.claims += c.claims;
-        t.coins.bonusStitches += c.bonusStitches;
-        t.coins.challenges += c.challenges;
+        t.coins += log.Coins();
         if (log.walletCoins >= 0) t.wallet += log.walletCoins, ++t.walletLogs;
         if (log.adsViewed >= 0) t.ads += log.adsViewed, ++t.adsLogs;
     }
@@ -177,19 +153,10 @@ bool HasRestOfWallet(const Totals& t) {
     return t.walletLogs == t.logs && t.wallet >= t.coins.Total();
 }
 
-struct ItemFigures {
-    int starts = 0, passes = 0, fails = 0, retries = 0;
-};
-
-ItemFigures AllItems(const Totals& t) {
-    ItemFigures f;
-    for (const ItemTally& item : t.items) {
-        f.starts += item.starts;
-        f.passes += item.completes;
-        f.fails += item.fails;
-        f.retries += item.retries;
-    }
-    return f;
+ItemTally AllItems(const Totals& t) {
+    ItemTally all;
+    for (const ItemTally& item : t.items) all += item;
+    return all;
 }
 
 double FailRate(int fails, int passes) {
@@ -425,7 +392,7 @@ std::string EscapeHtml(const std::string& text) {
 
 std::string ReportPage(const std::vector<AnalyticsLog>& logs) {
     const Totals t = Sum(logs);
-    const ItemFigures items = AllItems(t);
+    const ItemTally items = AllItems(t);
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=960\">\n<title>Knit Shop report</title>\n<style>"
@@ -448,9 +415,9 @@ std::string ReportPage(const std::vector<AnalyticsLog>& logs) {
     Figure(out, std::to_string(t.sessions), "sessions");
     Figure(out, std::to_string(levelsFinished) + " / " + std::to_string(levelsStarted),
            "levels finished / started");
-    Figure(out, std::to_string(items.passes) + " / " + std::to_string(items.starts),
+    Figure(out, std::to_string(items.completes) + " / " + std::to_string(items.starts),
            "items passed / started");
-    Figure(out, Percent(FailRate(items.fails, items.passes)), "of finished items failed");
+    Figure(out, Percent(FailRate(items.fails, items.completes)), "of finished items failed");
     Figure(out, std::to_string(items.retries), "item retries");
     Figure(out, std::to_string(t.coins.Total()), "coins from logged rewards");
     out << "</div>\n";
@@ -549,7 +516,7 @@ std::string ReportPage(const std::vector<AnalyticsLog>& logs) {
 
 std::string ReportSummary(const std::vector<AnalyticsLog>& logs) {
     const Totals t = Sum(logs);
-    const ItemFigures items = AllItems(t);
+    const ItemTally items = AllItems(t);
     std::ostringstream out;
     out << "logs: " << t.logs << ", sessions: " << t.sessions << ", events: " << t.events
         << ", skipped lines: " << t.skipped << "\n";
@@ -568,8 +535,8 @@ std::string ReportSummary(const std::vector<AnalyticsLog>& logs) {
     out << "bonus levels: " << t.bonus.completes << " of " << t.bonus.starts
         << " finished; challenges: " << t.challenges.completes << " of " << t.challenges.starts
         << " passed\n";
-    out << "items: " << items.starts << " started, " << items.passes << " passed, " << items.fails
-        << " failed (" << Percent(FailRate(items.fails, items.passes)) << "), " << items.retries
+    out << "items: " << items.starts << " started, " << items.completes << " passed, " << items.fails
+        << " failed (" << Percent(FailRate(items.fails, items.completes)) << "), " << items.retries
         << " retries";
     int worst = -1;
     for (int i = 0; i < ItemCount(); ++i)
