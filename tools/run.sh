@@ -12,7 +12,7 @@ mode=${1:-play}
 shift || true
 
 packages=(
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build g++ pkg-config git clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libglm-dev libstb-dev libcli11-dev
   libglfw3-dev libgles-dev libgl-dev libopenal-dev
@@ -61,6 +61,8 @@ case "$mode" in
     cmake --preset web >/dev/null
     cmake --build --preset web -j "$jobs"
     ctest --preset release -j "$jobs"
+    # Every C++ file as .clang-format says.
+    tools/check-format.sh
     ;;
   web)
     host=127.0.0.1

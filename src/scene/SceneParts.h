@@ -5,9 +5,10 @@
 class Scene;
 class SceneObject;
 
-void BuildManagers(Scene& scene, SceneObject& game);   // GameManager, ShopManager, AdsManager and other managers
-void BuildStage(Scene& scene, SceneObject& game);      // camera, light, shop table
-void BuildBoard(Scene& scene, SceneObject& game);      // board, stitch template, yarn balls, needles, unpick tool
+void BuildManagers(Scene& scene,
+                   SceneObject& game);             // GameManager, ShopManager, AdsManager and other managers
+void BuildStage(Scene& scene, SceneObject& game);  // camera, light, shop table
+void BuildBoard(Scene& scene, SceneObject& game);  // board, stitch template, yarn balls, needles, unpick tool
 void BuildCustomers(Scene& scene, SceneObject& game);  // customer controller and the customer models
 void BuildInterface(Scene& scene, SceneObject& game);  // HUD, end screens, shop, settings, challenge panel
 /// After every part exists: references from one part into another.
