@@ -7,15 +7,9 @@
 #include "engine/Transform.h"
 
 void ItemBacking::OnEnable() {
-    BusSystem::OnLevelPatternInit.Subscribe(this, &ItemBacking::HandleItemInit);
-    BusSystem::OnClientCanSkip.Subscribe(this, &ItemBacking::Hide);
-    BusSystem::OnClientDone.Subscribe(this, &ItemBacking::Hide);
-}
-
-void ItemBacking::OnDisable() {
-    BusSystem::OnLevelPatternInit.Unsubscribe(this, &ItemBacking::HandleItemInit);
-    BusSystem::OnClientCanSkip.Unsubscribe(this, &ItemBacking::Hide);
-    BusSystem::OnClientDone.Unsubscribe(this, &ItemBacking::Hide);
+    subs.Add(BusSystem::OnLevelPatternInit, this, &ItemBacking::HandleItemInit);
+    subs.Add(BusSystem::OnClientCanSkip, this, &ItemBacking::Hide);
+    subs.Add(BusSystem::OnClientDone, this, &ItemBacking::Hide);
 }
 
 void ItemBacking::HandleItemInit() {

@@ -23,7 +23,6 @@ class ItemBacking : public ComponentBase<ItemBacking> {
     float depth = 0.05f;
 
     void OnEnable() override;
-    void OnDisable() override;
     /// Moves the board under the current item.
     void HandleItemInit();
     void Hide();
