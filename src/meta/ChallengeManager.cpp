@@ -159,3 +159,5 @@ void ChallengeManager::UpdateRewardedControl() {
 void ChallengeManager::SetShown(SceneObject* object, bool shown) {
     if (object) object->SetActive(shown);
 }
+
+void ChallengeManager::RefreshSymbols() {}
