@@ -11,7 +11,10 @@
 #include "board/ColorSymbol.h"
 #include "board/NodeGO.h"
 #include "content/ColorSymbols.h"
+#include "content/PatternManager.h"
 #include "engine/ui/Button.h"
+#include "meta/ChallengeButton.h"
+#include "meta/ChallengeManager.h"
 #include "ui/ItemRequest.h"
 #include "ui/SymbolStrip.h"
 #include "ui/UIManager.h"
@@ -123,6 +126,30 @@ TEST_F(ColorAssistTest, OnlyTheItemBeingKnittedShowsSymbolsAndTheRequestIconsSho
     Toggle();
     for (ItemRequest* request : ui->reqList)
         EXPECT_FALSE(request->symbolStrip->sceneObject()->activeInHierarchy());
+}
+
+TEST_F(ColorAssistTest, UnlockedChallengeButtonsShowTheirLevelsSymbols) {
+    auto* challenges = scene->FindObjectOfType<ChallengeManager>(true);
+    ASSERT_NE(challenges, nullptr);
+    game->challengeLevels.assign(PatternManager::challengePatternColors.size(), -1);
+    game->challengeLevels[0] = 0;
+    game->challengeLevels[3] = 57;
+    Toggle();
+    challenges->OpenChallenges(false);
+    for (int level : {0, 3, 5}) {
+        ChallengeButton* button = challenges->ButtonOf(level);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->symbolStrip, nullptr);
+        const bool unlocked = level != 5;
+        EXPECT_EQ(button->symbolStrip->sceneObject()->activeInHierarchy(), unlocked) << level;
+        if (unlocked)
+            EXPECT_EQ(
+                button->symbolStrip->symbols(),
+                ColorSymbols::Assign(PatternManager::challengePatternColors[static_cast<size_t>(level)]))
+                << level;
+    }
+    Toggle();
+    EXPECT_FALSE(challenges->ButtonOf(0)->symbolStrip->sceneObject()->activeInHierarchy());
 }
 
 }  // namespace
