@@ -33,7 +33,10 @@ test('a reload at once after a coin lands keeps the coins', async () => {
                              null, { timeout: 60000 });
   const before = Number(await page.evaluate(() => sessionStorage.getItem('coinsBefore')));
   assert.ok(before > 0);
-  assert.equal((await h.dump(page)).coins, before);
+  // The page may run a frame or two between that look and the reload, landing more coins: none of
+  // those seen may be lost.
+  const after = (await h.dump(page)).coins;
+  assert.ok(after >= before, `${after} coins after the reload, ${before} seen before it`);
   assert.deepEqual(context.errors, []);
   await context.close();
 });
