@@ -1,15 +1,11 @@
 #include "ui/SettingsManager.h"
 
-#include "board/Pattern.h"
 #include "core/BusSystem.h"
 #include "engine/PreferenceStore.h"
-#include "engine/Scene.h"
 #include "engine/ui/Image.h"
 #include "flow/GameManager.h"
-#include "meta/ChallengeManager.h"
 #include "ports/AudioPort.h"
 #include "ports/AudioSource.h"
-#include "ui/UIManager.h"
 
 namespace {
 
@@ -23,7 +19,6 @@ void SettingsManager::RemapReferences(const CloneMap& map) {
     soundIcon = map.Remap(soundIcon);
     musicIcon = map.Remap(musicIcon);
     vibrateIcon = map.Remap(vibrateIcon);
-    colorAssistIcon = map.Remap(colorAssistIcon);
     loopSource = map.Remap(loopSource);
 }
 
@@ -38,7 +33,6 @@ void SettingsManager::ApplyStored() {
     ApplyVibration(Prefs().GetInt(VIBRATION_OPTIONS) != 1);
     ApplySound(Prefs().GetInt(SOUND_OPTIONS) != 1);
     ApplyMusic(Prefs().GetInt(MUSIC_OPTIONS) != 1);
-    ApplyColorAssist(Prefs().GetInt(COLOR_ASSIST) == 1);
 }
 
 void SettingsManager::ApplyVibration(bool on) {
@@ -59,24 +53,11 @@ void SettingsManager::ApplyMusic(bool on) {
     if (loopSource) loopSource->SetVolume(on ? 1.0f : 0.0f);
 }
 
-void SettingsManager::ApplyColorAssist(bool on) {
-    isColorAssistOn = on;
-    Show(colorAssistIcon, on ? colorAssistOnSprite : colorAssistOffSprite);
-    GameManager* game = GameManager::Instance();
-    game->colorAssist = on;
-    if (game->currentPattern) game->currentPattern->RefreshSymbols();
-    if (UIManager* ui = scene() ? scene()->FindObjectOfType<UIManager>(true) : nullptr) ui->RefreshSymbols();
-    if (ChallengeManager* challenges = scene() ? scene()->FindObjectOfType<ChallengeManager>(true) : nullptr)
-        challenges->RefreshSymbols();
-}
-
-void SettingsManager::Toggle(void (SettingsManager::*apply)(bool), const bool& isOn, const char* key,
-                             bool storedAsOn) {
+void SettingsManager::Toggle(void (SettingsManager::*apply)(bool), const bool& isOn, const char* key) {
     if (!applied) ApplyStored();  // a tap that comes before the first frame flips the stored state
     BusSystem::CallButtonClickSound();
-    const bool nowOn = !isOn;
-    (this->*apply)(nowOn);
-    Prefs().SetInt(key, nowOn == storedAsOn ? 1 : 0);
+    (this->*apply)(!isOn);
+    Prefs().SetInt(key, isOn ? 0 : 1);
     Prefs().Save();
 }
 
@@ -86,10 +67,6 @@ void SettingsManager::ChangeSoundOptions() {
 
 void SettingsManager::ChangeMusicOptions() {
     Toggle(&SettingsManager::ApplyMusic, isMusicOn, MUSIC_OPTIONS);
-}
-
-void SettingsManager::ChangeColorAssistOptions() {
-    Toggle(&SettingsManager::ApplyColorAssist, isColorAssistOn, COLOR_ASSIST, true);
 }
 
 void SettingsManager::ChangeVibrateOptions() {
