@@ -24,7 +24,8 @@ foreach(face DejaVuSans DejaVuSans-Bold)
   add_custom_command(
     OUTPUT ${out}
     COMMAND /usr/bin/python3 -m fontTools.subset /usr/share/fonts/truetype/dejavu/${face}.ttf
-            --unicodes=${knit_unicodes} --no-hinting --layout-features= --name-IDs=1,2 --output-file=${out}
+            --unicodes=${knit_unicodes} --no-hinting --layout-features= --name-IDs=1,2
+            --drop-tables+=GDEF,GPOS,GSUB,MATH --output-file=${out}
     DEPENDS /usr/share/fonts/truetype/dejavu/${face}.ttf ${knit_font_atlas_source}
     COMMENT "Font subset ${face}.ttf"
     VERBATIM)
