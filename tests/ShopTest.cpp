@@ -25,6 +25,7 @@
 #include "flow/GameManager.h"
 #include "meta/ShopItemPrefab.h"
 #include "meta/ShopManager.h"
+#include "ports/FrameLoop.h"
 #include "scene/GameScene.h"
 
 namespace {
@@ -213,7 +214,11 @@ TEST_F(ShopTest, CellsShowLockedUnlockedAndSelectedAndSelectOnlyUnlockedItems) {
     EXPECT_EQ(cells[2]->bgImage->sprite, unlocked);
     EXPECT_EQ(cells[2]->itemImage->sprite, shop->shopItemPrefab->needleSprites[2]);
     EXPECT_EQ(cells[1]->bgImage->sprite, locked);
-    EXPECT_FALSE(cells[1]->itemImage->enabled());
+    // A locked item shows its own icon, dimmed.
+    EXPECT_EQ(cells[1]->itemImage->sprite, shop->shopItemPrefab->needleSprites[1]);
+    EXPECT_TRUE(cells[1]->itemImage->enabled());
+    EXPECT_LT(cells[1]->itemImage->color.a, cells[2]->itemImage->color.a);
+    EXPECT_LT(cells[1]->itemImage->color.r, cells[2]->itemImage->color.r);
 
     // A locked cell: nothing changes, but the inventory is stored and every cell refreshed.
     SelectionEvents events;
@@ -549,6 +554,79 @@ TEST_F(ShopSceneTest, TheUnlockControlFadesWhileItsPriceIsOutOfReach) {
     ASSERT_TRUE(ButtonNamed("shopUnlockButton")->Click());
     EXPECT_EQ(shop->coins, 0);
     EXPECT_FLOAT_EQ(face->color.a, faded) << "the next needle costs 1000 again";
+}
+
+}  // namespace
+
+namespace {
+
+// Each cell's badge, over its icon: a padlock on a locked item, a tick on the selected one, none on
+// the others. Table tiles are tinted as the table is, dimmed too when locked.
+TEST_F(ShopSceneTest, CellsBadgeLockedAndSelectedItemsAndTintTableTiles) {
+    shop->unlockedBackgrounds.assign(shop->bgSkinMaterial.size(), 0);
+    shop->unlockedBackgrounds[0] = shop->unlockedBackgrounds[1] = 1;
+    shop->selectedBackground = 1;
+    shop->tableColor = Color32(121, 238, 255);
+    ASSERT_TRUE(ButtonNamed("shopButton")->Click());
+    ASSERT_TRUE(ButtonNamed("shopTab2")->Click());
+    const ShopItemPrefab* prefab = shop->shopItemPrefab;
+    struct Case {
+        int cell;
+        TexturePtr badge;
+        bool dimmed;
+    } cases[] = {
+        {0, nullptr, false}, {1, prefab->selectedBadgeSprite, false}, {2, prefab->lockBadgeSprite, true}};
+    for (const Case& c : cases) {
+        SceneObject* cell = scene.Find("shopCell" + std::to_string(c.cell));
+        ASSERT_NE(cell, nullptr);
+        const auto* item = cell->GetComponent<ShopItemPrefab>();
+        ASSERT_NE(item->markImage, nullptr);
+        EXPECT_EQ(item->markImage->enabled(), c.badge != nullptr) << c.cell;
+        if (c.badge) EXPECT_EQ(item->markImage->sprite, c.badge) << c.cell;
+        // The badge comes after the icon among the cell's children, so it is drawn over it.
+        auto order = [&](const Image* image) {
+            for (int i = 0; i < cell->transform()->childCount(); ++i)
+                if (cell->transform()->GetChild(i) == image->transform()) return i;
+            return -1;
+        };
+        EXPECT_GT(order(item->markImage), order(item->itemImage)) << c.cell;
+        EXPECT_EQ(item->itemImage->sprite, shop->bgSkinMaterial[static_cast<size_t>(c.cell)]) << c.cell;
+        const Color tint = item->itemImage->color;
+        if (c.dimmed) {
+            EXPECT_LT(tint.a, 0.8f) << c.cell;
+        } else {
+            EXPECT_FLOAT_EQ(tint.g, shop->tableColor.g) << c.cell;
+            EXPECT_FLOAT_EQ(tint.r, shop->tableColor.r) << c.cell;
+        }
+    }
+}
+
+// A tap on an unlock the wallet cannot pay buys nothing but is answered: the control shakes and its
+// price flashes, then both come back to rest. A second tap during the shake does not move its rest.
+TEST_F(ShopSceneTest, AnUnaffordableUnlockShakesAndBuysNothing) {
+    shop->coins = 999;
+    ASSERT_TRUE(ButtonNamed("shopButton")->Click());
+    UIRect* rect = scene.Find("shopUnlockButton")->GetComponent<UIRect>();
+    const Vector2 rest = rect->anchoredPosition();
+    const Color price = shop->unlockButtonText->color;
+    const Flags before = shop->unlockedNeedles;
+
+    ASSERT_TRUE(ButtonNamed("shopUnlockButton")->Click());
+    EXPECT_NE(rect->anchoredPosition().x, rest.x) << "the first step of the shake is at once";
+    EXPECT_GT(glm::length(Vector3(shop->unlockButtonText->color) - Vector3(price)), 0.3f)
+        << "the price flashes";
+    float widest = 0.0f;
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame(scene, kFrameStep);
+        widest = std::max(widest, std::abs(rect->anchoredPosition().x - rest.x));
+    }
+    ASSERT_TRUE(ButtonNamed("shopUnlockButton")->Click());
+    for (int frame = 0; frame < 60; ++frame) Frame(scene, kFrameStep);
+    EXPECT_GT(widest, 5.0f);
+    EXPECT_EQ(rect->anchoredPosition(), rest);
+    EXPECT_EQ(shop->unlockButtonText->color, price);
+    EXPECT_EQ(shop->coins, 999);
+    EXPECT_EQ(shop->unlockedNeedles, before);
 }
 
 }  // namespace

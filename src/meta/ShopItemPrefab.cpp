@@ -24,15 +24,19 @@ TexturePtr ShopItemPrefab::Icon(int category, int item) const {
 void ShopItemPrefab::Refresh() {
     if (categoryIndex < 0 || categoryIndex >= ShopManager::kCategoryCount) return;
     ShopManager* shop = ShopManager::Instance();
-    if (!shop->IsUnlocked(categoryIndex, index)) {
-        if (bgImage) bgImage->sprite = lockedSprite;
-        if (itemImage) itemImage->SetEnabled(false);
-        return;
-    }
-    if (bgImage) bgImage->sprite = index == shop->Selected(categoryIndex) ? selectedSprite : unlockedSprite;
+    const bool unlocked = shop->IsUnlocked(categoryIndex, index);
+    const bool selected = unlocked && index == shop->Selected(categoryIndex);
+    if (bgImage) bgImage->sprite = !unlocked ? lockedSprite : selected ? selectedSprite : unlockedSprite;
     if (itemImage) {
-        itemImage->SetEnabled(true);
         itemImage->sprite = Icon(categoryIndex, index);
+        itemImage->SetEnabled(itemImage->sprite != nullptr);
+        // A table tile is shown as the table shows it, in the table's tint.
+        const Color tint = categoryIndex == 2 ? shop->tableColor : Color(1.0f);
+        itemImage->color = unlocked ? tint : tint * lockedTint;
+    }
+    if (markImage) {
+        markImage->sprite = !unlocked ? lockBadgeSprite : selected ? selectedBadgeSprite : nullptr;
+        markImage->SetEnabled(markImage->sprite != nullptr);
     }
 }
 
@@ -49,4 +53,5 @@ void ShopItemPrefab::SelectItem() {
 void ShopItemPrefab::RemapReferences(const CloneMap& map) {
     bgImage = map.Remap(bgImage);
     itemImage = map.Remap(itemImage);
+    markImage = map.Remap(markImage);
 }

@@ -16,6 +16,7 @@
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
 #include "flow/GameManager.h"
 #include "services/AdsManager.h"
 
@@ -23,6 +24,8 @@ namespace {
 // A stored list longer than this is not a list the game wrote; the rest is not read.
 constexpr size_t kMaxStoredFlags = 256;
 const char* const kRewardNames[ShopManager::kCategoryCount] = {"Needles", "Pattern", "Background"};
+// The price of a refused unlock flashes in this colour.
+const Color kRefusedPrice = Color32(220, 50, 70);
 }  // namespace
 
 ShopManager::~ShopManager() {
@@ -75,6 +78,13 @@ void ShopManager::OnEnable() {
 }
 
 void ShopManager::OnDisable() {
+    // A shake cut short leaves the control where it rests.
+    if (IsRoutineRunning(refusing)) {
+        StopRoutine(refusing);
+        if (UIRect* rect = unlockButton ? unlockButton->GetComponent<UIRect>() : nullptr)
+            rect->SetAnchoredPosition(unlockRestPosition);
+        if (unlockButtonText) unlockButtonText->color = priceColor;
+    }
     if (shopItemPrefabObjectPool) shopItemPrefabObjectPool->DisposeAll();
 }
 
@@ -292,6 +302,21 @@ void ShopManager::ShowUnlockAffordable() {
         affordable ? unlockColor : Color(unlockColor.r, unlockColor.g, unlockColor.b, unlockColor.a * 0.45f);
 }
 
+Routine ShopManager::RefuseUnlock() {
+    UIRect* rect = unlockButton ? unlockButton->GetComponent<UIRect>() : nullptr;
+    if (!rect) co_return;
+    unlockRestPosition = rect->anchoredPosition();
+    if (unlockButtonText) priceColor = unlockButtonText->color;
+    static constexpr float kOffsets[] = {-16.0f, 14.0f, -10.0f, 7.0f, -4.0f, 0.0f};
+    for (float offset : kOffsets) {
+        rect->SetAnchoredPosition(unlockRestPosition + Vector2(offset, 0.0f));
+        if (unlockButtonText) unlockButtonText->color = offset != 0.0f ? kRefusedPrice : priceColor;
+        co_await WaitSeconds(0.05f);
+    }
+    rect->SetAnchoredPosition(unlockRestPosition);
+    if (unlockButtonText) unlockButtonText->color = priceColor;
+}
+
 bool ShopManager::UnlockRandom(int category) {
     const int item = DrawLockedItem(category);
     if (item < 0) return false;
@@ -316,7 +341,11 @@ void ShopManager::UnlockItem(bool isFree) {
         LogInfo("Rewarded shop unlock: every item is unlocked already");
         return;
     }
-    if (coins < price && !isFree) return;
+    if (coins < price && !isFree) {
+        // The rules stay: nothing is bought. The tap is answered, though.
+        if (!IsRoutineRunning(refusing)) refusing = StartRoutine(RefuseUnlock());
+        return;
+    }
     if (!isFree) {
         coins -= price;
         ShowCoins();

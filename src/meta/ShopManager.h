@@ -73,6 +73,8 @@ class ShopManager : public ComponentBase<ShopManager> {
     std::vector<Image*> tabImages;
     Color tabColor{1.0f};
     Color tabSelectedColor{1.0f};
+    /// The table's current tint (the Table keeps it); the Tables tab shows its tiles in it.
+    Color tableColor{1.0f};
 
     // Wallet and inventory ----------------------------------------------------------------------------
     int coins = 0;
@@ -138,6 +140,11 @@ class ShopManager : public ComponentBase<ShopManager> {
   private:
     /// The unlock control faded while the wallet cannot pay its price.
     void ShowUnlockAffordable();
+    /// A tap on an unlock the wallet cannot pay: the control shakes and its price flashes.
+    Routine RefuseUnlock();
+    RoutineHandle refusing;
+    Vector2 unlockRestPosition{0.0f};
+    Color priceColor{1.0f};
     Color unlockColor{1.0f};
     bool unlockColorKept = false;
     static inline ShopManager* _instance = nullptr;

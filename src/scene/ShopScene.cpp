@@ -68,6 +68,14 @@ ShopItemPrefab* BuildCellTemplate(Scene& scene, UIRect* templates, const SkinSet
     prefab->itemImage = AddImage(icon, Color(1.0f), 20.0f);
     prefab->itemImage->preserveAspect = true;
     prefab->itemImage->raycastTarget = false;
+    // The badge sits over the icon's top-right corner, drawn after it.
+    UIRect* mark = UIRect::Create(scene, "itemMark", cell);
+    mark->Place({1.0f, 1.0f}, {-8, -8}, {92, 92});
+    prefab->markImage = AddImage(mark, Color(1.0f), 0.0f);
+    prefab->markImage->preserveAspect = true;
+    prefab->markImage->raycastTarget = false;
+    prefab->lockBadgeSprite = skins.lockBadge;
+    prefab->selectedBadgeSprite = skins.selectedBadge;
     prefab->lockedSprite = skins.lockedFrame;
     prefab->unlockedSprite = skins.unlockedFrame;
     prefab->selectedSprite = skins.selectedFrame;

@@ -398,8 +398,7 @@ std::vector<TexturePtr> BuildBackgrounds(std::vector<std::string>& names) {
     return out;
 }
 
-TexturePtr Frame(const std::string& name, Color fill, Color border, float borderWidth, bool padlock,
-                 bool check) {
+TexturePtr Frame(const std::string& name, Color fill, Color border, float borderWidth) {
     TexturePtr t = NewTexture(name, 96);
     Paint(
         *t,
@@ -414,37 +413,44 @@ TexturePtr Frame(const std::string& name, Color fill, Color border, float border
                                18 - borderWidth * 0.6f);
         },
         fill);
+    return t;
+}
+
+// A badge: a white disc with a rim, and a mark on it. Texture rows run down the picture.
+TexturePtr Badge(const std::string& name, Color rim, bool padlock) {
+    TexturePtr t = NewTexture(name, 96);
+    Paint(
+        *t, [](float x, float y) { return glm::length(Vector2(x - 48, y - 48)) - 44.0f; }, rim);
+    Paint(
+        *t, [](float x, float y) { return glm::length(Vector2(x - 48, y - 48)) - 37.0f; }, Color(1.0f));
     if (padlock) {
-        const Color lock = Color32(150, 140, 170);
+        const Color lock = Color32(120, 108, 146);
         Paint(
             *t,
             [](float x, float y) {
-                return std::abs(Ellipse(x, y, {48, 40}, {12, 13}, 0)) - 3.0f;
+                return std::abs(Ellipse(x, y, {48, 40}, {11, 12}, 0)) - 3.5f;
             },
             lock);
         Paint(
             *t,
             [](float x, float y) {
-                return RoundedRect(x, y, {32, 44}, {64, 70}, 5);
+                return RoundedRect(x, y, {31, 44}, {65, 70}, 5);
             },
             lock);
         Paint(
-            *t, [](float x, float y) { return glm::length(Vector2(x - 48, y - 55)) - 3.5f; }, fill);
-    }
-    if (check) {
-        const Color mark = Color32(70, 170, 120);
-        Paint(
-            *t, [](float x, float y) { return glm::length(Vector2(x - 78, y - 18)) - 12.0f; }, Color(1.0f));
+            *t, [](float x, float y) { return glm::length(Vector2(x - 48, y - 55)) - 4.0f; }, Color(1.0f));
+    } else {
+        const Color mark = Color32(60, 160, 110);
         Paint(
             *t,
             [](float x, float y) {
-                return Capsule(x, y, {71, 18}, {76, 23}, 2.2f);
+                return Capsule(x, y, {30, 50}, {43, 63}, 6.0f);
             },
             mark);
         Paint(
             *t,
             [](float x, float y) {
-                return Capsule(x, y, {76, 23}, {85, 13}, 2.2f);
+                return Capsule(x, y, {43, 63}, {67, 35}, 6.0f);
             },
             mark);
     }
@@ -498,14 +504,17 @@ void AddShopArt(SkinSet& set) {
     for (int v = 0; v < StitchVariantCount(); ++v)
         set.stitchIcons.push_back(later("IconStitch" + std::to_string(v), [v] { return StitchIcon(v); }));
     set.lockedFrame = later("FrameLocked", [] {
-        return Frame("FrameLocked", Color32(226, 222, 236), Color32(196, 190, 214), 5, true, false);
+        return Frame("FrameLocked", Color32(226, 222, 236), Color32(196, 190, 214), 5);
     });
     set.unlockedFrame = later("FrameUnlocked", [] {
-        return Frame("FrameUnlocked", Color32(255, 249, 240), Color32(240, 214, 196), 5, false, false);
+        return Frame("FrameUnlocked", Color32(255, 249, 240), Color32(240, 214, 196), 5);
     });
     set.selectedFrame = later("FrameSelected", [] {
-        return Frame("FrameSelected", Color32(222, 247, 232), Color32(110, 200, 150), 9, false, true);
+        return Frame("FrameSelected", Color32(222, 247, 232), Color32(110, 200, 150), 9);
     });
+    set.lockBadge = later("BadgeLocked", [] { return Badge("BadgeLocked", Color32(196, 190, 214), true); });
+    set.selectedBadge =
+        later("BadgeSelected", [] { return Badge("BadgeSelected", Color32(110, 200, 150), false); });
 }
 
 SkinSet Build() {

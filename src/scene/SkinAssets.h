@@ -33,6 +33,9 @@ struct SkinSet {
     TexturePtr lockedFrame;
     TexturePtr unlockedFrame;
     TexturePtr selectedFrame;
+    /// Small badges drawn over a cell's icon: a padlock on a locked item, a tick on the selected one.
+    TexturePtr lockBadge;
+    TexturePtr selectedBadge;
 };
 
 namespace SkinAssets {
@@ -41,7 +44,7 @@ namespace SkinAssets {
 SkinSet Build();
 /// The skins alone: names, meshes, materials and backgrounds (no icons, no frames).
 SkinSet BuildSkins();
-/// Adds the needle and stitch icons and the three cell frames (a background is its own icon).
+/// Adds the needle and stitch icons, the three cell frames and the two badges (a background is its own icon).
 void AddShopArt(SkinSet& set);
 
 /// One stitch variant (0 classic, 1 chunky, 2 thin, 3 bobble, 4 cable, 5 seed); the board may use

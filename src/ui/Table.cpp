@@ -15,6 +15,7 @@ void Table::OnEnable() {
 
 void Table::Start() {
     UpdateTableMaterial();
+    if (Material* material = OwnMaterial()) ShopManager::Instance()->tableColor = material->color;
 }
 
 Material* Table::OwnMaterial() {
@@ -35,5 +36,8 @@ void Table::UpdateTableColor() {
     if (level < 0 || level >= static_cast<int>(levels.size())) return;
     const int index = levels[level];
     if (index < 0 || index >= static_cast<int>(PatternManager::tableColorList.size())) return;
-    if (Material* material = OwnMaterial()) material->color = PatternManager::tableColorList[index];
+    if (Material* material = OwnMaterial()) {
+        material->color = PatternManager::tableColorList[index];
+        ShopManager::Instance()->tableColor = material->color;
+    }
 }
