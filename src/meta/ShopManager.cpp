@@ -13,10 +13,11 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIRect.h"
 #include "flow/GameManager.h"
 #include "services/AdsManager.h"
 
@@ -24,8 +25,6 @@ namespace {
 // A stored list longer than this is not a list the game wrote; the rest is not read.
 constexpr size_t kMaxStoredFlags = 256;
 const char* const kRewardNames[ShopManager::kCategoryCount] = {"Needles", "Pattern", "Background"};
-// The price of a refused unlock flashes in this colour.
-const Color kRefusedPrice = Color32(220, 50, 70);
 }  // namespace
 
 ShopManager::~ShopManager() {
@@ -78,13 +77,6 @@ void ShopManager::OnEnable() {
 }
 
 void ShopManager::OnDisable() {
-    // A shake cut short leaves the control where it rests.
-    if (IsRoutineRunning(refusing)) {
-        StopRoutine(refusing);
-        if (UIRect* rect = unlockButton ? unlockButton->GetComponent<UIRect>() : nullptr)
-            rect->SetAnchoredPosition(unlockRestPosition);
-        if (unlockButtonText) unlockButtonText->color = priceColor;
-    }
     if (shopItemPrefabObjectPool) shopItemPrefabObjectPool->DisposeAll();
 }
 
@@ -302,19 +294,13 @@ void ShopManager::ShowUnlockAffordable() {
         affordable ? unlockColor : Color(unlockColor.r, unlockColor.g, unlockColor.b, unlockColor.a * 0.45f);
 }
 
-Routine ShopManager::RefuseUnlock() {
-    UIRect* rect = unlockButton ? unlockButton->GetComponent<UIRect>() : nullptr;
-    if (!rect) co_return;
-    unlockRestPosition = rect->anchoredPosition();
-    if (unlockButtonText) priceColor = unlockButtonText->color;
-    static constexpr float kOffsets[] = {-16.0f, 14.0f, -10.0f, 7.0f, -4.0f, 0.0f};
-    for (float offset : kOffsets) {
-        rect->SetAnchoredPosition(unlockRestPosition + Vector2(offset, 0.0f));
-        if (unlockButtonText) unlockButtonText->color = offset != 0.0f ? kRefusedPrice : priceColor;
-        co_await WaitSeconds(0.05f);
-    }
-    rect->SetAnchoredPosition(unlockRestPosition);
-    if (unlockButtonText) unlockButtonText->color = priceColor;
+void ShopManager::RefuseUnlock() {
+    // A short shake that ends where it began; a tap during it changes nothing.
+    Transform* control = unlockButton ? unlockButton->transform() : nullptr;
+    if (!control || !scene()) return;
+    TweenManager& tweens = scene()->tweens();
+    if (tweens.CountOnTarget(control) > 0) return;
+    tweens.LocalMoveAxis(control, 0, control->localPosition().x + 14.0f, 0.05f).SetLoops(6, LoopType::Yoyo);
 }
 
 bool ShopManager::UnlockRandom(int category) {
@@ -343,7 +329,7 @@ void ShopManager::UnlockItem(bool isFree) {
     }
     if (coins < price && !isFree) {
         // The rules stay: nothing is bought. The tap is answered, though.
-        if (!IsRoutineRunning(refusing)) refusing = StartRoutine(RefuseUnlock());
+        RefuseUnlock();
         return;
     }
     if (!isFree) {

@@ -140,11 +140,8 @@ class ShopManager : public ComponentBase<ShopManager> {
   private:
     /// The unlock control faded while the wallet cannot pay its price.
     void ShowUnlockAffordable();
-    /// A tap on an unlock the wallet cannot pay: the control shakes and its price flashes.
-    Routine RefuseUnlock();
-    RoutineHandle refusing;
-    Vector2 unlockRestPosition{0.0f};
-    Color priceColor{1.0f};
+    /// A tap on an unlock the wallet cannot pay: the control shakes.
+    void RefuseUnlock();
     Color unlockColor{1.0f};
     bool unlockColorKept = false;
     static inline ShopManager* _instance = nullptr;

@@ -416,45 +416,31 @@ TexturePtr Frame(const std::string& name, Color fill, Color border, float border
     return t;
 }
 
-// A badge: a white disc with a rim, and a mark on it. Texture rows run down the picture.
+// A badge: a white disc with a rim, and a padlock or a tick on it. Texture rows run down the picture.
+// One pass over the pixels, the shapes' distances inline.
 TexturePtr Badge(const std::string& name, Color rim, bool padlock) {
     TexturePtr t = NewTexture(name, 96);
-    Paint(
-        *t, [](float x, float y) { return glm::length(Vector2(x - 48, y - 48)) - 44.0f; }, rim);
-    Paint(
-        *t, [](float x, float y) { return glm::length(Vector2(x - 48, y - 48)) - 37.0f; }, Color(1.0f));
-    if (padlock) {
-        const Color lock = Color32(120, 108, 146);
-        Paint(
-            *t,
-            [](float x, float y) {
-                return std::abs(Ellipse(x, y, {48, 40}, {11, 12}, 0)) - 3.5f;
-            },
-            lock);
-        Paint(
-            *t,
-            [](float x, float y) {
-                return RoundedRect(x, y, {31, 44}, {65, 70}, 5);
-            },
-            lock);
-        Paint(
-            *t, [](float x, float y) { return glm::length(Vector2(x - 48, y - 55)) - 4.0f; }, Color(1.0f));
-    } else {
-        const Color mark = Color32(60, 160, 110);
-        Paint(
-            *t,
-            [](float x, float y) {
-                return Capsule(x, y, {30, 50}, {43, 63}, 6.0f);
-            },
-            mark);
-        Paint(
-            *t,
-            [](float x, float y) {
-                return Capsule(x, y, {43, 63}, {67, 35}, 6.0f);
-            },
-            mark);
-    }
+    const Color white(1.0f);
+    const Color ink = padlock ? Color32(120, 108, 146) : Color32(60, 160, 110);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            const float disc = glm::length(Vector2(px - 48, py - 48));
+            Color c = Over(Color(0.0f), rim, 44.5f - disc);
+            c = Over(c, white, 37.5f - disc);
+            const float mark = padlock ? std::min(std::abs(Ellipse(px, py, {48, 40}, {11, 12}, 0)) - 3.5f,
+                                                  RoundedRect(px, py, {31, 44}, {65, 70}, 5))
+                                       : std::min(Capsule(px, py, {30, 50}, {43, 63}, 6.0f),
+                                                  Capsule(px, py, {43, 63}, {67, 35}, 6.0f));
+            c = Over(c, ink, 0.5f - mark);
+            if (padlock) c = Over(c, white, 4.5f - glm::length(Vector2(px - 48, py - 55)));
+            t->SetPixel(x, y, c);
+        }
     return t;
+}
+
+TexturePtr LaterBadge(const std::string& name, Color rim, bool padlock) {
+    return Texture::Deferred(name, 96, 96, [name, rim, padlock] { return Badge(name, rim, padlock); });
 }
 
 }  // namespace
@@ -512,9 +498,8 @@ void AddShopArt(SkinSet& set) {
     set.selectedFrame = later("FrameSelected", [] {
         return Frame("FrameSelected", Color32(222, 247, 232), Color32(110, 200, 150), 9);
     });
-    set.lockBadge = later("BadgeLocked", [] { return Badge("BadgeLocked", Color32(196, 190, 214), true); });
-    set.selectedBadge =
-        later("BadgeSelected", [] { return Badge("BadgeSelected", Color32(110, 200, 150), false); });
+    set.lockBadge = LaterBadge("BadgeLocked", Color32(196, 190, 214), true);
+    set.selectedBadge = LaterBadge("BadgeSelected", Color32(110, 200, 150), false);
 }
 
 SkinSet Build() {
