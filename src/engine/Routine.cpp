@@ -10,6 +10,51 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
+namespace {
+
+// Routine frames by size class (multiples of kFrameGrain bytes up to kMaxPooledFrame); a free frame
+// holds the link to the next free one of its class. Routines live on the main thread only.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kMaxPooledFrame = 4096;
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame* freeFrames[kMaxPooledFrame / kFrameGrain + 1] = {};
+
+std::size_t FrameClass(std::size_t size) {
+    return (size + kFrameGrain - 1) / kFrameGrain;
+}
+
+}  // namespace
+
+// The address sanitizer sees every frame come and go.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (!kPoolFrames || size > kMaxPooledFrame) return ::operator new(size);
+    const std::size_t sizeClass = FrameClass(size);
+    if (FreeFrame* frame = freeFrames[sizeClass]) {
+        freeFrames[sizeClass] = frame->next;
+        return frame;
+    }
+    return ::operator new(sizeClass* kFrameGrain);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (!kPoolFrames || size > kMaxPooledFrame) {
+        ::operator delete(frame);
+        return;
+    }
+    const std::size_t sizeClass = FrameClass(size);
+    auto* free = static_cast<FreeFrame*>(frame);
+    free->next = freeFrames[sizeClass];
+    freeFrames[sizeClass] = free;
+}
+
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {
         if (handle) handle.destroy();

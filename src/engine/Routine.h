@@ -12,6 +12,7 @@
 // NextFrame resumes on the next frame. A routine belongs to the component that started it and stops
 // when that component is disabled or destroyed. Write routines as member functions; never as a
 // coroutine lambda with captures, and never keep a reference parameter across a suspension.
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <vector>
@@ -28,6 +29,11 @@ class Routine {
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { std::terminate(); }
+
+        // Frames of ended routines are kept for the next ones of a like size, so that starting a
+        // routine in play allocates nothing once as many have run at once.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         double resumeAt = 0.0;  // game time at which the routine may go on
         int suspendFrame = 0;   // frame in which it last suspended; it never resumes in that frame

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/Transform.h"
 
@@ -190,7 +191,17 @@ TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;
 
 TweenHandle TweenManager::Create(Kind kind, Transform* target, float duration) {
-    auto d = std::make_unique<Data>();
+    std::unique_ptr<Data> d;
+    if (spare.empty()) {
+        d = std::make_unique<Data>();
+    } else {
+        d = std::move(spare.back());
+        spare.pop_back();
+        std::vector<Child> children = std::move(d->children);
+        children.clear();
+        *d = Data{};
+        d->children = std::move(children);
+    }
     d->id = nextId++;
     d->kind = kind;
     d->target = target;
@@ -243,15 +254,15 @@ TweenHandle TweenManager::Sequence() {
 }
 
 TweenManager::Data* TweenManager::Find(uint32_t id) {
-    for (auto& d : tweens)
-        if (d->id == id) return d->killed ? nullptr : d.get();
-    return nullptr;
+    return const_cast<Data*>(std::as_const(*this).Find(id));
 }
 
 const TweenManager::Data* TweenManager::Find(uint32_t id) const {
-    for (const auto& d : tweens)
-        if (d->id == id) return d->killed ? nullptr : d.get();
-    return nullptr;
+    auto it =
+        std::lower_bound(tweens.begin(), tweens.end(), id,
+                         [](const std::unique_ptr<Data>& d, uint32_t wanted) { return d->id < wanted; });
+    if (it == tweens.end() || (*it)->id != id || (*it)->killed) return nullptr;
+    return it->get();
 }
 
 float TweenManager::TotalDuration(const Data& d) const {
@@ -387,8 +398,19 @@ void TweenManager::Tick(float dt) {
 }
 
 void TweenManager::Compact() {
-    tweens.erase(std::remove_if(tweens.begin(), tweens.end(), [](const auto& d) { return d->killed; }),
-                 tweens.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < tweens.size(); ++i) {
+        if (!tweens[i]->killed) {
+            if (kept != i) tweens[kept] = std::move(tweens[i]);
+            ++kept;
+            continue;
+        }
+        // What the callbacks hold goes now, as it went with the tween before.
+        tweens[i]->onComplete = nullptr;
+        tweens[i]->setter = nullptr;
+        spare.push_back(std::move(tweens[i]));
+    }
+    tweens.resize(kept);
 }
 
 void TweenManager::KillTarget(const Transform* target, bool complete) {

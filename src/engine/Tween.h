@@ -144,7 +144,11 @@ class TweenManager {
     void Finish(uint32_t id);
     void Compact();
 
+    /// In the order they were made, so by id.
     std::vector<std::unique_ptr<Data>> tweens;
+    /// Finished tweens kept for the next ones (with their sequences' lists), so that making a
+    /// tween in play allocates nothing once as many have run at once.
+    std::vector<std::unique_ptr<Data>> spare;
     uint32_t nextId = 1;
     bool ticking = false;
 };

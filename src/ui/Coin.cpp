@@ -8,6 +8,7 @@
 #include "engine/Tween.h"
 #include "engine/ui/UIRect.h"
 #include "meta/ShopManager.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ Vector3 LandingPoint(UIRect* target, Transform* fallback) {
 }  // namespace
 
 void Coin::Init(UIRect* target) {
+    hasLanded = false;
     TweenManager& tweens = scene()->tweens();
     tweens.Sequence()
         .Append(
@@ -35,6 +37,7 @@ void Coin::InitCoinFly(UIRect* target) {
 }
 
 void Coin::StartWaveFlight(UIRect* target, int value) {
+    hasLanded = false;
     const int dx = Random::Range(-100, 100);
     const int dy = Random::Range(-100, 100);
     const Vector3 start = transform()->position();
@@ -55,5 +58,8 @@ void Coin::Land(int value) {
     hasLanded = true;
     ShopManager::Instance()->AddCoins(value);
     BusSystem::CallUpdateCoinUI();
-    scene()->Destroy(sceneObject());
+    if (returnTo && scene()->IsAlive(returnTo))
+        returnTo->ReturnCoin(this);
+    else
+        scene()->Destroy(sceneObject());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One flying coin on the coin layer. It is a copy of the coin template, flies to the counter and is
-// credited when it lands, then destroyed:
+// credited when it lands, then goes back to the interface's pool of coins (destroyed when it came
+// from none):
 //   Init         a stitch coin: straight to the counter in 0.6 s (in-cubic), 1 coin;
 //   InitEndLevel a claimed coin: after a random wait of 0..0.5 s, 1 s out-sine to a scattered point
 //                near its start, then 1 s in-cubic to the counter, 10 coins;
@@ -11,12 +12,15 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 
+class UIManager;
 class UIRect;
 
 class Coin : public ComponentBase<Coin> {
   public:
     /// The point of the scatter move: the start offset by a random amount, depth 0.
     Vector3 firstWaveTarget{0.0f};
+    /// The interface whose pool the coin goes back to when it lands.
+    UIManager* returnTo = nullptr;
 
     static constexpr float kStitchFlight = 0.6f;
     static constexpr float kWaveFlight = 1.0f;

@@ -110,6 +110,8 @@ void UIManager::OnEnable() {
 }
 
 void UIManager::Start() {
+    // The coins of a gold rush and of the money bag come from copies made now.
+    MakeCoinPool();
     if (boxGiftIcon) closedBoxSprite = boxGiftIcon->sprite;
     if (boxGiftNameText) closedBoxText = boxGiftNameText->text;
     SetContinueGate(canContinueBox);
@@ -633,12 +635,41 @@ void UIManager::RequestRandomChallenge() {
 
 // Flying coins ------------------------------------------------------------------------------------------
 
+Coin* UIManager::TakeCoin(Vector3 screenPosition) {
+    if (!coinToSpawn || !coinContainer) return nullptr;
+    Coin* model = coinToSpawn->GetComponent<Coin>();
+    if (!model) {
+        // A template without a Coin is only an image: shown where it starts, it never flies.
+        SceneObject* copy = scene()->Instantiate(*coinToSpawn, coinContainer->transform());
+        copy->transform()->SetPosition(screenPosition);
+        copy->SetActive(true);
+        return nullptr;
+    }
+    MakeCoinPool();
+    Coin* coin = coinPool->Instantiate(coinContainer->transform());
+    // Placed as a fresh copy of the template would be.
+    Transform* placement = coin->transform();
+    placement->SetLocalRotation(coinToSpawn->transform()->localRotation());
+    placement->SetLocalScale(coinToSpawn->transform()->localScale());
+    placement->SetPosition(screenPosition);
+    coin->returnTo = this;
+    return coin;
+}
+
+void UIManager::MakeCoinPool() {
+    if (coinPool || !coinToSpawn) return;
+    if (Coin* model = coinToSpawn->GetComponent<Coin>()) {
+        coinPool = std::make_unique<ObjectPool<Coin>>(model, kCoinPoolSize);
+        coinPool->InitSync();
+    }
+}
+
+void UIManager::ReturnCoin(Coin* coin) {
+    if (coinPool) coinPool->Dispose(coin);
+}
+
 void UIManager::SpawnCoin(Vector3 screenPosition) {
-    if (!coinToSpawn || !coinContainer) return;
-    SceneObject* copy = scene()->Instantiate(*coinToSpawn, coinContainer->transform());
-    copy->transform()->SetPosition(screenPosition);
-    copy->SetActive(true);
-    Coin* coin = copy->GetComponent<Coin>();
+    Coin* coin = TakeCoin(screenPosition);
     if (!coin) return;
     const GameManager& game = Game();
     if (game.isBonusLevel || game.isGoldRush)
@@ -660,9 +691,6 @@ void UIManager::SpawnFlyCoins() {
         LogWarning("The money bag or the camera is missing; its coins start at the screen's centre");
     for (int i = 0; i < kMoneyBagCoins; ++i) {
         if (!coinToSpawn || !coinContainer) return;
-        SceneObject* copy = scene()->Instantiate(*coinToSpawn, coinContainer->transform());
-        copy->transform()->SetPosition(from);
-        copy->SetActive(true);
-        if (Coin* coin = copy->GetComponent<Coin>()) coin->InitCoinFly(topBarCoinsHolder);
+        if (Coin* coin = TakeCoin(from)) coin->InitCoinFly(topBarCoinsHolder);
     }
 }

@@ -18,11 +18,13 @@
 //   passes, and restarts do not touch the sum. The average is clamped to 0..1 before it is shown.
 // - The gold-rush handle is kept after the routine ends or is stopped, so every later
 //   OnCoinBonusStop also empties the streak bar.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/IntGrid.h"
+#include "core/ObjectPool.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
@@ -30,6 +32,7 @@
 
 class Animator;
 class ChallengeManager;
+class Coin;
 class Image;
 class ItemRequest;
 class SceneObject;
@@ -132,6 +135,9 @@ class UIManager : public ComponentBase<UIManager> {
     static constexpr int kClaimCoins = 20;
     static constexpr int kRewardedClaimCoins = 60;
     static constexpr int kMoneyBagCoins = 10;
+    /// Coins made before the first frame: more than fly at once while stitches are knitted (one
+    /// lives 0.6 s; the automatic knitting places a stitch every 0.06 s) with the money bag's.
+    static constexpr int kCoinPoolSize = 24;
     static constexpr int kChallengeReward = 200;
 
     // Lifecycle -------------------------------------------------------------------------------------
@@ -187,7 +193,16 @@ class UIManager : public ComponentBase<UIManager> {
     /// The result holder (the parent object of finalPercentageText).
     SceneObject* resultHolder() const;
 
+    /// A landed coin goes back to the pool of flying coins.
+    void ReturnCoin(Coin* coin);
+
   private:
+    /// A coin from the pool (copies of coinToSpawn made once, shown and hidden), under the coin
+    /// layer at a screen position; nullptr without a template or a layer.
+    Coin* TakeCoin(Vector3 screenPosition);
+    void MakeCoinPool();
+    std::unique_ptr<ObjectPool<Coin>> coinPool;
+
     // The gift box's own look, taken before the first frame: each full box opens closed again
     // rather than showing the previous prize.
     TexturePtr closedBoxSprite;
