@@ -74,6 +74,16 @@ void OpenChart(std::ostringstream& out, const std::string& label) {
         << kPlotHeight << "\" fill=\"#fafafa\" stroke=\"#ccc\"/>\n";
 }
 
+// A bar standing on the plot's floor, centred on x, up to y, with a tooltip; cls may be null.
+void Column(std::ostringstream& out, const char* cls, double x, double width, double y, const char* fill,
+            const std::string& title) {
+    out << "<rect ";
+    if (cls) out << "class=\"" << cls << "\" ";
+    out << "x=\"" << Num(x - width / 2) << "\" y=\"" << Num(y) << "\" width=\"" << Num(width)
+        << "\" height=\"" << Num(kTop + kPlotHeight - y) << "\" fill=\"" << fill << "\"><title>" << title
+        << "</title></rect>\n";
+}
+
 // The value axis: labelled ticks with light grid lines.
 void LeftAxis(std::ostringstream& out, const std::vector<std::pair<double, std::string>>& ticks, double top) {
     for (const auto& [value, label] : ticks) {
@@ -191,20 +201,12 @@ void FunnelChart(std::ostringstream& out, const Totals& t) {
     for (int n = 0; n < count; ++n) {
         const LevelTally& level = t.levels[n];
         double x = SlotX(n, count);
-        if (level.starts > 0) {
-            double y = ValueY(level.starts, top);
-            out << "<rect class=\"starts\" x=\"" << Num(x - slot * 0.4) << "\" y=\"" << Num(y)
-                << "\" width=\"" << Num(slot * 0.8) << "\" height=\"" << Num(kTop + kPlotHeight - y)
-                << "\" fill=\"" << kStartsColor << "\"><title>level " << n << ": " << level.starts
-                << " starts</title></rect>\n";
-        }
-        if (level.completes > 0) {
-            double y = ValueY(level.completes, top);
-            out << "<rect class=\"completes\" x=\"" << Num(x - slot * 0.25) << "\" y=\"" << Num(y)
-                << "\" width=\"" << Num(slot * 0.5) << "\" height=\"" << Num(kTop + kPlotHeight - y)
-                << "\" fill=\"" << kCompletesColor << "\"><title>level " << n << ": " << level.completes
-                << " completes</title></rect>\n";
-        }
+        if (level.starts > 0)
+            Column(out, "starts", x, slot * 0.8, ValueY(level.starts, top), kStartsColor,
+                   "level " + std::to_string(n) + ": " + std::to_string(level.starts) + " starts");
+        if (level.completes > 0)
+            Column(out, "completes", x, slot * 0.5, ValueY(level.completes, top), kCompletesColor,
+                   "level " + std::to_string(n) + ": " + std::to_string(level.completes) + " completes");
     }
     if (t.logsWithLevels > 0) {
         out << "<polyline fill=\"none\" stroke=\"" << kShareColor << "\" stroke-width=\"2.5\" points=\"";
@@ -268,12 +270,10 @@ void ItemChart(std::ostringstream& out, const Totals& t) {
     for (int i = 0; i < count; ++i) {
         const ItemTally& item = t.items[i];
         if (item.fails == 0) continue;
-        double rate = FailRate(item.fails, item.completes);
-        double y = ValueY(rate, 1);
-        out << "<rect x=\"" << Num(SlotX(i, count) - slot * 0.45) << "\" y=\"" << Num(y) << "\" width=\""
-            << Num(std::max(slot * 0.9, 1.5)) << "\" height=\"" << Num(kTop + kPlotHeight - y) << "\" fill=\""
-            << kItemColor << "\"><title>item " << i << ": " << item.fails << " fails, " << item.completes
-            << " passes, " << item.retries << " retries</title></rect>\n";
+        Column(out, nullptr, SlotX(i, count), std::max(slot * 0.9, 1.5),
+               ValueY(FailRate(item.fails, item.completes), 1), kItemColor,
+               "item " + std::to_string(i) + ": " + std::to_string(item.fails) + " fails, " +
+                   std::to_string(item.completes) + " passes, " + std::to_string(item.retries) + " retries");
     }
     SlotAxis(out, count, 20, "item");
     out << "</svg>\n";
