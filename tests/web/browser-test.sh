@@ -7,4 +7,4 @@ site=${KNIT_SITE_DIR:-$here/../../build/web/site}
 if [ ! -f "$site/sw.js" ]; then echo "no site at $site: skipped"; exit 77; fi
 if [ ! -x /usr/bin/chromium ]; then echo "no /usr/bin/chromium: skipped"; exit 77; fi
 if [ ! -d "$here/../../node_modules/playwright-core" ]; then echo "no playwright-core (npm ci): skipped"; exit 77; fi
-exec node --test --test-reporter=spec "$1"
+exec node --test "$1"
