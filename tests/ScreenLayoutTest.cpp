@@ -1,6 +1,6 @@
 // The screen's shape: a taller or shorter phone keeps the width and moves the canvases' edges, so
 // elements anchored to an edge follow it and keep clear of the safe-area insets, while the camera
-// keeps its horizontal framing.
+// keeps its horizontal framing on a taller screen and its vertical framing on a shorter one.
 #include <gtest/gtest.h>
 
 #include "engine/Camera.h"
@@ -66,7 +66,7 @@ TEST_F(ScreenLayoutTest, ShapesOutsideThePhoneRangeAreClampedAndInsetsBounded) {
     EXPECT_FLOAT_EQ(Screen::safeTop(), 0.0f);
 }
 
-TEST_F(ScreenLayoutTest, TheCameraKeepsItsHorizontalFramingAndShowsMoreAboveAndBelow) {
+TEST_F(ScreenLayoutTest, ATallerScreenKeepsTheHorizontalFramingAndAShorterOneTheVertical) {
     SceneObject* cameraObject = scene.CreateObject("Main Camera");
     Camera* camera = cameraObject->AddComponent<Camera>();
     cameraObject->transform()->SetPosition({0.0f, 0.0f, 10.0f});
@@ -84,6 +84,17 @@ TEST_F(ScreenLayoutTest, TheCameraKeepsItsHorizontalFramingAndShowsMoreAboveAndB
         camera->ScreenPointToRay(Vector2(onTall), origin, direction);
         const Vector3 toPoint = glm::normalize(p - origin);
         EXPECT_GT(glm::dot(toPoint, direction), 0.9999f);
+        EXPECT_NEAR(glm::distance(Camera::ReferenceViewToScreen(Vector2(onReference)), Vector2(onTall)), 0.0f,
+                    0.01f);
+        // A tablet's shorter screen shows the whole reference view, smaller, and more at the sides.
+        Screen::Set(1440.0f);
+        const Vector3 onShort = camera->WorldToScreenPoint(p);
+        EXPECT_NEAR(onShort.x - 540.0f, (onReference.x - 540.0f) * 0.75f, 0.01f);
+        EXPECT_NEAR(onShort.y - 720.0f, (onReference.y - 960.0f) * 0.75f, 0.01f);
+        EXPECT_NEAR(glm::distance(Camera::ReferenceViewToScreen(Vector2(onReference)), Vector2(onShort)),
+                    0.0f, 0.01f);
+        camera->ScreenPointToRay(Vector2(onShort), origin, direction);
+        EXPECT_GT(glm::dot(glm::normalize(p - origin), direction), 0.9999f);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -19,10 +20,18 @@ glm::mat4 Camera::viewMatrix() const {
 }
 
 glm::mat4 Camera::projectionMatrix(float aspect) const {
-    // fieldOfView is the reference screen's: another shape keeps its horizontal framing.
+    // fieldOfView is the reference screen's: a taller shape keeps its horizontal framing, a wider one
+    // its vertical framing.
     const float referenceAspect = Screen::referenceWidth / Screen::referenceHeight;
-    const float halfHeight = std::tan(glm::radians(fieldOfView) * 0.5f) * referenceAspect / aspect;
+    const float halfHeight =
+        std::tan(glm::radians(fieldOfView) * 0.5f) * std::max(1.0f, referenceAspect / aspect);
     return glm::perspective(2.0f * std::atan(halfHeight), aspect, nearClip, farClip);
+}
+
+Vector2 Camera::ReferenceViewToScreen(const Vector2& reference) {
+    const float scale = std::min(1.0f, Screen::height() / Screen::referenceHeight);
+    const Vector2 middle(Screen::referenceWidth * 0.5f, Screen::referenceHeight * 0.5f);
+    return Vector2(Screen::width() * 0.5f, Screen::height() * 0.5f) + (reference - middle) * scale;
 }
 
 glm::mat4 Camera::projectionMatrix() const {

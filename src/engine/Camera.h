@@ -18,8 +18,13 @@ class Camera : public ComponentBase<Camera> {
 
     glm::mat4 viewMatrix() const;
     /// The projection for a view of this width / height: fieldOfView is the vertical angle on the
-    /// reference screen, and another shape keeps the reference's horizontal framing.
+    /// reference screen. A taller shape keeps the reference's horizontal framing and shows more
+    /// above and below; a shorter one (a tablet) keeps its vertical framing and shows more at the
+    /// sides, so nothing of the reference view is lost on any shape.
     glm::mat4 projectionMatrix(float aspect) const;
+    /// Where a point of the reference screen's view is on the current screen: the same place on
+    /// the reference screen, further from the middle on a shorter one.
+    static Vector2 ReferenceViewToScreen(const Vector2& reference);
     /// The projection for the current screen (Screen.h).
     glm::mat4 projectionMatrix() const;
     /// (x, y) on the reference screen and z = distance in front of the camera.

@@ -3,8 +3,9 @@
 // as tall as the display's shape makes it. The game was designed for the 1080 x 1920 reference
 // (16:9); a taller phone (up to 21:9) or a 4:3 tablet gets a taller or shorter screen of the same
 // width, as a canvas scaler matching the reference width gives: the 3D view keeps its horizontal
-// framing and shows more or less table, and the interface's canvases span the screen, so elements
-// anchored to an edge follow that edge. The canvases keep clear of the display's safe-area insets
+// framing on a taller screen and shows more table, keeps its vertical framing on a shorter one and
+// shows more at the sides, and the interface's canvases span the screen, so elements anchored to
+// an edge follow that edge. The canvases keep clear of the display's safe-area insets
 // (a notch, a home bar); the 3D view extends beneath them.
 //
 // The renderer sets the screen from the framebuffer it draws into (PortraitView::Fit); the

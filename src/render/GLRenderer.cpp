@@ -589,7 +589,9 @@ void GLRenderer::Render(Scene& scene) {
         const Vector2 high = portrait.ScreenToFramebuffer(strip.max());
         // Rounded towards the strip, so that no row of the scene beside it goes undrawn.
         const int bottom = static_cast<int>(std::ceil(low.y)), top = static_cast<int>(std::floor(high.y));
-        if (strip.y <= 0.0f)
+        // A strip along the bottom may stand above a home bar's inset, so the side it holds is
+        // told by its middle.
+        if (strip.center().y < Screen::height() * 0.5f)
             glScissor(portrait.x, top, portrait.width, portrait.y + portrait.height - top);
         else
             glScissor(portrait.x, portrait.y, portrait.width, bottom - portrait.y);

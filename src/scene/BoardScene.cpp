@@ -23,6 +23,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "board/BallBehaviour.h"
+#include "board/BoardWindows.h"
 #include "board/ItemBacking.h"
 #include "board/NodeGO.h"
 #include "board/NodeMatrix.h"
@@ -198,44 +199,6 @@ MeshPtr BuildYarnBallMesh() {
 
 namespace {
 
-// The table-space window (x, z) that a rectangle of the reference screen covers on the board's
-// plane, seen from the game view: the inner rectangle of the trapezoid the rectangle's corners
-// make there (the far edge is wider).
-Pattern::TableWindow WindowOnTable(SceneObject& game, const Transform& tableSpace, float height,
-                                   const float (&screen)[4]) {
-    Pattern::TableWindow window;
-    SceneObject* cameraObject = game.FindChild("Main Camera");
-    Camera* camera = cameraObject ? cameraObject->GetComponent<Camera>() : nullptr;
-    if (!camera) return window;
-    Transform* t = camera->transform();
-    const Vector3 keptPosition = t->localPosition();
-    const Quaternion keptRotation = t->localRotation();
-    const float keptFov = camera->fieldOfView;
-    t->SetLocalPosition(StageLayout::kGameView.position);
-    t->SetLocalEulerAngles(Vector3(-StageLayout::kGameView.pitch, 180.0f, 0.0f));
-    camera->fieldOfView = StageLayout::kGameView.fieldOfView;
-    Vector2 corners[4];
-    for (int i = 0; i < 4; ++i) {
-        const Vector2 point(screen[0] + ((i & 1) ? screen[2] : 0.0f),
-                            screen[1] + ((i & 2) ? screen[3] : 0.0f));
-        Vector3 origin, direction;
-        camera->ScreenPointToRay(point, origin, direction);
-        const float along = std::abs(direction.y) > 1e-6f ? (height - origin.y) / direction.y : 0.0f;
-        const Vector3 local = tableSpace.InverseTransformPoint(origin + direction * along);
-        corners[i] = Vector2(local.x, local.z);
-    }
-    t->SetLocalPosition(keptPosition);
-    t->SetLocalRotation(keptRotation);
-    camera->fieldOfView = keptFov;
-    // Corners 0, 1 are the screen's lower (nearer) edge, 2, 3 the upper.
-    const float nearLo = std::min(corners[0].x, corners[1].x), nearHi = std::max(corners[0].x, corners[1].x);
-    const float farLo = std::min(corners[2].x, corners[3].x), farHi = std::max(corners[2].x, corners[3].x);
-    const float nearZ = std::max(corners[0].y, corners[1].y), farZ = std::min(corners[2].y, corners[3].y);
-    window.min = Vector2(std::max(nearLo, farLo), std::min(nearZ, farZ));
-    window.max = Vector2(std::min(nearHi, farHi), std::max(nearZ, farZ));
-    return window;
-}
-
 // The neutral board under the item being knitted: one flat box, drawn before the translucent
 // stitches, so a target shows its own hue whatever the table's colour.
 void BuildItemBacking(Scene& scene, SceneObject& tableSpace, SceneObject& board, Pattern& pattern) {
@@ -273,10 +236,20 @@ void BuildBoard(Scene& scene, SceneObject& game) {
     // The items stand a little above the board (the content lifts some holders by 0.1, and a zoom
     // enlarges that); seen from above at a slant, a point higher up shows higher on the screen.
     const float boardHeight = BoardLayout::kBoardRest.y + 0.2f;
-    pattern->knitWindow =
-        WindowOnTable(game, *tableSpace->transform(), boardHeight, BoardLayout::kKnitScreen);
-    pattern->overviewWindow =
-        WindowOnTable(game, *tableSpace->transform(), boardHeight, BoardLayout::kOverviewScreen);
+    auto* windows = board->AddComponent<BoardWindows>();
+    windows->board = pattern;
+    SceneObject* cameraObject = game.FindChild("Main Camera");
+    windows->camera = cameraObject ? cameraObject->GetComponent<Camera>() : nullptr;
+    windows->tableSpace = tableSpace;
+    windows->itemHeight = boardHeight;
+    windows->lowestItemHeight = BoardLayout::kBoardRest.y;
+    windows->viewPosition = StageLayout::kGameView.position;
+    windows->viewPitch = StageLayout::kGameView.pitch;
+    windows->viewFieldOfView = StageLayout::kGameView.fieldOfView;
+    auto rect = [](const float(&r)[4]) { return BoardWindows::ScreenRect{r[0], r[1], r[2], r[3]}; };
+    windows->knitScreen = rect(BoardLayout::kKnitScreen);
+    windows->overviewScreen = rect(BoardLayout::kOverviewScreen);
+    windows->Apply();
 
     BuildBalls(scene, *tableSpace, materials, *pattern);
     NodeMatrix* needles = BuildNeedles(scene, *board);

@@ -39,7 +39,8 @@ inline constexpr float kBallRadius = 0.34f;
 inline const Color kBackingColor(0.42f, 0.41f, 0.45f, 1.0f);
 /// Where the item being knitted appears on the reference screen (x, y from the bottom-left, width,
 /// height): between the yarn balls with the unpick button and the hint below, and the request
-/// icons, the streak bar and the power-up badges above. The HUD keeps out of it.
+/// icons, the streak bar and the power-up badges above. The HUD keeps out of it. On another
+/// screen the window keeps its distances from the edges, as the HUD does (BoardWindows).
 inline constexpr float kKnitScreen[4] = {40.0f, 540.0f, 1000.0f, 780.0f};
 /// Where a customer's laid-out items appear before the first zoom and at the inspection: between
 /// the claim buttons and the average's card of the end-of-customer screen.

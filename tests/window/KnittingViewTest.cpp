@@ -1,10 +1,14 @@
 // The item being knitted is wholly on screen and clear of every piece of the HUD, for every item of
-// every level, once the board has zoomed onto it.
+// every level, once the board has zoomed onto it: on the reference screen and on the shapes of the
+// phones and tablets the game is played on, with their safe-area insets.
 #include <cstdio>
 
 #include "board/BallBehaviour.h"
+#include "engine/Camera.h"
+#include "engine/Screen.h"
 #include "engine/ui/Text.h"
 #include "ports/AdNetworkPort.h"
+#include "ports/AdOverlay.h"
 #include "ui/ItemRequest.h"
 #include "window/ScreenFixture.h"
 
@@ -31,43 +35,134 @@ class KnittingViewTest : public screentest::ScreenFixture {
             const Rect box = ItemBox(ball->transform());
             boxes.emplace_back(ball->sceneObject()->name, box);
         }
-        boxes.emplace_back("banner", Rect{0.0f, 0.0f, 1080.0f, 150.0f});
+        if (const LocalAdNetwork* ads = AdOverlay::Network(); ads && ads->banner().visible)
+            boxes.emplace_back("banner", AdOverlay::Banner(ads->banner()));
         return boxes;
     }
+
+    /// Zooms onto every item of every level in turn and checks it lies inside the safe part of the
+    /// screen and under none of the HUD; the items at `shots` are drawn. The number of bad items.
+    int CheckEveryItem(const std::vector<int>& shots, const std::string& shotPrefix = "") {
+        OpenMenu(0);
+        int bad = 0;
+        for (int level = 0; level < static_cast<int>(PatternManager::clientWishList.size()); ++level) {
+            const int items =
+                static_cast<int>(PatternManager::clientWishList[static_cast<size_t>(level)].size());
+            for (int slot = 0; slot < items; ++slot) {
+                game->currentLevel = level;
+                game->currentClientItem = slot;
+                ui->StartLevel();
+                for (int i = 0; i < slot; ++i) ui->reqList[static_cast<size_t>(i)]->Finish();
+                Run(2.7f);  // the zoom onto the item
+                const Rect item = ItemBox(game->currentPattern->thisT);
+                const int itemIndex =
+                    PatternManager::clientWishList[static_cast<size_t>(level)][static_cast<size_t>(slot)];
+                std::string problems;
+                if (item.xMin() < 0 || item.xMax() > Screen::width() || item.yMin() < Screen::safeBottom() ||
+                    item.yMax() > Screen::height() - Screen::safeTop())
+                    problems += " off-screen";
+                for (const auto& [name, box] : HudBoxes())
+                    if (Overlap(item, box)) problems += " " + name;
+                if (std::find(shots.begin(), shots.end(), itemIndex) != shots.end())
+                    Shot(shotPrefix + "item" + std::to_string(itemIndex));
+                if (!problems.empty()) {
+                    ++bad;
+                    std::printf("%slevel %d slot %d item %d box x %.0f..%.0f y %.0f..%.0f:%s\n",
+                                shotPrefix.c_str(), level, slot, itemIndex, item.xMin(), item.xMax(),
+                                item.yMin(), item.yMax(), problems.c_str());
+                }
+                EXPECT_TRUE(problems.empty())
+                    << "level " << level << " item " << itemIndex << ":" << problems;
+            }
+        }
+        std::printf("%s%d items with problems\n", shotPrefix.c_str(), bad);
+        return bad;
+    }
+    virtual void Shot(const std::string& name) { Draw(name); }
 };
 
 TEST_F(KnittingViewTest, EveryItemIsWhollyInSightAndClearOfTheHud) {
-    OpenMenu(0);
-    int bad = 0;
-    for (int level = 0; level < static_cast<int>(PatternManager::clientWishList.size()); ++level) {
-        const int items = static_cast<int>(PatternManager::clientWishList[static_cast<size_t>(level)].size());
-        for (int slot = 0; slot < items; ++slot) {
-            game->currentLevel = level;
-            game->currentClientItem = slot;
-            ui->StartLevel();
-            for (int i = 0; i < slot; ++i) ui->reqList[static_cast<size_t>(i)]->Finish();
-            Run(2.7f);  // the zoom onto the item
-            const Rect item = ItemBox(game->currentPattern->thisT);
-            const int item_index =
-                PatternManager::clientWishList[static_cast<size_t>(level)][static_cast<size_t>(slot)];
-            const Rect screen{0.0f, 0.0f, 1080.0f, 1920.0f};
-            std::string problems;
-            if (item.xMin() < 0 || item.xMax() > 1080 || item.yMin() < 0 || item.yMax() > 1920)
-                problems += " off-screen";
-            for (const auto& [name, box] : HudBoxes())
-                if (Overlap(item, box)) problems += " " + name;
-            if (item_index == 12 || item_index == 3 || item_index == 15 || item_index == 1)
-                Draw("item" + std::to_string(item_index));
-            if (!problems.empty()) {
-                ++bad;
-                std::printf("level %d slot %d item %d box x %.0f..%.0f y %.0f..%.0f:%s\n", level, slot,
-                            item_index, item.xMin(), item.xMax(), item.yMin(), item.yMax(), problems.c_str());
-            }
-            EXPECT_TRUE(problems.empty()) << "level " << level << " item " << item_index << ":" << problems;
-        }
-    }
-    std::printf("%d items with problems\n", bad);
+    CheckEveryItem({12, 3, 15, 1});
 }
+
+// A phone or tablet's shape: its framebuffer (the width of the test window) and its safe-area
+// insets in framebuffer pixels (a notch or status bar at the top, a home bar at the bottom).
+struct Aspect {
+    const char* name;
+    int height;
+    float insetTop, insetBottom;
+};
+void PrintTo(const Aspect& aspect, std::ostream* out) {
+    *out << aspect.name;
+}
+
+class KnittingAspectTest : public KnittingViewTest, public ::testing::WithParamInterface<Aspect> {
+  protected:
+    void SetUp() override {
+        KnittingViewTest::SetUp();
+        if (IsSkipped()) return;
+        const Aspect& aspect = GetParam();
+        ASSERT_TRUE(shape.Create(screentest::kWidth, aspect.height));
+        renderer->SetSafeInsets(aspect.insetTop, aspect.insetBottom);
+        renderer->SetFramebufferSize(screentest::kWidth, aspect.height);
+        Shot("");  // the interface follows the screen when it is drawn
+    }
+    void TearDown() override {
+        Screen::Reset();
+        KnittingViewTest::TearDown();
+    }
+    void Shot(const std::string& name) override { Picture(name); }
+    PixelImage Picture(const std::string& name) {
+        shape.Bind();
+        renderer->Render(*scene);
+        PixelImage image = ReadFramebuffer(0, 0, screentest::kWidth, GetParam().height);
+        if (const char* dir = std::getenv("KNIT_TEST_SHOTS"); dir && !name.empty())
+            WritePng(std::string(dir) + "/aspect-" + GetParam().name + "-" + name + ".png", image);
+        GLRenderTarget::BindDefault();
+        return image;
+    }
+    /// The colour drawn at a point of the screen.
+    Color ColorAt(const PixelImage& image, Vector2 point) const {
+        const Vector2 f = renderer->view().ScreenToFramebuffer(point);
+        const uint8_t* c =
+            image.At(std::clamp(static_cast<int>(f.x), 0, image.width - 1),
+                     std::clamp(image.height - 1 - static_cast<int>(f.y), 0, image.height - 1));
+        return Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+    }
+    GLRenderTarget shape;
+};
+
+TEST_P(KnittingAspectTest, EveryItemIsWhollyInSightAndClearOfTheHud) {
+    const float expected = std::clamp(1080.0f * GetParam().height / screentest::kWidth, 1440.0f, 2520.0f);
+    ASSERT_NEAR(Screen::height(), expected, 1.0f) << "the screen takes the display's shape";
+    CheckEveryItem({3, 15, 1, 40}, std::string(GetParam().name) + "-");
+}
+
+// The game view is drawn wherever the interface leaves it, above a banner that stands on a home
+// bar's inset too: the item and the balls show, not the empty background.
+TEST_P(KnittingAspectTest, TheItemAndTheBallsAreDrawnWhereTheyAre) {
+    StartLevel(1);
+    const PixelImage image = Picture("drawn");
+    const Color background = Camera::main()->backgroundColor;
+    std::vector<std::pair<std::string, Vector2>> points{
+        {"item", ItemBox(game->currentPattern->thisT).center()}};
+    for (BallBehaviour* ball : game->currentPattern->balls)
+        if (Shown(ball->sceneObject()))
+            points.emplace_back(ball->sceneObject()->name, ItemBox(ball->transform()).center());
+    ASSERT_GE(points.size(), 3u);
+    for (const auto& [what, point] : points)
+        EXPECT_GT(screentest::Distance(ColorAt(image, point), background), 0.1f) << what << " is not drawn";
+}
+
+// 540 pixels wide: 2 reference units a pixel. The insets are those of common phones scaled to that
+// width (a notch of 47 points and a home bar of 34 on a 390-point-wide phone; a status bar of 24 dp
+// on a 360 dp phone; 24 and 20 points on a 768-point tablet).
+INSTANTIATE_TEST_SUITE_P(
+    Aspects, KnittingAspectTest,
+    ::testing::Values(Aspect{"16x9", 960, 0.0f, 0.0f}, Aspect{"16x9_statusbar", 960, 36.0f, 0.0f},
+                      Aspect{"19_5x9", 1170, 65.0f, 47.0f}, Aspect{"20x9", 1200, 36.0f, 0.0f},
+                      Aspect{"21x9", 1260, 36.0f, 0.0f}, Aspect{"4x3", 720, 17.0f, 14.0f}),
+    [](const ::testing::TestParamInfo<Aspect>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -1,0 +1,44 @@
+#pragma once
+// Keeps the board's two windows (Pattern::knitWindow and overviewWindow) where the interface leaves
+// room on the current screen. Each is given as a rectangle of the reference screen; on another
+// screen it keeps its distances from the bottom and top edges (and their safe-area insets), as the
+// interface anchored there does, and stays inside what the 3D view showed of it on the reference
+// screen, where the yarn balls and the laid-out items sit. A tablet's shorter screen then gets a
+// smaller window, a taller phone's the reference one. Follows every change of the screen.
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+
+class Camera;
+class Pattern;
+
+class BoardWindows : public ComponentBase<BoardWindows> {
+  public:
+    /// A rectangle of the reference screen: x, y from the bottom-left, width, height.
+    struct ScreenRect {
+        float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    };
+    Ref<Pattern> board;
+    Ref<Camera> camera;
+    /// The object whose space the windows are rectangles of (the board's parent).
+    Ref<SceneObject> tableSpace;
+    /// Height above that space's origin of the plane the items lie on, and the lowest an item
+    /// lies (a holder the content does not lift). Where the interface narrows a window, the window
+    /// holds at both heights.
+    float itemHeight = 0.0f;
+    float lowestItemHeight = 0.0f;
+    /// The camera's pose while knitting: position, degrees below the horizontal, vertical field of
+    /// view. The windows are worked out from there, whatever the camera shows at the time.
+    Vector3 viewPosition{0.0f};
+    float viewPitch = 0.0f;
+    float viewFieldOfView = 60.0f;
+    ScreenRect knitScreen;
+    ScreenRect overviewScreen;
+
+    /// Works the windows out for the current screen.
+    void Apply();
+    void Update() override;
+
+  private:
+    int appliedScreen = -1;
+};
