@@ -269,19 +269,41 @@ TEST_F(MoneyFlyTest, TheBagsVideoKeepsThePowerUpMark) {
     EXPECT_EQ(game->autoPowerupPosition, Vector2(-1.0f)) << "it expires on the game's own clock";
 }
 
-TEST_F(MoneyFlyTest, WithNoVideoReadyATapHidesTheBagAndNothingFollowsUntilTheNextListedItem) {
+// A bag that is tapped gives what it offers: while no video can be shown (none loaded, or an ad
+// already on screen), a tap leaves the bag flying and tappable, and once a video is ready again the
+// next tap asks for it.
+TEST_F(MoneyFlyTest, WhileNoVideoCanBeShownATapLeavesTheBagFlyingForALaterTap) {
     Counter rewards;
     BusSystem::OnRewardedUnlockCoinFly.Subscribe(&rewards, &Counter::Hit);
-    network->SetRewardedFill(false);
-    Frames(1);
     ShowAndReset();
     Seconds(6.0f);
+    network->SetRewardedFill(false);  // the network is loading its next video
+    scene->FingerDown(bag);
+    EXPECT_TRUE(bag->activeSelf()) << "the bag stays";
+    EXPECT_FALSE(fly->isClicked);
+    EXPECT_FALSE(fly->isRewardPending());
+    Frames(1);
+    EXPECT_FALSE(network->screen().visible);
+
+    // The manager still believes a video is ready, but the network has an ad on screen.
+    network->SetRewardedFill(true);
+    Frames(1);
+    network->ShowRewardedVideo("Shop");
+    ASSERT_TRUE(network->screen().visible);
+    AdsManager::Instance()->isRVready = true;
+    scene->FingerDown(bag);
+    EXPECT_TRUE(bag->activeSelf()) << "an ad on screen cannot answer the tap";
+    ASSERT_TRUE(network->Close());
+    Frames(1);
+
     scene->FingerDown(bag);
     EXPECT_FALSE(bag->activeSelf());
-    Seconds(10.0f);
-    EXPECT_FALSE(network->screen().visible);
-    EXPECT_FALSE(bag->activeSelf());
-    EXPECT_EQ(rewards.count, 0);
+    Frames(1);
+    ASSERT_TRUE(network->screen().visible);
+    EXPECT_EQ(network->screen().placement, "GameCoinFly");
+    ASSERT_TRUE(network->Watch());
+    Seconds(3.0f);
+    EXPECT_EQ(rewards.count, 1);
 }
 
 TEST_F(MoneyFlyTest, TheBoardShowsTheBagAtListedItemsOnly) {

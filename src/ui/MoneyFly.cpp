@@ -52,9 +52,14 @@ void MoneyFly::StartFly() {
 
 void MoneyFly::OnFingerDown() {
     if (isClicked) return;
+    // Only a tap that a video can answer takes the bag. While none can be shown (the network has
+    // not loaded the next one yet, or has none to give) the bag flies on, and a later tap may still
+    // have it, instead of vanishing for nothing.
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads->isRVready || !ads->RewardedVideoReady()) return;
     isClicked = true;
     rewardPending = true;
-    AdsManager::Instance()->ShowRewardedVideo(GameManager::RewardedPlacement::GameCoinFly);
+    ads->ShowRewardedVideo(GameManager::RewardedPlacement::GameCoinFly);
     sceneObject()->SetActive(false);
 }
 

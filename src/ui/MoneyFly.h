@@ -1,7 +1,8 @@
 #pragma once
 // The flying money bag: a 3D object that waits a moment after it is shown (or reset), then drifts
 // sideways to endXValue while bobbing up and down on its local z. A tap asks for a rewarded video
-// with the GameCoinFly placement and hides the bag; the interface pays the video's reward (a burst
+// with the GameCoinFly placement and hides the bag (while no video can be shown, a tap does nothing
+// and the bag flies on); the interface pays the video's reward (a burst
 // of coins from the bag's position) and asks the bag through TakeReward, so that one tap pays at
 // most once however often the network reports the payout.
 #include <string_view>

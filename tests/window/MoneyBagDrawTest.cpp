@@ -1,5 +1,6 @@
 // The flying money bag is hit where it is drawn: a finger on any part of its picture reaches the
-// bag, and the tap asks for the rewarded video, as the same tap through the runner does.
+// bag, and the tap asks for the rewarded video, as the same tap through the runner does. A tap while
+// no video can be shown leaves the bag where it is drawn, to be tapped again.
 #include "engine/ui/FingerInput.h"
 #include "ports/AdNetworkPort.h"
 #include "ports/LocalAdNetwork.h"
@@ -27,13 +28,24 @@ TEST_F(MoneyBagDrawTest, ATapOnTheDrawnBagAsksForTheVideo) {
     }
 
     FingerInput finger;
-    finger.Press(drawn.center());
-    finger.Deliver(*scene);
-    finger.Release(drawn.center());
-    finger.Deliver(*scene);
-    Run(0.2f);
+    auto tap = [&](Vector2 at) {
+        finger.Press(at);
+        finger.Deliver(*scene);
+        finger.Release(at);
+        finger.Deliver(*scene);
+    };
     auto* ads = dynamic_cast<LocalAdNetwork*>(&AdNetwork());
     ASSERT_NE(ads, nullptr);
+    // The network between two videos: nothing to show yet.
+    ads->SetRewardedFill(false);
+    tap(drawn.center());
+    Run(0.2f);
+    EXPECT_TRUE(Shown(bag)) << "a tap no video can answer leaves the bag";
+    EXPECT_FALSE(ads->screen().visible);
+    ads->SetRewardedFill(true);
+    const Rect later = ItemBox(bag->transform());
+    tap(later.center());
+    Run(0.2f);
     EXPECT_FALSE(Shown(bag)) << "the tapped bag goes";
     EXPECT_TRUE(ads->screen().visible) << "the video is shown";
     EXPECT_EQ(ads->screen().placement, "GameCoinFly");
