@@ -1,6 +1,6 @@
 # The web page's portable parts (its save storage over a key-value store, the test hook) in the unit
 # tests, and the tests of the web build itself: its wasm command-line program under Node against
-# the native one, the byte budget of a first visit, and the page in Debian's Chromium through playwright-core. The web
+# the native one, the byte budget of a first visit, no file calls in the page, and the page in Debian's Chromium through playwright-core. The web
 # build lives in its own build directory (cmake --preset web); a setup test brings it up to date
 # when it has been configured, and the web tests skip themselves when it has not (or when Node,
 # Chromium or the npm packages are missing): tools/run.sh test builds and installs all of them.
@@ -17,7 +17,8 @@ add_test(NAME web.node_sim
          COMMAND bash ${knit_web_tests}/node_sim.sh $<TARGET_FILE:knitshop> ${KNIT_WEB_BUILD_DIR}/knitshop.js
                  ${CMAKE_CURRENT_SOURCE_DIR}/data/sim/level0.sim)
 add_test(NAME web.size_budget COMMAND node ${knit_web_tests}/budget.mjs ${KNIT_WEB_BUILD_DIR}/site)
-set(knit_web_cases web.node_sim web.size_budget)
+add_test(NAME web.no_files COMMAND node ${knit_web_tests}/nofiles.mjs ${KNIT_WEB_BUILD_DIR})
+set(knit_web_cases web.node_sim web.size_budget web.no_files)
 
 foreach(name page touch storage lifecycle offline)
   add_test(NAME web.browser.${name}

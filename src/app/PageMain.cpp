@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/Backend.h"
-#include "engine/Log.h"
 #include "engine/PortraitView.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
@@ -25,7 +24,8 @@
 
 namespace {
 
-// Where the saved files live; the web backend's storage keeps them in the browser.
+// Where the saved files live: a name only, as the web backend's storage keeps them in the browser
+// (the page has no file system).
 constexpr const char* kDataDir = "/data";
 
 #if KNIT_PAGE_TEST_HOOK
@@ -73,9 +73,7 @@ EMSCRIPTEN_KEEPALIVE const char* knit_hook_where(const char* name) {
 int main() {
     std::unique_ptr<Backend> backend = MakeBackend();
     if (!backend || !backend->Open(540, 960, "Knit Shop")) return 1;
-    std::string problem;
-    if (!UseDataDir(kDataDir, &problem))
-        LogWarning("no data directory (" + problem + "); progress is not kept after this session");
+    TakeStoredDataDir(kDataDir);
     Random::InitState(static_cast<uint64_t>(std::time(nullptr)));
     // The page lives as long as the tab: the game is never torn down.
     Scene* scene = new Scene;

@@ -2,9 +2,14 @@
 
 #include "engine/FileSaveStorage.h"
 
+// Weak: a program that defines its own default leaves the file code out.
+__attribute__((weak)) std::unique_ptr<SaveStorage> MakeDefaultSaveStorage() {
+    return std::make_unique<FileSaveStorage>();
+}
+
 namespace {
 std::unique_ptr<SaveStorage>& Installed() {
-    static std::unique_ptr<SaveStorage> storage = std::make_unique<FileSaveStorage>();
+    static std::unique_ptr<SaveStorage> storage = MakeDefaultSaveStorage();
     return storage;
 }
 }  // namespace
@@ -15,5 +20,5 @@ SaveStorage& Storage() {
 
 void SetSaveStorage(std::unique_ptr<SaveStorage> storage) {
     Installed()->Flush();
-    Installed() = storage ? std::move(storage) : std::make_unique<FileSaveStorage>();
+    Installed() = storage ? std::move(storage) : MakeDefaultSaveStorage();
 }

@@ -65,7 +65,12 @@ class SaveStorage {
     virtual std::string KeepCopy(const std::string& path, const std::string& text) = 0;
 };
 
-/// The installed storage (a FileSaveStorage until another is installed).
+/// The installed storage (MakeDefaultSaveStorage's until another is installed).
 SaveStorage& Storage();
-/// Installs storage (null: a new FileSaveStorage); the one before is flushed and dropped.
+/// Installs storage (null: a new default one); the one before is flushed and dropped.
 void SetSaveStorage(std::unique_ptr<SaveStorage> storage);
+
+/// The storage a program starts with: a FileSaveStorage. A program without a file system (the web
+/// page) defines its own, which takes the place of this one at link time, so that none of the file
+/// code is linked into it.
+std::unique_ptr<SaveStorage> MakeDefaultSaveStorage();

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -82,6 +83,14 @@ DataDirStatus TakeDataDir(const std::string& dir, std::string* error) {
     Prefs().Open(PrefsFilePath(dir));
     InstallLocalServices(dir);
     return DataDirStatus::Ready;
+}
+
+void TakeStoredDataDir(const std::string& dir) {
+    assert(!dir.empty());
+    ReleaseLock();
+    CurrentDir() = dir;
+    Prefs().Open(PrefsFilePath(dir));
+    InstallLocalServices(dir);
 }
 
 bool UseDataDir(const std::string& dir, std::string* error) {

@@ -25,5 +25,11 @@ enum class DataDirStatus {
 /// left unopened (values in memory only). A directory held before is let go.
 DataDirStatus TakeDataDir(const std::string& dir, std::string* error);
 
+/// Makes dir (not empty) the data directory of a game whose SaveStorage is no file system (the page's, in the
+/// browser's storage, installed before): there is nothing to create, lock or clear, so it only opens
+/// the preference store and installs the local service ports with their files there. A directory
+/// held before is let go.
+void TakeStoredDataDir(const std::string& dir);
+
 /// TakeDataDir that only tells whether the directory is ready.
 bool UseDataDir(const std::string& dir, std::string* error);

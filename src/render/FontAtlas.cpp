@@ -81,6 +81,17 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
 
 }  // namespace
 
+// Weak: a program that carries its faces defines its own and leaves the file code out.
+__attribute__((weak)) void ReadFontFaces(std::vector<uint8_t>& regular, std::vector<uint8_t>& bold) {
+    const char* names[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
+    std::vector<uint8_t>* files[2] = {&regular, &bold};
+    for (int f = 0; f < 2; ++f) {
+        files[f]->clear();
+        for (const std::string& dir : FontAtlas::SearchDirectories())
+            if (ReadFile(dir + "/" + names[f], *files[f])) break;
+    }
+}
+
 std::vector<std::string> FontAtlas::SearchDirectories() {
     std::vector<std::string> dirs;
     if (const char* dir = std::getenv("KNIT_FONT_DIR"); dir && *dir) dirs.emplace_back(dir);
@@ -130,10 +141,7 @@ bool FontAtlas::Bake(Face& face, void* packContext) {
 
 bool FontAtlas::Load() {
     if (loaded) return true;
-    const char* names[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
-    for (int f = 0; f < 2; ++f)
-        for (const std::string& dir : SearchDirectories())
-            if (ReadFile(dir + "/" + names[f], faces[f].file)) break;
+    ReadFontFaces(faces[0].file, faces[1].file);
     if (faces[0].file.empty()) {
         LogWarning(
             "font DejaVuSans.ttf not found (install fonts-dejavu-core or set KNIT_FONT_DIR): texts are not "

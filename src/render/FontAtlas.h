@@ -1,7 +1,7 @@
 #pragma once
-// The interface's font: DejaVu Sans (regular and bold) read from the system's font file at start,
-// its Latin-1 glyphs baked by stb_truetype into one single-channel atlas, and the layout of a UI
-// text into glyph quads (line breaks at spaces, alignment, UTF-8).
+// The interface's font: DejaVu Sans (regular and bold) read from the system's font files at start
+// (ReadFontFaces), its Latin-1 glyphs baked by stb_truetype into one single-channel atlas, and the layout of
+// a UI text into glyph quads (line breaks at spaces, alignment, UTF-8).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +9,12 @@
 
 #include "engine/Math.h"
 #include "engine/ui/UIRect.h"
+
+/// The bytes of the two faces an atlas bakes: the files DejaVuSans.ttf and DejaVuSans-Bold.ttf in
+/// the first of FontAtlas::SearchDirectories() that has them; a face not found is left empty. A
+/// program without a file system (the web page) defines its own, which takes the place of this
+/// one at link time, so that none of the file code is linked into it.
+void ReadFontFaces(std::vector<uint8_t>& regular, std::vector<uint8_t>& bold);
 
 class FontAtlas {
   public:

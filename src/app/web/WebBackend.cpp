@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -123,8 +122,6 @@ WebBackend* page = nullptr;
 
 bool WebBackend::Open(int, int, const std::string& title) {
     page = this;
-    // The font subset is part of the download (embedded at /fonts).
-    setenv("KNIT_FONT_DIR", "/fonts", 1);
     knit_page_title(title.c_str());
     SetSaveStorage(std::make_unique<LocalSaveStorage>(localStorage));
     EmscriptenWebGLContextAttributes attributes;

@@ -31,7 +31,17 @@ foreach(face DejaVuSans DejaVuSans-Bold)
     VERBATIM)
   list(APPEND knit_font_files ${out})
 endforeach()
-add_custom_target(knit_site_fonts DEPENDS ${knit_font_files})
+# The page carries the subsets in its code (it has no file system to read them from).
+set(knit_page_fonts_source ${KNIT_FONT_SUBSET_DIR}/PageFonts.cpp)
+list(GET knit_font_files 0 knit_font_regular)
+list(GET knit_font_files 1 knit_font_bold)
+add_custom_command(
+  OUTPUT ${knit_page_fonts_source}
+  COMMAND ${CMAKE_COMMAND} -DREGULAR=${knit_font_regular} -DBOLD=${knit_font_bold} -DOUT=${knit_page_fonts_source}
+          -P ${KNIT_WEB_DIR}/EmbedFonts.cmake
+  DEPENDS ${knit_font_files} ${KNIT_WEB_DIR}/EmbedFonts.cmake
+  COMMENT "Page fonts as code"
+  VERBATIM)
 
 # The page program, in two builds from the same sources: knitshop (what players load) and
 # knitshop-test, which the page loads instead with ?test in its address and which adds the test
@@ -42,7 +52,7 @@ if(NOT EXISTS ${KNIT_TERSER})
   message(WARNING "terser not found (run npm ci): the page's glue code is not minified")
 endif()
 function(knit_page_program target output hook)
-  add_executable(${target} ${KNIT_WEB_DIR}/../PageMain.cpp)
+  add_executable(${target} ${KNIT_WEB_DIR}/../PageMain.cpp ${KNIT_WEB_DIR}/PageWithoutFiles.cpp ${knit_page_fonts_source})
   target_link_libraries(${target} PRIVATE knit_app)
   set(exports _main,_malloc,_free,_knit_page_hide)
   set(runtime "")
@@ -51,14 +61,13 @@ function(knit_page_program target output hook)
     string(APPEND exports ",_knit_hook_dump,_knit_hook_command,_knit_hook_where")
     set(runtime -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
   endif()
-  add_dependencies(${target} knit_site_fonts)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${output}
     RUNTIME_OUTPUT_DIRECTORY ${KNIT_SITE_DIR}
-    LINK_DEPENDS "${knit_font_files};${KNIT_WEB_DIR}/site/audio.js")
+    LINK_DEPENDS ${KNIT_WEB_DIR}/site/audio.js)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMALLOC=emmalloc
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMALLOC=emmalloc -sFILESYSTEM=0
     -sEXPORTED_FUNCTIONS=${exports}
     ${runtime}
     -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sSUPPORT_LONGJMP=0 -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
@@ -66,7 +75,13 @@ function(knit_page_program target output hook)
     "-sINCOMING_MODULE_JS_API=[canvas,instantiateWasm,onAbort,print,printErr,preRun]"
     -sBINARYEN_EXTRA_PASSES=--converge
     --pre-js ${KNIT_WEB_DIR}/site/audio.js
-    "SHELL:--embed-file ${KNIT_FONT_SUBSET_DIR}@/fonts")
+    --emit-symbol-map)
+  # The map of the code's functions by name (what tests/web/nofiles.mjs reads) is no part of the
+  # site. Making it has binaryen keep the functions' names while it optimises, and its order of
+  # functions with names compresses about 2 KB better than without.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E rename ${KNIT_SITE_DIR}/${output}.js.symbols ${CMAKE_BINARY_DIR}/${output}.symbols
+    VERBATIM)
   # The glue code minified, names too but the Module object the page configures.
   if(EXISTS ${KNIT_TERSER})
     add_custom_command(TARGET ${target} POST_BUILD

@@ -1,0 +1,18 @@
+# Writes OUT, a C++ source that defines PageFontRegular() and PageFontBold() (app/web/PageFonts.h)
+# over the bytes of the font files REGULAR and BOLD.
+set(text "// Made at build time from the page's font subsets by EmbedFonts.cmake.\n#include \"app/web/PageFonts.h\"\n\nnamespace {\n")
+foreach(face REGULAR BOLD)
+  file(READ ${${face}} hex HEX)
+  string(LENGTH "${hex}" digits)
+  if(digits EQUAL 0)
+    message(FATAL_ERROR "font file ${${face}} is empty")
+  endif()
+  # Twenty bytes a line.
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){20})" "\\1\n" bytes "${bytes}")
+  string(APPEND text "const uint8_t k${face}[] = {\n${bytes}\n};\n")
+endforeach()
+string(APPEND text "}  // namespace\n\nstd::span<const uint8_t> PageFontRegular() {\n    return kREGULAR;\n}\n\nstd::span<const uint8_t> PageFontBold() {\n    return kBOLD;\n}\n")
+file(WRITE ${OUT}.new "${text}")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)
