@@ -7,8 +7,8 @@
 // a control that opens the panel at the first of them, and "newPanelCloseButton".
 //
 // A level button: its frame (locked, unlocked or completed), the item icon, a star badge for a new
-// level, a tick badge for a completed one, the best score below, and a glow that pulses once when
-// the panel points at the button (animation state "ChallengeAnim").
+// level, the best score below or, for a completed level, three stars in its place, and a glow that pulses
+// once when the panel points at the button (animation state "ChallengeAnim").
 #include "scene/ChallengeScene.h"
 #include "scene/InterfaceBlocks.h"
 
@@ -92,14 +92,14 @@ TexturePtr DrawLockedFrame() {
     return texture;
 }
 
-// A round badge with a five-pointed star (new) or a tick (completed).
-TexturePtr DrawBadge(const char* name, Color plate, bool star) {
+// A row of `count` round badges, each a five-pointed star or a tick in `ink` on a disc of `plate`.
+TexturePtr DrawBadge(const char* name, Color plate, bool star, int count = 1, Color ink = Color(1.0f)) {
     constexpr int size = 48;
-    auto texture = std::make_shared<Texture>(name, size, size, kClear);
+    auto texture = std::make_shared<Texture>(name, size * count, size, kClear);
     const float c = size * 0.5f;
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float px = x + 0.5f - c, py = y + 0.5f - c;
+        for (int x = 0; x < size * count; ++x) {
+            const float px = x % size + 0.5f - c, py = y + 0.5f - c;
             if (px * px + py * py > c * c) continue;
             bool mark = false;
             if (star) {
@@ -108,7 +108,7 @@ TexturePtr DrawBadge(const char* name, Color plate, bool star) {
                 const float sector =
                     std::fmod(std::fabs(angle), 2.0f * 3.14159265f / 5.0f) / (2.0f * 3.14159265f / 5.0f);
                 const float reach = 7.0f + 10.0f * std::fabs(1.0f - 2.0f * sector);
-                mark = std::hypot(px, py) <= reach;
+                mark = std::hypot(px, py) <= reach * (count > 1 ? 1.35f : 1.0f);
             } else {
                 // Two strokes of a tick (y grows downwards in the picture).
                 auto nearSegment = [](float x, float y, float ax, float ay, float bx, float by) {
@@ -119,7 +119,7 @@ TexturePtr DrawBadge(const char* name, Color plate, bool star) {
                 };
                 mark = nearSegment(px, py, -10, 0, -3, 8) || nearSegment(px, py, -3, 8, 11, -8);
             }
-            texture->SetPixel(x, y, mark ? Color(1.0f) : plate);
+            texture->SetPixel(x, y, mark ? ink : plate);
         }
     return texture;
 }
@@ -197,8 +197,10 @@ ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates, ChallengeM
     look->newImage = AddImage(fresh, Color(1.0f), 0.0f, DrawBadge("challengeNewBadge", kCoral, true));
     look->newImage->raycastTarget = false;
 
-    UIRect* done = PlaceRect(scene, "completedImage", cell, {1.0f, 1.0f}, {8, 8}, {64, 64});
-    look->completedImage = AddImage(done, Color(1.0f), 0.0f, DrawBadge("challengeDoneBadge", kMint, false));
+    // A completed level shows its full marks where a score stands: three stars, not a text.
+    UIRect* done = PlaceRect(scene, "completedImage", cell, {0.5f, 0.0f}, {0, 6}, {168, 56});
+    look->completedImage = AddImage(done, Color(1.0f), 0.0f,
+                                    DrawBadge("challengeDoneBadge", kClear, true, 3, Color32(240, 168, 40)));
     look->completedImage->raycastTarget = false;
 
     UIRect* score = PlaceRect(scene, "progressText", cell, {0.5f, 0.0f}, {0, 8}, {180, 52});
@@ -249,6 +251,13 @@ void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager&
     grid->fitHeight = true;
     scroll->content = content;
     manager.buttonHolder = content;
+    // The scroll indicator beside the list: how much of it is in view, and where.
+    UIRect* track = PlaceRect(scene, "challengeScrollTrack", panel, {1.0f, 1.0f}, {-16, -180}, {14, 1130});
+    AddImage(track, Color(kInk.r, kInk.g, kInk.b, 0.12f), 7.0f);
+    UIRect* handle = UIRect::Create(scene, "challengeScrollHandle", track);
+    handle->Stretch();
+    AddImage(handle, kLavender, 7.0f);
+    scroll->verticalHandle = handle;
 
     Button* rewarded = MakeButton(scene, "challengeRewardedButton", panel, {0.5f, 0.0f}, {0, 60}, {560, 170},
                                   kMint, "Unlock a level", 52);

@@ -429,7 +429,7 @@ SceneObject* Pivot(Scene& scene, SceneObject* parent, const char* name, const Ve
 
 // Hair over the top and back of the head, leaving the face: a flattened sphere set up and back.
 void HairCap(Scene& scene, SceneObject* head, const MaterialPtr& hair, float r, float height = 0.8f) {
-    Part(scene, head, "Hair", Primitives::Sphere(r * 1.08f, 16, 10), hair,
+    Part(scene, head, "Hair", Primitives::Sphere(r * 1.08f, 32, 18), hair,
          Vector3(0.0f, r * 1.24f, -r * 0.16f), Vector3(-5.0f, 0.0f, 0.0f), Vector3(1.0f, height, 0.95f));
 }
 
@@ -518,7 +518,7 @@ Client* BuildCustomer(Scene& scene, SceneObject& parent, const CustomerLook& loo
 
     const float r = 0.42f;
     SceneObject* head = Pivot(scene, rig, "Head", Vector3(0.0f, neckY + 0.02f, 0.0f));
-    Part(scene, head, "Face", Primitives::Sphere(r, 22, 14), face, Vector3(0.0f, r, 0.0f));
+    Part(scene, head, "Face", Primitives::Sphere(r, 32, 20), face, Vector3(0.0f, r, 0.0f));
     Part(scene, head, "Nose", Primitives::Sphere(r * 0.13f, 8, 6), skin, Vector3(0.0f, r * 0.95f, r * 0.98f));
     BuildHeadwear(scene, head, look, r);
 

@@ -4,11 +4,13 @@
 #include "board/NodeMatrix.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ui/FingerInput.h"
+#include "engine/ui/Text.h"
 #include "window/ScreenFixture.h"
 
 namespace {
 
 using screentest::Distance;
+using screentest::PixelBox;
 
 class MenuDrawTest : public screentest::ScreenFixture {
   protected:
@@ -70,6 +72,53 @@ TEST_F(MenuDrawTest, TheChallengePanelLeavesTheCoinCounterInSight) {
     wheel.Wheel(over, 5.0f);
     wheel.Deliver(*scene);
     EXPECT_NEAR(ScreenRectOf(content).yMax(), top, 0.5f) << "back at its top, and no further";
+}
+
+// The challenge list shows how much of it is in view and where, and a completed level shows its
+// full marks, three stars, where another level shows its score.
+TEST_F(MenuDrawTest, TheChallengeListHasAScrollIndicatorAndCompletedLevelsShowStars) {
+    OpenMenu(3);
+    game->challengeLevels[0] = 100;
+    game->challengeLevels[1] = 57;
+    Tap("challengeButton");
+    Run(0.5f);
+    const Rect track = ScreenRectOf(Find("challengeScrollTrack"));
+    const Rect list = ScreenRectOf(Find("challengeScroll"));
+    EXPECT_GE(track.xMin(), list.xMax()) << "beside the list";
+    auto handle = [&] { return ScreenRectOf(Find("challengeScrollHandle")); };
+    const Rect atTop = handle();
+    EXPECT_NEAR(atTop.yMax(), track.yMax(), 1.0f) << "at the top of its track";
+    const float share = list.height / ScreenRectOf(Find("buttonHolder")).height;
+    EXPECT_NEAR(atTop.height / track.height, share, 0.01f) << "as long as the share in view";
+    EXPECT_LT(share, 0.5f);
+
+    FingerInput wheel;
+    wheel.Wheel(list.center(), -50.0f);  // to the end
+    wheel.Deliver(*scene);
+    Run(0.1f);
+    EXPECT_NEAR(handle().yMin(), track.yMin(), 1.0f) << "at the bottom of its track";
+    EXPECT_NEAR(handle().height, atTop.height, 1.0f);
+    wheel.Wheel(list.center(), 50.0f);
+    wheel.Deliver(*scene);
+    Run(0.1f);
+    const PixelImage image = Draw("stars");
+
+    // Level 0 completed: no score text, three orange-gold stars in its place; level 1 its score.
+    SceneObject* done = Find("buttonHolder")->GetChild(0);
+    SceneObject* scored = Find("buttonHolder")->GetChild(1);
+    auto text = [](SceneObject* button) { return button->FindChild("progressText")->GetComponent<Text>(); };
+    EXPECT_FALSE(text(done)->isActiveAndEnabled());
+    EXPECT_TRUE(text(scored)->isActiveAndEnabled());
+    EXPECT_EQ(text(scored)->text, "57%");
+    const Rect stars = ScreenRectOf(done->FindChild("completedImage"));
+    const PixelBox box = PixelBox::Of(stars);
+    int gold = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const Color c = At(image, x, y);
+            gold += c.r > 0.8f && c.g > 0.5f && c.g < 0.75f && c.b < 0.3f;
+        }
+    EXPECT_GT(gold, (box.x1 - box.x0) * (box.y1 - box.y0) / 5) << "the stars are drawn";
 }
 
 TEST_F(MenuDrawTest, TheMenuShowsNoToolsAtLaunchAndAfterEveryKindOfLevel) {

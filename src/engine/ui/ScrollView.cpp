@@ -13,6 +13,16 @@ void ScrollView::Awake() {
 void ScrollView::RemapReferences(const CloneMap& map) {
     viewport = map.Remap(viewport);
     content = map.Remap(content);
+    verticalHandle = map.Remap(verticalHandle);
+}
+
+void ScrollView::Update() {
+    UIRect* vp = Viewport();
+    if (!verticalHandle || !vp || !content) return;
+    const float shown = vp->screenRect().height, whole = content->screenRect().height;
+    const float share = whole > shown ? shown / whole : 1.0f;
+    const float from = (1.0f - share) * normalizedPosition().y;
+    verticalHandle->SetAnchors({0.0f, from}, {1.0f, from + share});
 }
 
 UIRect* ScrollView::Viewport() const {

@@ -15,6 +15,9 @@ class ScrollView : public ComponentBase<ScrollView> {
     UIRect* content = nullptr;
     bool vertical = true;
     bool horizontal = false;
+    /// Optional: the handle of a vertical scroll indicator, a child of its track. It spans the
+    /// track's share that the viewport shows of the content, at the scroll position.
+    UIRect* verticalHandle = nullptr;
 
     Vector2 normalizedPosition() const;
     /// Moves the content at once; each scrolling axis is clamped to 0..1.
@@ -30,6 +33,7 @@ class ScrollView : public ComponentBase<ScrollView> {
     void CenterOnChild(UIRect* child);
 
     void Awake() override;
+    void Update() override;
     void RemapReferences(const CloneMap& map) override;
 
   private:
