@@ -11,10 +11,16 @@
 // Medians of 3 on a shared 15-core machine under a load of 40 to 60 (the figures move by a third
 // and more with its load): LP_NUM_THREADS=1 13.5 ms against a floor of 6.0 ms (2.2x),
 // LP_NUM_THREADS=2 10.0 against 5.7 ms (2.0x); 16 draw calls, 8.9k triangles.
-// tools/frame-instructions.sh counts 73.0 million instructions a frame on one thread against 19.7
-// million for the floor (3.7x); the table is 26.1 million of them (KNIT_BENCH_HIDE=Table: 47.0), the
-// HUD's canvases 3.7 million. An hour of other changes later (052f176, not yet taken apart): 85.8
-// million, 4.4x the floor. The game's stitch in the stand-ins (stitch:3) on 2 threads: the
+// tools/frame-instructions.sh counts 85.9 million instructions a frame on one thread against 19.7
+// million for the floor (4.4x). Where they go (the difference when a part is hidden or skipped):
+// the item's unknitted stitches, drawn see-through over the backing and each other, 37.6 million
+// (34.8 of them rasterising and shading: blending, the depth test and their order cost little, it
+// is their overlapping area); the table 20.7 million, about one floor (drawn first without the
+// depth test it costs 23.3: it is then shaded under the item too); the board's other parts, the
+// needles, the ball and the yarn 6.3 million; the HUD's canvases 3.7 million; the draw calls
+// themselves (vertex shading, triangle set-up and binning, done in the calling thread) 8.5 million.
+// The frame cannot come near the floor while the item's targets are see-through layers.
+// The game's stitch in the stand-ins (stitch:3) on 2 threads: the
 // largest item 5.6-8.3 ms and the whole pool 5.1-8.8 ms from run to run, the empty frame
 // (BM_EmptyTable) 1.1-1.8 ms. Counters: cpu_ms is the work of all threads per game frame, uploads
 // what was sent to GL again in the last frame.

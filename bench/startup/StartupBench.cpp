@@ -1,11 +1,14 @@
-// Start-up and memory of the game window beside its peer, the least GLFW + GLES 3.0 program that
-// shows a frame (bench_minimal_window), the two started in turn, game then peer, in every iteration:
+// Start-up and memory of the game window beside its two peers, the least GLFW + GLES 3.0 program
+// that shows a frame (bench_minimal_window: the peer only clears; with --quad, the quad peer, it
+// also draws one textured quad through one shader program, so it pays for the software renderer's
+// shader compiler as any program that draws does), started in turn, game then peers, in every
+// iteration:
 //   BM_StartToFirstFrame: from fork and exec to the first presented frame (each program writes a
 //     byte to the pipe KNIT_FIRST_FRAME_FD names once it has swapped its first frame), and the
 //     processor time of all its threads until then (the process is ended right after).
 //   BM_IdleInMenu: the peak resident memory of each process after two seconds in the menu (the
 //     peer: clearing the screen), as the kernel accounts it for the ended child.
-// Each figure is printed beside the peer's, with their ratio (medians of the iterations).
+// Each figure is printed beside the peers', with the ratios (medians of the iterations).
 //   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_startup
 // The children run on a fresh data directory each (XDG_DATA_HOME) and, unless ALSOFT_DRIVERS says
 // otherwise, with OpenAL's null device, so a machine without a sound card opens its audio as one
@@ -47,9 +50,9 @@ void RemoveTree(const std::string& dir) {
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", dir.c_str());
 }
 
-// Starts exe, waits for its first frame (at most 20 s), keeps it running for `idle` seconds more,
-// then ends it and reads its peak memory.
-Run Start(const char* exe, double idle) {
+// Starts exe (with one argument, or none), waits for its first frame (at most 20 s), keeps it
+// running for `idle` seconds more, then ends it and reads its peak memory.
+Run Start(const char* exe, double idle, const char* argument = nullptr) {
     Run run;
     const std::string dataHome = MakeTempDir();
     int pipeFds[2];
@@ -66,7 +69,7 @@ Run Start(const char* exe, double idle) {
         ::setenv("KNIT_FIRST_FRAME_FD", std::to_string(pipeFds[1]).c_str(), 1);
         ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         ::setenv("ALSOFT_DRIVERS", "null", 0);
-        ::execl(exe, exe, static_cast<char*>(nullptr));
+        ::execl(exe, exe, argument, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipeFds[1]);
@@ -117,18 +120,22 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     // Not counted: the first start of each reads the programs and the libraries from the disk.
     Start(KNITSHOP_EXE, 0.0);
     Start(KNIT_PEER_EXE, 0.0);
-    std::vector<double> game, peer, gameCpu, peerCpu;
+    Start(KNIT_PEER_EXE, 0.0, "--quad");
+    std::vector<double> game, peer, quad, gameCpu, peerCpu, quadCpu;
     for (auto _ : state) {
         const Run a = Start(KNITSHOP_EXE, 0.0);
         const Run b = Start(KNIT_PEER_EXE, 0.0);
-        if (!a.ok || !b.ok) {
-            state.SkipWithError(a.ok ? "the peer shows no frame" : "the game shows no frame");
+        const Run c = Start(KNIT_PEER_EXE, 0.0, "--quad");
+        if (!a.ok || !b.ok || !c.ok) {
+            state.SkipWithError(a.ok ? "a peer shows no frame" : "the game shows no frame");
             return;
         }
         game.push_back(a.firstFrameMs);
         peer.push_back(b.firstFrameMs);
+        quad.push_back(c.firstFrameMs);
         gameCpu.push_back(a.cpuMs);
         peerCpu.push_back(b.cpuMs);
+        quadCpu.push_back(c.cpuMs);
         state.SetIterationTime(a.firstFrameMs / 1e3);
     }
     state.counters["game_ms"] = Median(game);
@@ -138,25 +145,32 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.counters["game_cpu_ms"] = Median(gameCpu);
     state.counters["peer_cpu_ms"] = Median(peerCpu);
     state.counters["cpu_ratio"] = Median(gameCpu) / std::max(Median(peerCpu), 1e-9);
+    state.counters["quad_peer_ms"] = Median(quad);
+    state.counters["quad_ratio"] = Median(game) / std::max(Median(quad), 1e-9);
+    state.counters["quad_cpu_ratio"] = Median(gameCpu) / std::max(Median(quadCpu), 1e-9);
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 void BM_IdleInMenu(benchmark::State& state) {
     if (!HaveDisplay(state)) return;
-    std::vector<double> game, peer;
+    std::vector<double> game, peer, quad;
     for (auto _ : state) {
         const Run a = Start(KNITSHOP_EXE, 2.0);
         const Run b = Start(KNIT_PEER_EXE, 2.0);
-        if (!a.ok || !b.ok) {
-            state.SkipWithError(a.ok ? "the peer shows no frame" : "the game shows no frame");
+        const Run c = Start(KNIT_PEER_EXE, 2.0, "--quad");
+        if (!a.ok || !b.ok || !c.ok) {
+            state.SkipWithError(a.ok ? "a peer shows no frame" : "the game shows no frame");
             return;
         }
         game.push_back(a.peakMiB);
         peer.push_back(b.peakMiB);
+        quad.push_back(c.peakMiB);
     }
     state.counters["game_MiB"] = Median(game);
     state.counters["peer_MiB"] = Median(peer);
     state.counters["over_MiB"] = Median(game) - Median(peer);
+    state.counters["quad_peer_MiB"] = Median(quad);
+    state.counters["over_quad_MiB"] = Median(game) - Median(quad);
 }
 BENCHMARK(BM_IdleInMenu)->Iterations(3)->Unit(benchmark::kMillisecond);
 

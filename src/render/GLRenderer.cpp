@@ -171,15 +171,14 @@ GLRenderer::~GLRenderer() {
     glDeleteBuffers(1, &particleQuad);
     glDeleteVertexArrays(1, &particleVao);
     for (const MeshProgram& p : meshPrograms) glDeleteProgram(p.id);
-    glDeleteProgram(particleProgram);
+    if (particleProgram) glDeleteProgram(particleProgram);
 }
 
 bool GLRenderer::Initialize() {
     if (ready) return true;
     meshPrograms[0].id = BuildProgram("mesh", kMeshVertex, kMeshFragment);
     meshPrograms[1].id = BuildProgram("textured mesh", kMeshVertex, kMeshFragment, "#define TEXTURED 1\n");
-    particleProgram = BuildProgram("particles", kParticleVertex, kParticleFragment);
-    if (!meshPrograms[0].id || !meshPrograms[1].id || !particleProgram) return false;
+    if (!meshPrograms[0].id || !meshPrograms[1].id) return false;
     for (MeshProgram& p : meshPrograms) {
         p.viewProj = glGetUniformLocation(p.id, "uViewProj");
         p.cameraPos = glGetUniformLocation(p.id, "uCameraPos");
@@ -189,11 +188,6 @@ bool GLRenderer::Initialize() {
         p.emission = glGetUniformLocation(p.id, "uEmission");
         p.unlit = glGetUniformLocation(p.id, "uUnlit");
     }
-    particleUniforms.viewProj = glGetUniformLocation(particleProgram, "uViewProj");
-    particleUniforms.right = glGetUniformLocation(particleProgram, "uRight");
-    particleUniforms.up = glGetUniformLocation(particleProgram, "uUp");
-    particleUniforms.texture = glGetUniformLocation(particleProgram, "uTexture");
-    particleUniforms.textured = glGetUniformLocation(particleProgram, "uTextured");
 
     glGenBuffers(1, &instanceBuffer);
 
@@ -491,8 +485,25 @@ void GLRenderer::SortOpaqueFrontToBack() {
     opaque.swap(sortScratch);
 }
 
+bool GLRenderer::ParticleProgramReady() {
+    if (particleProgram) return true;
+    if (particleProgramFailed) return false;
+    particleProgram = BuildProgram("particles", kParticleVertex, kParticleFragment);
+    if (!particleProgram) {
+        // Logged by BuildProgram; the sparks are left out from here on, the rest is drawn.
+        particleProgramFailed = true;
+        return false;
+    }
+    particleUniforms.viewProj = glGetUniformLocation(particleProgram, "uViewProj");
+    particleUniforms.right = glGetUniformLocation(particleProgram, "uRight");
+    particleUniforms.up = glGetUniformLocation(particleProgram, "uUp");
+    particleUniforms.texture = glGetUniformLocation(particleProgram, "uTexture");
+    particleUniforms.textured = glGetUniformLocation(particleProgram, "uTextured");
+    return true;
+}
+
 void GLRenderer::DrawParticles(const glm::mat4& viewProj, const glm::mat4& cameraWorld) {
-    if (particleBatches.empty()) return;
+    if (particleBatches.empty() || !ParticleProgramReady()) return;
     std::stable_sort(particleBatches.begin(), particleBatches.end(),
                      [](const ParticleBatch& a, const ParticleBatch& b) { return a.depth > b.depth; });
     glUseProgram(particleProgram);

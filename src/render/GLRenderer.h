@@ -52,8 +52,9 @@ class GLRenderer : public FrameRenderer {
     GLRenderer(const GLRenderer&) = delete;
     GLRenderer& operator=(const GLRenderer&) = delete;
 
-    /// Compiles the shaders and makes the buffers in the current context. False (logged) when the
-    /// context cannot run them; Render then does nothing.
+    /// Compiles the shaders of the first frame and makes the buffers in the current context. False
+    /// (logged) when the context cannot run them; Render then does nothing. The particles' program
+    /// waits for the first frame that has particles: every program costs start-up time and memory.
     bool Initialize();
     bool isReady() const { return ready; }
 
@@ -143,6 +144,9 @@ class GLRenderer : public FrameRenderer {
     GpuMesh* MeshFor(const MeshPtr& mesh);
     void DrawItems(const std::vector<Item>& items, size_t instanceBase);
     void SortOpaqueFrontToBack();
+    /// Compiles the particle program the first time a frame has sparks to draw (most frames,
+    /// the first among them, have none). False when it does not build (logged once).
+    bool ParticleProgramReady();
     void DrawParticles(const glm::mat4& viewProj, const glm::mat4& cameraWorld);
     void SweepDeadResources();
 
@@ -159,7 +163,8 @@ class GLRenderer : public FrameRenderer {
     };
     MeshProgram meshPrograms[2];  // plain colours, textured
     const MeshProgram* currentProgram = nullptr;
-    GLuint particleProgram = 0;
+    GLuint particleProgram = 0;  // 0 until the first frame with particles
+    bool particleProgramFailed = false;
     struct {
         GLint viewProj, right, up, texture, textured;
     } particleUniforms{};

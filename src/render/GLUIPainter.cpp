@@ -106,14 +106,7 @@ GLUIPainter::~GLUIPainter() {
 }
 
 bool GLUIPainter::Initialize() {
-    programs[0].id = BuildProgram("interface", kVertex, kFragment);
-    programs[1].id = BuildProgram("interface, radial fill", kVertex, kFragment, "#define RADIAL 1\n");
-    if (!programs[0].id || !programs[1].id) return false;
-    for (Program& p : programs) {
-        p.projection = glGetUniformLocation(p.id, "uProjection");
-        p.texture = glGetUniformLocation(p.id, "uTexture");
-        p.pixelsPerUnit = glGetUniformLocation(p.id, "uPixelsPerUnit");
-    }
+    if (!BuildPainterProgram(programs[0], false)) return false;
 
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vertexBuffer);
@@ -150,6 +143,16 @@ bool GLUIPainter::Initialize() {
         // The glyphs' boxes are all the layout needs from here on.
         fontAtlas.ReleasePixels();
     }
+    return true;
+}
+
+bool GLUIPainter::BuildPainterProgram(Program& p, bool radial) {
+    p.id = radial ? BuildProgram("interface, radial fill", kVertex, kFragment, "#define RADIAL 1\n")
+                  : BuildProgram("interface", kVertex, kFragment);
+    if (!p.id) return false;
+    p.projection = glGetUniformLocation(p.id, "uProjection");
+    p.texture = glGetUniformLocation(p.id, "uTexture");
+    p.pixelsPerUnit = glGetUniformLocation(p.id, "uPixelsPerUnit");
     return true;
 }
 
@@ -340,6 +343,7 @@ void GLUIPainter::Flush() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
     glActiveTexture(GL_TEXTURE0);
     for (const Batch& b : batches) {
+        if (b.radial && !programs[1].id) continue;  // its program does not build (logged)
         glUseProgram(programs[b.radial ? 1 : 0].id);
         glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : renderer.TextureFor(nullptr));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
@@ -366,11 +370,16 @@ void GLUIPainter::Paint(Scene& scene, const PortraitView& view) {
     }
     if (overlay) AddOverlay(*overlay);
     if (vertices.empty()) return;
+    // Radial fills are rare (timers): their program is compiled the first time one is drawn.
+    const bool radial = std::any_of(batches.begin(), batches.end(), [](const Batch& b) { return b.radial; });
+    if (radial && !programs[1].id && !radialProgramFailed)
+        radialProgramFailed = !BuildPainterProgram(programs[1], true);
 
     // The reference screen: x right, y up from the bottom-left.
     const float w = Screen::width(), h = Screen::height();
     const float projection[16] = {2.0f / w, 0, 0, 0, 0, 2.0f / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
     for (const Program& p : programs) {
+        if (!p.id) continue;
         glUseProgram(p.id);
         glUniformMatrix4fv(p.projection, 1, GL_FALSE, projection);
         glUniform1i(p.texture, 0);

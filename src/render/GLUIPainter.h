@@ -25,7 +25,8 @@ class GLUIPainter {
     GLUIPainter(const GLUIPainter&) = delete;
     GLUIPainter& operator=(const GLUIPainter&) = delete;
 
-    /// Compiles the program and bakes the font (texts are left out, logged, without a font file).
+    /// Compiles the program (the radial fills' waits for the first one drawn) and bakes the font (texts are
+    /// left out, logged, without a font file).
     bool Initialize();
     /// Draws the interface into the bound framebuffer's portrait view.
     void Paint(Scene& scene, const PortraitView& view);
@@ -72,7 +73,9 @@ class GLUIPainter {
         GLuint id = 0;
         GLint projection = -1, texture = -1, pixelsPerUnit = -1;
     };
-    Program programs[2];  // without and with radial fills
+    bool BuildPainterProgram(Program& program, bool radial);
+    Program programs[2];  // without and with radial fills; the second made when first needed
+    bool radialProgramFailed = false;
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, fontTexture = 0;
     size_t indexQuads = 0, vertexCapacity = 0;
 

@@ -140,6 +140,22 @@ TEST_F(InterfacePaintTest, ImagesShowTheirColourSpriteFillAndRoundedCorners) {
     EXPECT_LE(renderer->stats().drawCalls, 3);
 }
 
+TEST_F(InterfacePaintTest, ARadialFillFirstShownInALaterFrameIsDrawnWhereItsTurnSays) {
+    Picture("panel", {100, 1400, 400, 300}, kBlue);
+    EXPECT_TRUE(Near(At(Draw(), 300, 1550), kBlue));
+    // The radial fills' program is made for the frame that first draws one.
+    Image* dial = Picture("dial", {300, 400, 400, 400}, kRed);
+    dial->fillMethod = Image::FillMethod::Radial;
+    dial->fillOrigin = 0;  // from the bottom, counter-clockwise: a quarter covers the bottom-right
+    dial->fillClockwise = false;
+    dial->fillAmount = 0.25f;
+    const PixelImage image = Draw();
+    EXPECT_TRUE(Near(At(image, 600, 500), kRed)) << "bottom-right quarter of the dial";
+    EXPECT_TRUE(Near(At(image, 400, 500), kWhite));
+    EXPECT_TRUE(Near(At(image, 600, 700), kWhite));
+    EXPECT_TRUE(Near(At(image, 300, 1550), kBlue)) << "the panel beside it as before";
+}
+
 TEST_F(InterfacePaintTest, TextsAreDrawnInTheirRectanglesAndScrollViewportsClip) {
     ASSERT_TRUE(renderer->ui()->font().isLoaded()) << "DejaVu Sans is needed (fonts-dejavu-core)";
     Picture("card", {100, 1300, 880, 300}, Color(0.95f, 0.95f, 0.9f, 1.0f));

@@ -385,6 +385,8 @@ TEST_F(RendererTest, LiveParticlesShowAsSparksAroundTheirEmitter) {
     ps->startSize = 0.6f;
     ps->lifetime = 5.0f;
     scene->Step(1.0f / 60.0f);
+    // A frame without sparks first: their program is made when they are first drawn.
+    EXPECT_EQ(ColorOf(Draw(), Vector3(0.0f)), Color(0, 0, 0, 1));
     ps->Play();
     scene->Step(1.0f / 60.0f);
     ASSERT_EQ(ps->liveParticles().size(), 40u);

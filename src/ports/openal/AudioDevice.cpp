@@ -2,6 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/efx.h>)
+#include <AL/efx.h>  // not in the page's OpenAL, which has no effects
+#endif
 
 #include "engine/Log.h"
 
@@ -16,7 +19,14 @@ bool AudioDevice::Open() {
         LogInfo("no audio device: the game runs silent");
         return false;
     }
-    context = alcCreateContext(device, nullptr);
+    const ALCint* attributes = nullptr;
+#ifdef ALC_MAX_AUXILIARY_SENDS
+    // The game plays no effects: without auxiliary sends every one of the mixer's voices, which
+    // OpenAL Soft makes all at once, is smaller (0.7 MiB in all).
+    const ALCint noSends[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    if (alcIsExtensionPresent(device, "ALC_EXT_EFX")) attributes = noSends;
+#endif
+    context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         LogInfo("the audio device gives no context: the game runs silent");
         Close();
