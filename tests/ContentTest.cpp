@@ -196,8 +196,9 @@ TEST(Content, NormalPatternsStayInTheirRanges) {
     EXPECT_EQ(smallest, 16);
     EXPECT_EQ(largest, 229);
     EXPECT_EQ(largestItems.size(), 1u) << "one item is the largest";
-    EXPECT_EQ(sixteen.size(), 6u);
-    EXPECT_NE(std::find(sixteen.begin(), sixteen.end(), 4), sixteen.end());
+    // Item 4 is the one item of 16 stitches: the other five that were (later icicles and the
+    // raindrops) are drawn larger so that they read as what they are.
+    EXPECT_EQ(sixteen, std::vector<int>{4});
 }
 
 TEST(Content, LargeItemsHaveStitchesInTheirMiddleThird) {
