@@ -16,6 +16,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
       string(REGEX REPLACE "(^|\n)[ \t]*#[^\n]*" "\\1" text "${text}")
       string(REGEX REPLACE "[ \t]+#[^\n]*" "" text "${text}")
       string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+      # Nor their indentation, which the parser does not read (it splits lines into words).
+      string(REGEX REPLACE "\n[ \t]+" "\n" text "${text}")
     endif()
     string(FIND "${text}" ")KNITDATA\"" clash)
     if(NOT clash EQUAL -1)

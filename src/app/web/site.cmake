@@ -56,6 +56,10 @@ function(knit_page_program target output hook)
   target_link_libraries(${target} PRIVATE knit_app)
   set(exports _main,_malloc,_free,_knit_page_hide)
   set(runtime "")
+  if(NOT hook)
+    target_compile_options(${target} PRIVATE -fno-exceptions)
+    target_link_options(${target} PRIVATE -fno-exceptions)
+  endif()
   if(hook)
     target_compile_definitions(${target} PRIVATE KNIT_PAGE_TEST_HOOK=1)
     string(APPEND exports ",_knit_hook_dump,_knit_hook_command,_knit_hook_where")
@@ -72,7 +76,7 @@ function(knit_page_program target output hook)
     ${runtime}
     -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sSUPPORT_LONGJMP=0 -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
     -sGL_TRACK_ERRORS=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_POOL_TEMP_BUFFERS=0
-    "-sINCOMING_MODULE_JS_API=[canvas,instantiateWasm,onAbort,print,printErr,preRun]"
+    "-sINCOMING_MODULE_JS_API=[canvas,instantiateWasm,onAbort,print,printErr]"
     -sBINARYEN_EXTRA_PASSES=--converge
     --pre-js ${KNIT_WEB_DIR}/site/audio.js
     --emit-symbol-map)
