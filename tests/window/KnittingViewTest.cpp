@@ -64,7 +64,7 @@ class KnittingViewTest : public screentest::ScreenFixture {
                 for (const auto& [name, box] : HudBoxes())
                     if (Overlap(item, box)) problems += " " + name;
                 if (std::find(shots.begin(), shots.end(), itemIndex) != shots.end())
-                    Shot(shotPrefix + "item" + std::to_string(itemIndex));
+                    Shot("item" + std::to_string(itemIndex));
                 if (!problems.empty()) {
                     ++bad;
                     std::printf("%slevel %d slot %d item %d box x %.0f..%.0f y %.0f..%.0f:%s\n",
