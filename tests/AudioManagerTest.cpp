@@ -277,12 +277,12 @@ TEST(SoundAssets, TheMusicLoopsWithoutASeam) {
         largestStep = std::max(largestStep, std::abs(music->samples[i] - music->samples[i - 1]));
     EXPECT_LE(std::abs(music->samples.front() - music->samples.back()), largestStep);
     // No silent stretch of a quarter second anywhere.
-    const size_t window = 44100 / 4;
+    const size_t window = static_cast<size_t>(music->sampleRate) / 4;
     for (size_t start = 0; start + window <= music->samples.size(); start += window) {
         int most = 0;
         for (size_t i = start; i < start + window; ++i)
             most = std::max(most, std::abs(int(music->samples[i])));
-        EXPECT_GT(most, 1000) << "silent at " << start / 44100.0 << " s";
+        EXPECT_GT(most, 1000) << "silent at " << start / static_cast<double>(music->sampleRate) << " s";
     }
 }
 

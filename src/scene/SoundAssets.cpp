@@ -21,21 +21,22 @@ struct Partial {
 
 // A struck or plucked note: decaying sine partials with a short attack, added into the buffer at
 // `start` seconds. With wrap, what runs past the end comes in again at the start (for loops). A bend
-// glides the pitch by that fraction over the note's first 80 ms.
+// glides the pitch by that fraction over the note's first 80 ms. The buffer holds `rate` samples a
+// second.
 void AddNote(std::vector<float>& buffer, double start, double hz, double amplitude,
              const std::vector<Partial>& partials, double length, double attack = 0.004, bool wrap = false,
-             double bend = 0.0) {
+             double bend = 0.0, double rate = kSampleRate) {
     const long n = static_cast<long>(buffer.size());
-    const long first = static_cast<long>(std::lround(start * kSampleRate));
-    const long count = static_cast<long>(length * kSampleRate);
+    const long first = static_cast<long>(std::lround(start * rate));
+    const long count = static_cast<long>(length * rate);
     // Each partial is a rotating, shrinking phasor: one complex multiplication per sample.
     struct Phasor {
         double re, im, stepRe, stepIm, ratio, decay;
     };
     std::vector<Phasor> phasors;
     for (const Partial& p : partials) {
-        const double w = kTwoPi * hz * p.ratio / kSampleRate;
-        const double r = std::exp(-1.0 / (p.decay * kSampleRate));
+        const double w = kTwoPi * hz * p.ratio / rate;
+        const double r = std::exp(-1.0 / (p.decay * rate));
         phasors.push_back({p.amplitude, 0.0, r * std::cos(w), r * std::sin(w), p.ratio, r});
     }
     for (long i = 0; i < count; ++i) {
@@ -44,12 +45,12 @@ void AddNote(std::vector<float>& buffer, double start, double hz, double amplitu
             if (!wrap) break;
             at %= n;
         }
-        const double t = static_cast<double>(i) / kSampleRate;
+        const double t = static_cast<double>(i) / rate;
         if (bend != 0.0 && i % 64 == 0) {
             // Re-aim the phasors at the bent pitch every 64 samples.
             const double f = hz * (1.0 + bend * std::min(t / 0.08, 1.0));
             for (Phasor& p : phasors) {
-                const double w = kTwoPi * f * p.ratio / kSampleRate;
+                const double w = kTwoPi * f * p.ratio / rate;
                 p.stepRe = p.decay * std::cos(w);
                 p.stepIm = p.decay * std::sin(w);
             }
@@ -78,8 +79,8 @@ void Normalise(std::vector<float>& buffer, float peak) {
     for (float& s : buffer) s *= k;
 }
 
-std::vector<float> Silence(double seconds) {
-    return std::vector<float>(static_cast<size_t>(seconds * kSampleRate), 0.0f);
+std::vector<float> Silence(double seconds, double rate = kSampleRate) {
+    return std::vector<float>(static_cast<size_t>(seconds * rate), 0.0f);
 }
 
 std::vector<float> Finish(std::vector<float>& buffer, float peak) {
@@ -153,11 +154,16 @@ std::vector<AudioClipPtr> BuildEffects() {
         later("endBells", &EndBells),    later("coin", &BonusCoin),   later("stitchWrong", &WrongStitch)};
 }
 
-// The loop: 8 bars of 4 beats at 100 beats a minute, two bars per chord.
+// The loop: 8 bars of 4 beats at 100 beats a minute, two bars per chord. Its highest partial is
+// under 3.2 kHz, so half the effects' rate carries all of it, in half the memory and half the
+// synthesis (the output's resampler brings it to the device's rate).
+constexpr int kMusicRate = kSampleRate / 2;
+
 std::vector<float> BuildMusic() {
     constexpr double beat = 0.6;
     constexpr int bars = 8;
-    auto b = Silence(bars * 4 * beat);
+    constexpr double rate = kMusicRate;
+    auto b = Silence(bars * 4 * beat, rate);
 
     struct Chord {
         int root;  // MIDI note of the root in the bass octave
@@ -173,14 +179,14 @@ std::vector<float> BuildMusic() {
         const Chord& c = chords[bar / 2];
         const double at = bar * 4 * beat;
         // Bass on beats 1 and 3.
-        AddNote(b, at, MidiToHz(c.root), 0.9, soft, 2.0 * beat + 0.4, 0.01, true);
+        AddNote(b, at, MidiToHz(c.root), 0.9, soft, 2.0 * beat + 0.4, 0.01, true, 0.0, rate);
         AddNote(b, at + 2 * beat, MidiToHz(c.root + (bar % 2 ? 7 : 0)), 0.7, soft, 2.0 * beat + 0.4, 0.01,
-                true);
+                true, 0.0, rate);
         // Eighth-note arpeggio an octave up: root, fifth, octave, third, fifth, octave, third, fifth.
         const int pattern[8] = {c.root,  c.fifth,     c.root + 12,  c.third + 12,
                                 c.fifth, c.root + 12, c.third + 12, c.fifth + 12};
         for (int e = 0; e < 8; ++e)
-            AddNote(b, at + e * beat / 2, MidiToHz(pattern[e] + 12), 0.35, arp, 0.8, 0.006, true);
+            AddNote(b, at + e * beat / 2, MidiToHz(pattern[e] + 12), 0.35, arp, 0.8, 0.006, true, 0.0, rate);
     }
 
     // The tune: (beat, MIDI note, length in beats).
@@ -196,7 +202,7 @@ std::vector<float> BuildMusic() {
         {24, 83, 1}, {25, 81, 1}, {26, 79, 1}, {27, 77, 1}, {28, 76, 1}, {29, 74, 1}, {30, 74, 2},  // G
     };
     for (const Tone& t : tune)
-        AddNote(b, t.at * beat, MidiToHz(t.midi), 0.55, lead, t.beats * beat + 0.5, 0.02, true);
+        AddNote(b, t.at * beat, MidiToHz(t.midi), 0.55, lead, t.beats * beat + 0.5, 0.02, true, 0.0, rate);
 
     Normalise(b, 0.4f);
     return b;
@@ -210,7 +216,7 @@ const std::vector<AudioClipPtr>& Effects() {
 }
 
 AudioClipPtr MusicLoop() {
-    static const AudioClipPtr music = AudioClip::Deferred("musicLoop", &BuildMusic, kSampleRate);
+    static const AudioClipPtr music = AudioClip::Deferred("musicLoop", &BuildMusic, kMusicRate);
     return music;
 }
 
