@@ -1,8 +1,13 @@
 #include "render/FontAtlas.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/Log.h"
 
@@ -38,6 +43,14 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     out.clear();
+    // Read at once into its size when the file tells it, else in pieces.
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    std::rewind(file);
+    if (size > 0) {
+        out.resize(static_cast<size_t>(size));
+        out.resize(std::fread(out.data(), 1, out.size(), file));
+    }
     unsigned char buffer[16384];
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
@@ -90,6 +103,124 @@ __attribute__((weak)) void ReadFontFaces(std::vector<uint8_t>& regular, std::vec
         for (const std::string& dir : FontAtlas::SearchDirectories())
             if (ReadFile(dir + "/" + names[f], *files[f])) break;
     }
+}
+
+namespace {
+
+// What the cache's key covers besides the faces' bytes: change it with the baking or the layout
+// of the cache.
+constexpr uint32_t kCacheFormat = 1;
+constexpr uint64_t kCacheMagic = 0x544e4f4654494e4bull;  // "KNITFONT" in the file
+
+// FNV-1a over the bytes, eight at a time (a start reads about 1.4 MB of faces).
+uint64_t HashBytes(uint64_t h, const std::vector<uint8_t>& bytes) {
+    constexpr uint64_t kPrime = 0x100000001b3ull;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = (h ^ word) * kPrime;
+    }
+    for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * kPrime;
+    return (h ^ bytes.size()) * kPrime;
+}
+
+template <typename T>
+void Put(std::vector<uint8_t>& out, const T& value) {
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
+}
+
+// Reads a T at `at` and moves past it; false past the end.
+template <typename T>
+bool Take(const std::vector<uint8_t>& in, size_t& at, T& value) {
+    if (in.size() < at || in.size() - at < sizeof(T)) return false;
+    std::memcpy(&value, in.data() + at, sizeof(T));
+    at += sizeof(T);
+    return true;
+}
+
+}  // namespace
+
+// Weak, as ReadFontFaces. Written to a file of its own and renamed over the old one, so that a
+// reader (another instance starting) sees the old file or the new one, never half of one.
+__attribute__((weak)) std::vector<uint8_t> ReadFontCache() {
+    std::vector<uint8_t> bytes;
+    const std::string path = FontAtlas::CachePath();
+    if (!path.empty()) ReadFile(path, bytes);
+    return bytes;
+}
+
+__attribute__((weak)) void WriteFontCache(const std::vector<uint8_t>& bytes) {
+    const std::string path = FontAtlas::CachePath();
+    if (path.empty()) return;
+    // The folders above it, made as far as they are missing.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return;  // no cache: the next start bakes again
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0)
+        std::remove(temporary.c_str());
+}
+
+std::string FontAtlas::CachePath() {
+    if (const char* path = std::getenv("KNIT_FONT_CACHE")) return path;
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/knitshop/font-atlas";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::string(home) + "/.cache/knitshop/font-atlas";
+    return std::string();
+}
+
+std::vector<uint8_t> FontAtlas::Serialise(uint64_t key) const {
+    std::vector<uint8_t> out;
+    out.reserve(64 + atlas.size() + 2 * faces[0].glyphs.size() * sizeof(Glyph));
+    Put(out, kCacheMagic);
+    Put(out, key);
+    Put(out, static_cast<uint32_t>(atlasWidth));
+    Put(out, static_cast<uint32_t>(atlasHeight));
+    for (const Face& face : faces) {
+        Put(out, static_cast<uint8_t>(face.ok));
+        Put(out, face.ascent);
+        Put(out, static_cast<uint32_t>(face.glyphs.size()));
+        for (const Glyph& g : face.glyphs) Put(out, g);
+    }
+    out.insert(out.end(), atlas.begin(), atlas.end());
+    return out;
+}
+
+bool FontAtlas::Deserialise(const std::vector<uint8_t>& bytes, uint64_t key) {
+    size_t at = 0;
+    uint64_t magic = 0, storedKey = 0;
+    uint32_t width = 0, height = 0;
+    if (!Take(bytes, at, magic) || magic != kCacheMagic || !Take(bytes, at, storedKey) || storedKey != key ||
+        !Take(bytes, at, width) || !Take(bytes, at, height) || width != static_cast<uint32_t>(atlasWidth) ||
+        height == 0 || height > 2048)
+        return false;
+    Face read[2];
+    for (Face& face : read) {
+        uint8_t ok = 0;
+        uint32_t count = 0;
+        if (!Take(bytes, at, ok) || !Take(bytes, at, face.ascent) || !Take(bytes, at, count) ||
+            count != static_cast<uint32_t>(kAsciiCount + kLatinCount + kExtraCount))
+            return false;
+        face.ok = ok != 0;
+        face.glyphs.resize(count);
+        for (Glyph& g : face.glyphs)
+            if (!Take(bytes, at, g) || g.x1 > width || g.y1 > height) return false;
+    }
+    if (!read[0].ok || bytes.size() - at != static_cast<size_t>(width) * height) return false;
+    for (int f = 0; f < 2; ++f) {
+        faces[f].glyphs = std::move(read[f].glyphs);
+        faces[f].ascent = read[f].ascent;
+        faces[f].ok = read[f].ok;
+    }
+    atlasHeight = static_cast<int>(height);
+    atlas.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    return true;
 }
 
 std::vector<std::string> FontAtlas::SearchDirectories() {
@@ -148,6 +279,17 @@ bool FontAtlas::Load() {
             "drawn");
         return false;
     }
+    // The same faces baked the same way in an earlier run: their atlas as it was.
+    uint64_t key = HashBytes(0xcbf29ce484222325ull ^ kCacheFormat, faces[0].file);
+    key = HashBytes(key, faces[1].file);
+    key = HashBytes(key, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(kExtras),
+                                              reinterpret_cast<const uint8_t*>(kExtras) + sizeof kExtras));
+    key = (key ^ static_cast<uint64_t>(kBakeSize * 256.0f)) * 0x100000001b3ull;
+    if (Deserialise(ReadFontCache(), key)) {
+        for (Face& face : faces) std::vector<uint8_t>().swap(face.file);
+        loaded = cached = true;
+        return true;
+    }
     // Both faces fill about a quarter of a 1024 x 2048 atlas: bake into 1024 rows (2048 if they do
     // not fit), then keep only the rows the glyphs use.
     bool regular = false, bold = faces[1].file.empty();
@@ -175,6 +317,7 @@ bool FontAtlas::Load() {
         LogWarning("font DejaVuSans.ttf cannot be read: texts are not drawn");
         return false;
     }
+    WriteFontCache(Serialise(key));
     loaded = true;
     return true;
 }

@@ -16,6 +16,13 @@
 /// one at link time, so that none of the file code is linked into it.
 void ReadFontFaces(std::vector<uint8_t>& regular, std::vector<uint8_t>& bold);
 
+/// The baked atlas kept between runs, since baking it is a good part of the start: the bytes
+/// WriteFontCache last kept (empty if none), and keeping new ones. The atlas checks what it reads
+/// (its faces and the baking's settings) and bakes again when anything differs. The default keeps
+/// one file, FontAtlas::CachePath(); the web page, without files, defines its own that keeps nothing.
+std::vector<uint8_t> ReadFontCache();
+void WriteFontCache(const std::vector<uint8_t>& bytes);
+
 class FontAtlas {
   public:
     /// A glyph to draw: its rectangle on the reference screen (before any rotation) and in the atlas.
@@ -26,11 +33,17 @@ class FontAtlas {
 
     /// Where the font files are looked for: $KNIT_FONT_DIR, then Debian's fonts-dejavu-core.
     static std::vector<std::string> SearchDirectories();
+    /// The file of the baked atlas: $KNIT_FONT_CACHE (set and empty: none), else knitshop/font-atlas
+    /// in $XDG_CACHE_HOME or ~/.cache; empty when there is no such place.
+    static std::string CachePath();
 
-    /// Reads and bakes the regular and bold faces. False (logged) when the regular face is missing;
-    /// a missing bold face falls back to the regular one.
+    /// Reads and bakes the regular and bold faces, or takes the atlas baked from the same faces in
+    /// an earlier run. False (logged) when the regular face is missing; a missing bold face falls
+    /// back to the regular one.
     bool Load();
     bool isLoaded() const { return loaded; }
+    /// Whether Load took the atlas from the cache rather than baking it.
+    bool fromCache() const { return cached; }
 
     int width() const { return atlasWidth; }
     int height() const { return atlasHeight; }
@@ -63,9 +76,13 @@ class FontAtlas {
     static int GlyphIndex(uint32_t codepoint);
     const Face& FaceOf(bool bold) const { return bold && faces[1].ok ? faces[1] : faces[0]; }
     bool Bake(Face& face, void* packContext);
+    // The cache's bytes: a header naming the faces and settings, the glyphs, the atlas's rows.
+    std::vector<uint8_t> Serialise(uint64_t key) const;
+    bool Deserialise(const std::vector<uint8_t>& bytes, uint64_t key);
 
     Face faces[2];
     std::vector<uint8_t> atlas;
     int atlasWidth = 1024, atlasHeight = 1024;  // the height: the rows the glyphs use, once baked
     bool loaded = false;
+    bool cached = false;
 };

@@ -23,3 +23,9 @@ void ReadFontFaces(std::vector<uint8_t>& regular, std::vector<uint8_t>& bold) {
     regular.assign(faces[0].begin(), faces[0].end());
     bold.assign(faces[1].begin(), faces[1].end());
 }
+
+// Nowhere to keep the baked atlas: the page bakes its small subsets at every start.
+std::vector<uint8_t> ReadFontCache() {
+    return {};
+}
+void WriteFontCache(const std::vector<uint8_t>&) {}

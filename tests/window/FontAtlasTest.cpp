@@ -1,0 +1,131 @@
+// The font atlas baked once and taken from the cache on later starts, with the same glyphs and
+// pixels; a cache that is not the atlas's own (torn, foreign, of other faces) is baked over.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "render/FontAtlas.h"
+
+namespace {
+
+class FontAtlasTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* previous = std::getenv("KNIT_FONT_CACHE");
+        if (previous) saved = previous;
+        hadCache = previous != nullptr;
+        char dir[] = "/tmp/knit-font-XXXXXX";
+        ASSERT_NE(::mkdtemp(dir), nullptr);
+        folder = dir;
+        path = folder + "/cache/font-atlas";  // its folder made on the first write
+        ::setenv("KNIT_FONT_CACHE", path.c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadCache)
+            ::setenv("KNIT_FONT_CACHE", saved.c_str(), 1);
+        else
+            ::unsetenv("KNIT_FONT_CACHE");
+        std::remove(path.c_str());
+        ::rmdir((folder + "/cache").c_str());
+        ::rmdir(folder.c_str());
+    }
+    std::vector<char> CacheBytes() const {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    }
+    void WriteCache(const std::vector<char>& bytes) const {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    static std::vector<FontAtlas::Quad> Glyphs(const FontAtlas& atlas) {
+        std::vector<FontAtlas::Quad> out;
+        atlas.Layout("Knit Shop: 87% Match, Ünïcödé … ★", 64.0f, false, false, {0, 0, 2000, 100}, {0, 0},
+                     out);
+        atlas.Layout("START", 96.0f, true, false, {0, 0, 2000, 100}, {0, 0}, out);
+        return out;
+    }
+    static void ExpectSame(const FontAtlas& a, const FontAtlas& b) {
+        EXPECT_EQ(a.width(), b.width());
+        EXPECT_EQ(a.height(), b.height());
+        EXPECT_TRUE(a.pixels() == b.pixels()) << "the atlases' pixels differ";
+        const std::vector<FontAtlas::Quad> x = Glyphs(a), y = Glyphs(b);
+        ASSERT_EQ(x.size(), y.size());
+        for (size_t i = 0; i < x.size(); ++i) {
+            EXPECT_EQ(x[i].screen.x, y[i].screen.x) << i;
+            EXPECT_EQ(x[i].screen.width, y[i].screen.width) << i;
+            EXPECT_EQ(x[i].screen.y, y[i].screen.y) << i;
+            EXPECT_EQ(x[i].uvMin, y[i].uvMin) << i;
+            EXPECT_EQ(x[i].uvMax, y[i].uvMax) << i;
+        }
+    }
+
+    std::string folder, path, saved;
+    bool hadCache = false;
+};
+
+TEST_F(FontAtlasTest, ALaterStartTakesTheBakedAtlasFromTheCacheAsItWas) {
+    FontAtlas baked;
+    ASSERT_TRUE(baked.Load()) << "DejaVu Sans is needed (fonts-dejavu-core)";
+    EXPECT_FALSE(baked.fromCache());
+    ASSERT_FALSE(CacheBytes().empty()) << "the bake is kept";
+    FontAtlas again;
+    ASSERT_TRUE(again.Load());
+    EXPECT_TRUE(again.fromCache());
+    ExpectSame(baked, again);
+}
+
+TEST_F(FontAtlasTest, ACacheThatIsNotTheAtlasOwnIsBakedOverAndWrittenAgain) {
+    FontAtlas baked;
+    ASSERT_TRUE(baked.Load()) << "DejaVu Sans is needed (fonts-dejavu-core)";
+    const std::vector<char> good = CacheBytes();
+    ASSERT_GT(good.size(), 1000u);
+    std::vector<char> otherFaces = good;
+    otherFaces[8] ^= 1;  // the key of the faces and settings it was baked from
+    std::vector<char> wrongBox = good;
+    // The header (magic, key, width, height: 24 bytes), the regular face's ok, ascent and glyph
+    // count (9), then its first glyph: the high byte of its right edge.
+    wrongBox[24 + 9 + 5] = char(0xff);  // the box reaches past the atlas
+    const std::vector<std::vector<char>> broken = {
+        {},                                                 // empty
+        std::vector<char>(good.begin(), good.begin() + 5),  // torn in the header
+        std::vector<char>(good.begin(), good.end() - 1),    // one row byte short
+        [&] {
+            auto v = good;
+            v.push_back(0);
+            return v;
+        }(),  // a byte too many
+        [&] {
+            auto v = good;
+            v[0] = 'X';
+            return v;
+        }(),  // not ours
+        otherFaces,
+        wrongBox,
+    };
+    for (size_t k = 0; k < broken.size(); ++k) {
+        WriteCache(broken[k]);
+        FontAtlas atlas;
+        ASSERT_TRUE(atlas.Load()) << k;
+        EXPECT_FALSE(atlas.fromCache()) << k;
+        ExpectSame(baked, atlas);
+        EXPECT_TRUE(CacheBytes() == good) << k << ": the cache is written again";
+    }
+}
+
+TEST_F(FontAtlasTest, WithoutAPlaceForTheCacheTheAtlasIsBakedEveryTime) {
+    ::setenv("KNIT_FONT_CACHE", "", 1);
+    EXPECT_EQ(FontAtlas::CachePath(), "");
+    for (int k = 0; k < 2; ++k) {
+        FontAtlas atlas;
+        ASSERT_TRUE(atlas.Load()) << "DejaVu Sans is needed (fonts-dejavu-core)";
+        EXPECT_FALSE(atlas.fromCache());
+    }
+}
+
+}  // namespace
