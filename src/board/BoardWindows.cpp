@@ -78,6 +78,23 @@ void BoardWindows::Apply() {
     };
     pattern->knitWindow = window(knitScreen);
     pattern->overviewWindow = window(overviewScreen);
+    if (SceneObject* row = ballRow.Get()) {
+        const Vector3 home = space->TransformPoint(ballRowHome);
+        const Vector3 shown = view->WorldToScreenPoint(home);
+        // No further from the bottom edge than on the reference screen (a shorter screen's smaller
+        // view has it nearer), and above the edge's inset as the interface there is.
+        const float scale = std::min(1.0f, Screen::height() / Screen::referenceHeight);
+        const float onReference =
+            Screen::referenceHeight * 0.5f + (shown.y - Screen::height() * 0.5f) / scale;
+        const float wanted = std::min(shown.y, onReference) + Screen::safeBottom();
+        Vector3 origin, direction;
+        view->ScreenPointToRay(Vector2(shown.x, wanted), origin, direction);
+        Vector3 local = ballRowHome;
+        if (std::abs(wanted - shown.y) > 0.5f && std::abs(direction.y) > 1e-6f)
+            local.z =
+                space->InverseTransformPoint(origin + direction * ((home.y - origin.y) / direction.y)).z;
+        row->transform()->SetLocalPosition(local);
+    }
     t->SetLocalPosition(keptPosition);
     t->SetLocalRotation(keptRotation);
     view->fieldOfView = keptFov;

@@ -34,6 +34,11 @@ class BoardWindows : public ComponentBase<BoardWindows> {
     float viewFieldOfView = 60.0f;
     ScreenRect knitScreen;
     ScreenRect overviewScreen;
+    /// The yarn balls' row (a child of the table space) and its place on the reference screen's
+    /// layout. Another screen's 3D view would put it higher or lower than the interface anchored to
+    /// the bottom edge; it is kept at its reference distance from that edge.
+    Ref<SceneObject> ballRow;
+    Vector3 ballRowHome{0.0f};
 
     /// Works the windows out for the current screen.
     void Apply();

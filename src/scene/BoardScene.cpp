@@ -249,9 +249,11 @@ void BuildBoard(Scene& scene, SceneObject& game) {
     auto rect = [](const float(&r)[4]) { return BoardWindows::ScreenRect{r[0], r[1], r[2], r[3]}; };
     windows->knitScreen = rect(BoardLayout::kKnitScreen);
     windows->overviewScreen = rect(BoardLayout::kOverviewScreen);
-    windows->Apply();
 
     BuildBalls(scene, *tableSpace, materials, *pattern);
+    windows->ballRow = tableSpace->FindChild("BallRow");
+    windows->ballRowHome = BoardLayout::kBallRowPosition;
+    windows->Apply();
     NodeMatrix* needles = BuildNeedles(scene, *board);
     BuildItemBacking(scene, *tableSpace, *board, *pattern);
     auto* tidy = board->AddComponent<TableTidy>();

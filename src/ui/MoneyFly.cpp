@@ -1,7 +1,10 @@
 #include "ui/MoneyFly.h"
 
+#include <algorithm>
+
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "engine/Screen.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "flow/GameManager.h"
@@ -26,8 +29,17 @@ void MoneyFly::ResetFly() {
     Invoke(kStartFly, startDelay);
 }
 
+// How much wider than the reference screen's the view is: a tablet's shorter screen shows more at
+// the sides, and the flight reaches that much further so that it still starts and ends out of sight.
+float MoneyFly::Reach() {
+    const float aspect = Screen::width() / Screen::height();
+    return std::max(1.0f, aspect * Screen::referenceHeight / Screen::referenceWidth);
+}
+
 void MoneyFly::PlaceAtStart() {
-    transform()->SetLocalPosition(startingPosition);
+    Vector3 start = startingPosition;
+    start.x *= Reach();
+    transform()->SetLocalPosition(start);
     isClicked = false;
 }
 
@@ -47,7 +59,9 @@ void MoneyFly::StartFly() {
         .SetLoops(-1, LoopType::Yoyo)
         .SetOwner(this)
         .Goto(waveDuration * 0.5f, true);
-    tweens.LocalMoveAxis(transform(), kAxisX, endXValue, duration).SetEase(Ease::Linear).SetOwner(this);
+    tweens.LocalMoveAxis(transform(), kAxisX, endXValue * Reach(), duration)
+        .SetEase(Ease::Linear)
+        .SetOwner(this);
 }
 
 void MoneyFly::OnFingerDown() {

@@ -42,6 +42,7 @@ class MoneyFly : public ComponentBase<MoneyFly> {
     bool ReceiveMessage(std::string_view method) override;
 
   private:
+    static float Reach();
     void PlaceAtStart();
 
     bool rewardPending = false;

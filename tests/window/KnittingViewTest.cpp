@@ -152,6 +152,42 @@ TEST_P(KnittingAspectTest, TheItemAndTheBallsAreDrawnWhereTheyAre) {
     ASSERT_GE(points.size(), 3u);
     for (const auto& [what, point] : points)
         EXPECT_GT(screentest::Distance(ColorAt(image, point), background), 0.1f) << what << " is not drawn";
+
+    // The balls keep clear of the interface at the bottom (the round unpick button as a circle),
+    // inside the safe part of the screen.
+    for (BallBehaviour* ball : game->currentPattern->balls) {
+        if (!Shown(ball->sceneObject())) continue;
+        const Rect box = ItemBox(ball->transform());
+        const Vector2 centre = box.center();
+        const float radius = std::min(box.width, box.height) * 0.5f;
+        EXPECT_GE(centre.y - radius, Screen::safeBottom()) << ball->sceneObject()->name;
+        for (const auto& [name, hud] : HudBoxes()) {
+            if (name == "undoButton") {
+                EXPECT_GT(glm::distance(centre, hud.center()), radius + hud.width * 0.5f)
+                    << ball->sceneObject()->name << " under " << name;
+            } else if (name == "tutorialHand" || name == "banner") {
+                const Vector2 nearest = glm::clamp(centre, hud.min(), hud.max());
+                EXPECT_GT(glm::distance(centre, nearest), radius)
+                    << ball->sceneObject()->name << " under " << name;
+            }
+        }
+    }
+}
+
+// The money bag starts and ends its flight out of sight, however wide the view.
+TEST_P(KnittingAspectTest, TheMoneyBagStartsAndEndsOutOfSight) {
+    StartLevel(1);  // item 3 shows the bag
+    SceneObject* bag = Find("moneyBag");
+    ASSERT_TRUE(Shown(bag));
+    auto outOfSight = [&] {
+        const Rect box = ItemBox(bag->transform());
+        return box.xMax() < 0.0f || box.xMin() > Screen::width();
+    };
+    EXPECT_TRUE(outOfSight()) << "waiting to start";
+    Run(6.0f);
+    EXPECT_FALSE(outOfSight()) << "flying";
+    Run(6.0f);
+    EXPECT_TRUE(outOfSight()) << "at the end of its flight";
 }
 
 // 540 pixels wide: 2 reference units a pixel. The insets are those of common phones scaled to that
