@@ -31,6 +31,10 @@ class Backend {
     /// Runs frames until the window is closed. After the first frame is shown it installs the
     /// device's audio output (kept until the backend is destroyed, so after the scene).
     virtual void Run(const GameLoop& loop) = 0;
+    /// False when another copy of the game running on this device holds the save (a second tab
+    /// of the page): this one then plays without keeping anything, so the other's progress is not
+    /// overwritten by its own. Asked once at start, before the save is taken.
+    virtual bool HoldsSave() { return true; }
 
     // A run the app steps itself (the screenshot run), drawn without pacing.
     /// Draws the scene and shows it.

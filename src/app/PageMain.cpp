@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Backend.h"
+#include "engine/Log.h"
 #include "engine/PortraitView.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
@@ -17,7 +18,9 @@
 #include "engine/Scene.h"
 #include "ports/AppData.h"
 #include "ports/FrameLoop.h"
+#include "ports/Services.h"
 #include "scene/GameScene.h"
+#include "scene/HudScene.h"
 #if KNIT_PAGE_TEST_HOOK
 #include "app/PageHook.h"
 #endif
@@ -72,12 +75,22 @@ EMSCRIPTEN_KEEPALIVE const char* knit_hook_where(const char* name) {
 
 int main() {
     std::unique_ptr<Backend> backend = MakeBackend();
-    if (!backend || !backend->Open(540, 960, "Knit Shop")) return 1;
-    TakeStoredDataDir(kDataDir);
+    // A second tab plays from memory, as a second window does: the save stays the first one's.
+    const bool holdsSave = backend && backend->HoldsSave();
+    if (!backend || !backend->Open(540, 960, holdsSave ? "Knit Shop" : "Knit Shop (progress not kept)"))
+        return 1;
+    if (holdsSave) {
+        TakeStoredDataDir(kDataDir);
+    } else {
+        LogWarning("the save is open in another tab of Knit Shop; this tab keeps no progress");
+        InstallLocalServices("");
+    }
     Random::InitState(static_cast<uint64_t>(std::time(nullptr)));
     // The page lives as long as the tab: the game is never torn down.
     Scene* scene = new Scene;
     BuildGameScene(*scene);
+    if (!holdsSave)
+        BuildNotice(*scene, "This save is open in another Knit Shop tab: nothing you do here is kept.");
 #if KNIT_PAGE_TEST_HOOK
     hook = new PageHook(*scene);
 #endif

@@ -57,3 +57,32 @@ test('a corrupt stored save is moved aside and the game starts afresh', async ()
   assert.equal(await page.evaluate(k => localStorage.getItem(k), aside[0]), '{"Coins": 5');
   await context.close();
 });
+
+test('a second tab plays from memory and leaves the first one\'s save alone', async () => {
+  const context = await h.phoneContext(browser);
+  const first = await h.openGame(context, server);
+  await h.until(first, d => d.ui.startButton.active && d.ui.startButton.interactable);
+  assert.equal(await first.title(), 'Knit Shop');
+  const stored = () => first.evaluate(() => JSON.parse(localStorage.getItem('knitshop/prefs.json') || '{}').Coins || 0);
+  const coinsBefore = await stored();
+
+  // The second tab earns coins of its own; none of them may reach the save.
+  const second = await h.openGame(context, server);
+  assert.equal(await second.title(), 'Knit Shop (progress not kept)');
+  await h.until(second, d => d.ui.startButton.active && d.ui.startButton.interactable);
+  await h.command(second, 'click startButton');
+  await h.until(second, d => d.game.isPlaying && d.board.totalNodes > 0);
+  await h.command(second, 'press Ball0');
+  await h.until(second, `d => d.coins > ${coinsBefore + 2}`);
+  await h.command(second, 'release Ball0');
+  await second.evaluate(() => new Promise(resolve => setTimeout(resolve, 500)));
+  assert.equal(await stored(), coinsBefore);
+
+  // Once the first tab is gone, the next one opened keeps the save again.
+  await first.close();
+  await second.close();
+  const third = await h.openGame(context, server);
+  assert.equal(await third.title(), 'Knit Shop');
+  assert.equal((await h.dump(third)).coins, coinsBefore);
+  await context.close();
+});

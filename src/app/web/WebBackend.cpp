@@ -57,6 +57,12 @@ EM_JS(double, knit_safe_inset, (int top), {
     return parseFloat(top ? style.paddingTop : style.paddingBottom) || 0;
 });
 
+// The page asks for the save's lock before the game starts (index.html); without the Web Locks API
+// (an old browser, an address that is not a secure context) every tab holds it, as before.
+EM_JS(int, knit_page_holds_save, (), {
+    return Module['saveHeld'] === false ? 0 : 1;
+});
+
 // The audio contexts the page made (see audio.js): suspended while the page is hidden.
 EM_JS(void, knit_audio_hidden, (int hidden), {
     if (Module['setAudioHidden']) Module['setAudioHidden'](!!hidden);
@@ -71,6 +77,7 @@ class WebBackend final : public Backend {
 
     bool Open(int width, int height, const std::string& title) override;
     void Run(const GameLoop& loop) override;
+    bool HoldsSave() override { return knit_page_holds_save() != 0; }
     void Show(Scene& scene) override {
         FitCanvas();
         if (renderer) renderer->Render(scene);
