@@ -1,8 +1,5 @@
 #include "render/FontAtlas.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -10,6 +7,7 @@
 #include <cstring>
 
 #include "engine/Log.h"
+#include "engine/ServiceFiles.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -143,27 +141,23 @@ bool Take(const std::vector<uint8_t>& in, size_t& at, T& value) {
 
 }  // namespace
 
-// Weak, as ReadFontFaces. Written to a file of its own and renamed over the old one, so that a
-// reader (another instance starting) sees the old file or the new one, never half of one.
+// Weak, as ReadFontFaces. The cache is read and written as the save's files are: a FIFO or a
+// device left at its path is refused without blocking, and a new cache is written whole and
+// renamed over the old one, so that a reader (another instance starting) sees the old file or the
+// new one, never half of one.
 __attribute__((weak)) std::vector<uint8_t> ReadFontCache() {
     std::vector<uint8_t> bytes;
     const std::string path = FontAtlas::CachePath();
-    if (!path.empty()) ReadFile(path, bytes);
+    std::string text;
+    if (!path.empty() && ReadServiceFile(path, &text) == 0) bytes.assign(text.begin(), text.end());
     return bytes;
 }
 
 __attribute__((weak)) void WriteFontCache(const std::vector<uint8_t>& bytes) {
     const std::string path = FontAtlas::CachePath();
     if (path.empty()) return;
-    // The folders above it, made as far as they are missing.
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        ::mkdir(path.substr(0, slash).c_str(), 0700);
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return;  // no cache: the next start bakes again
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0)
-        std::remove(temporary.c_str());
+    // Without a cache the next start bakes again: nothing to tell the player.
+    WriteFileAtomically(path, std::string(bytes.begin(), bytes.end()), nullptr);
 }
 
 std::string FontAtlas::CachePath() {

@@ -1,6 +1,7 @@
 // The font atlas baked once and taken from the cache on later starts, with the same glyphs and
 // pixels; a cache that is not the atlas's own (torn, foreign, of other faces) is baked over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -116,6 +117,22 @@ TEST_F(FontAtlasTest, ACacheThatIsNotTheAtlasOwnIsBakedOverAndWrittenAgain) {
         ExpectSame(baked, atlas);
         EXPECT_TRUE(CacheBytes() == good) << k << ": the cache is written again";
     }
+}
+
+// A FIFO left at the cache's path would block a plain open for reading until someone writes to
+// it: the start must not wait on it, and the bake replaces it with a cache of its own.
+TEST_F(FontAtlasTest, AFifoAtTheCachePathIsBakedOverWithoutWaiting) {
+    ASSERT_EQ(::mkdir((folder + "/cache").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    FontAtlas atlas;
+    ASSERT_TRUE(atlas.Load());
+    EXPECT_FALSE(atlas.fromCache());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the FIFO is replaced by the baked cache";
+    FontAtlas again;
+    ASSERT_TRUE(again.Load());
+    EXPECT_TRUE(again.fromCache());
 }
 
 TEST_F(FontAtlasTest, WithoutAPlaceForTheCacheTheAtlasIsBakedEveryTime) {
