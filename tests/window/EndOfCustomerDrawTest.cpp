@@ -9,7 +9,10 @@ namespace {
 
 using screentest::Overlap;
 
-class EndOfCustomerDrawTest : public screentest::ScreenFixture {};
+class EndOfCustomerDrawTest : public screentest::ScreenFixture {
+  protected:
+    void CheckEveryLevelsItems();
+};
 
 TEST_F(EndOfCustomerDrawTest, TheFinishedItemsStayInSight) {
     StartLevel(0);
@@ -58,8 +61,24 @@ TEST_F(EndOfCustomerDrawTest, TheFinishedItemsStayInSight) {
 }  // namespace
 namespace {
 
-// Every level's laid-out items, on the end-of-customer screen: on the screen and under nothing.
+// Every level's laid-out items, on the end-of-customer screen: on the screen and under nothing, on
+// the reference screen and on every phone's shape.
 TEST_F(EndOfCustomerDrawTest, EveryLevelsItemsStayInSight) {
+    CheckEveryLevelsItems();
+}
+
+class EndOfCustomerShapeTest : public EndOfCustomerDrawTest,
+                               public ::testing::WithParamInterface<screentest::Shape> {};
+
+TEST_P(EndOfCustomerShapeTest, EveryLevelsItemsStayInSight) {
+    UseShape(GetParam());
+    CheckEveryLevelsItems();
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, EndOfCustomerShapeTest, ::testing::ValuesIn(screentest::kPhoneShapes),
+                         screentest::ShapeName);
+
+void EndOfCustomerDrawTest::CheckEveryLevelsItems() {
     OpenMenu(0);
     Pattern* board = game->currentPattern;
     const std::vector<SceneObject*> covers = {Find("skipPanel"),
@@ -81,8 +100,9 @@ TEST_F(EndOfCustomerDrawTest, EveryLevelsItemsStayInSight) {
         for (size_t i = 0; i < board->oldPatterns.size(); ++i) {
             const Rect item = ItemBox(board->oldPatterns[i]);
             const std::string what = "level " + std::to_string(level) + " item " + std::to_string(i);
-            EXPECT_TRUE(item.xMin() >= 0.0f && item.xMax() <= 1080.0f && item.yMin() >= 150.0f &&
-                        item.yMax() <= 1920.0f)
+            EXPECT_TRUE(item.xMin() >= 0.0f && item.xMax() <= Screen::width() &&
+                        item.yMin() >= Screen::safeBottom() + 150.0f &&
+                        item.yMax() <= Screen::height() - Screen::safeTop())
                 << what << " is off the screen or under the banner";
             for (SceneObject* cover : covers)
                 if (Shown(cover))

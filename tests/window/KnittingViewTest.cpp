@@ -85,51 +85,14 @@ TEST_F(KnittingViewTest, EveryItemIsWhollyInSightAndClearOfTheHud) {
     CheckEveryItem({12, 3, 15, 1});
 }
 
-// A phone or tablet's shape: its framebuffer (the width of the test window) and its safe-area
-// insets in framebuffer pixels (a notch or status bar at the top, a home bar at the bottom).
-struct Aspect {
-    const char* name;
-    int height;
-    float insetTop, insetBottom;
-};
-void PrintTo(const Aspect& aspect, std::ostream* out) {
-    *out << aspect.name;
-}
-
-class KnittingAspectTest : public KnittingViewTest, public ::testing::WithParamInterface<Aspect> {
+class KnittingAspectTest : public KnittingViewTest, public ::testing::WithParamInterface<screentest::Shape> {
   protected:
     void SetUp() override {
         KnittingViewTest::SetUp();
         if (IsSkipped()) return;
-        const Aspect& aspect = GetParam();
-        ASSERT_TRUE(shape.Create(screentest::kWidth, aspect.height));
-        renderer->SetSafeInsets(aspect.insetTop, aspect.insetBottom);
-        renderer->SetFramebufferSize(screentest::kWidth, aspect.height);
-        Shot("");  // the interface follows the screen when it is drawn
+        UseShape(GetParam());
     }
-    void TearDown() override {
-        Screen::Reset();
-        KnittingViewTest::TearDown();
-    }
-    void Shot(const std::string& name) override { Picture(name); }
-    PixelImage Picture(const std::string& name) {
-        shape.Bind();
-        renderer->Render(*scene);
-        PixelImage image = ReadFramebuffer(0, 0, screentest::kWidth, GetParam().height);
-        if (const char* dir = std::getenv("KNIT_TEST_SHOTS"); dir && !name.empty())
-            WritePng(std::string(dir) + "/aspect-" + GetParam().name + "-" + name + ".png", image);
-        GLRenderTarget::BindDefault();
-        return image;
-    }
-    /// The colour drawn at a point of the screen.
-    Color ColorAt(const PixelImage& image, Vector2 point) const {
-        const Vector2 f = renderer->view().ScreenToFramebuffer(point);
-        const uint8_t* c =
-            image.At(std::clamp(static_cast<int>(f.x), 0, image.width - 1),
-                     std::clamp(image.height - 1 - static_cast<int>(f.y), 0, image.height - 1));
-        return Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
-    }
-    GLRenderTarget shape;
+    void Shot(const std::string& name) override { Draw(name); }
 };
 
 TEST_P(KnittingAspectTest, EveryItemIsWhollyInSightAndClearOfTheHud) {
@@ -142,7 +105,7 @@ TEST_P(KnittingAspectTest, EveryItemIsWhollyInSightAndClearOfTheHud) {
 // bar's inset too: the item and the balls show, not the empty background.
 TEST_P(KnittingAspectTest, TheItemAndTheBallsAreDrawnWhereTheyAre) {
     StartLevel(1);
-    const PixelImage image = Picture("drawn");
+    const PixelImage image = Draw("drawn");
     const Color background = Camera::main()->backgroundColor;
     std::vector<std::pair<std::string, Vector2>> points{
         {"item", ItemBox(game->currentPattern->thisT).center()}};
@@ -190,15 +153,8 @@ TEST_P(KnittingAspectTest, TheMoneyBagStartsAndEndsOutOfSight) {
     EXPECT_TRUE(outOfSight()) << "at the end of its flight";
 }
 
-// 540 pixels wide: 2 reference units a pixel. The insets are those of common phones scaled to that
-// width (a notch of 47 points and a home bar of 34 on a 390-point-wide phone; a status bar of 24 dp
-// on a 360 dp phone; 24 and 20 points on a 768-point tablet).
-INSTANTIATE_TEST_SUITE_P(
-    Aspects, KnittingAspectTest,
-    ::testing::Values(Aspect{"16x9", 960, 0.0f, 0.0f}, Aspect{"16x9_statusbar", 960, 36.0f, 0.0f},
-                      Aspect{"19_5x9", 1170, 65.0f, 47.0f}, Aspect{"20x9", 1200, 36.0f, 0.0f},
-                      Aspect{"21x9", 1260, 36.0f, 0.0f}, Aspect{"4x3", 720, 17.0f, 14.0f}),
-    [](const ::testing::TestParamInfo<Aspect>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Aspects, KnittingAspectTest, ::testing::ValuesIn(screentest::kPhoneShapes),
+                         screentest::ShapeName);
 
 }  // namespace
 

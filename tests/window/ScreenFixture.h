@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIRect.h"
@@ -50,6 +52,27 @@ struct PixelBox {
                 static_cast<int>(r.max().x * 0.5f), kHeight - static_cast<int>(r.min().y * 0.5f)};
     }
 };
+
+/// A phone or tablet's shape for the window: its framebuffer height (at the window's width) and
+/// its safe-area insets in framebuffer pixels (a notch or status bar at the top, a home bar at the
+/// bottom).
+struct Shape {
+    const char* name;
+    int height;
+    float insetTop, insetBottom;
+};
+inline void PrintTo(const Shape& shape, std::ostream* out) {
+    *out << shape.name;
+}
+/// 540 pixels wide: 2 reference units a pixel. The insets are those of common phones scaled to that
+/// width (a notch of 47 points and a home bar of 34 on a 390-point-wide phone; a status bar of 24 dp
+/// on a 360 dp phone; 24 and 20 points on a 768-point tablet).
+inline const Shape kPhoneShapes[] = {{"16x9", 960, 0.0f, 0.0f},      {"16x9_statusbar", 960, 36.0f, 0.0f},
+                                     {"19_5x9", 1170, 65.0f, 47.0f}, {"20x9", 1200, 36.0f, 0.0f},
+                                     {"21x9", 1260, 36.0f, 0.0f},    {"4x3", 720, 17.0f, 14.0f}};
+inline std::string ShapeName(const ::testing::TestParamInfo<Shape>& info) {
+    return info.param.name;
+}
 
 inline float Distance(Color a, Color b) {
     return glm::length(Vector3(a) - Vector3(b));
@@ -87,6 +110,7 @@ class ScreenFixture : public ::testing::Test {
         if (auto* ads = dynamic_cast<LocalAdNetwork*>(&AdNetwork())) ads->SetInterstitialFill(false);
     }
     void TearDown() override {
+        Screen::Reset();
         renderer.reset();
         scene.reset();
         BusSystem::ClearAll();
@@ -109,16 +133,34 @@ class ScreenFixture : public ::testing::Test {
         return done();
     }
 
+    /// The window takes a phone's shape from now on (Draw draws at that shape).
+    void UseShape(const Shape& shape) {
+        ASSERT_TRUE(shapeTarget.Create(kWidth, shape.height));
+        renderer->SetSafeInsets(shape.insetTop, shape.insetBottom);
+        renderer->SetFramebufferSize(kWidth, shape.height);
+        shaped = true;
+        Draw();  // the interface follows the screen when it is drawn
+    }
     PixelImage Draw(const std::string& shot = "") {
-        target.Bind();
+        const GLRenderTarget& into = shaped ? shapeTarget : target;
+        into.Bind();
         renderer->Render(*scene);
-        PixelImage image = ReadFramebuffer(0, 0, kWidth, kHeight);
+        PixelImage image = ReadFramebuffer(0, 0, into.width(), into.height());
         GLRenderTarget::BindDefault();
         if (const char* dir = std::getenv("KNIT_TEST_SHOTS")) {
-            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(name.begin(), name.end(), '/', '-');  // a shape's test: name/shape
             WritePng(std::string(dir) + "/" + name + (shot.empty() ? "" : "-" + shot) + ".png", image);
         }
         return image;
+    }
+    /// The colour drawn at a point of the screen, at any shape.
+    Color ColorAt(const PixelImage& image, Vector2 point) const {
+        const Vector2 f = renderer->view().ScreenToFramebuffer(point);
+        const uint8_t* c =
+            image.At(std::clamp(static_cast<int>(f.x), 0, image.width - 1),
+                     std::clamp(image.height - 1 - static_cast<int>(f.y), 0, image.height - 1));
+        return Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
     }
     static Color At(const PixelImage& image, int x, int y) {
         const uint8_t* c = image.At(std::clamp(x, 0, kWidth - 1), std::clamp(y, 0, kHeight - 1));
@@ -231,6 +273,8 @@ class ScreenFixture : public ::testing::Test {
     std::unique_ptr<Scene> scene;
     std::unique_ptr<GLRenderer> renderer;
     GLRenderTarget target;
+    GLRenderTarget shapeTarget;
+    bool shaped = false;
     GameManager* game = nullptr;
     UIManager* ui = nullptr;
     NodeMatrix* engine = nullptr;
