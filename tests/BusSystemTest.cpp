@@ -483,6 +483,8 @@ std::vector<Wire> AllWires() {
         WIRE(OnTableColorUpdate, CallTableColorUpdate),
         WIRE(OnButtonClickSound, CallButtonClickSound),
         WIRE(OnUnlockItemAudio, CallUnlockItemAudio),
+        WIRE(OnClaimNormal, CallClaimNormal),
+        WIRE(OnShopPurchase, CallShopPurchase),
         WIRE(OnInterstitialClose, CallInterstitialClose),
         WIRE(OnRewardedAvailable, CallRewardedAvailable),
         WIRE(OnRewardedUnlockShop, CallRewardedUnlockShop),
@@ -497,7 +499,7 @@ std::vector<Wire> AllWires() {
 
 TEST_F(BusSystemTest, EveryRaiserReachesItsOwnEventUnderItsName) {
     const std::vector<Wire> wires = AllWires();
-    ASSERT_EQ(wires.size(), 49u);
+    ASSERT_EQ(wires.size(), 51u);
     std::vector<Counter> counters(wires.size());
     for (size_t i = 0; i < wires.size(); ++i) wires[i].subscribe(&counters[i]);
 

@@ -33,6 +33,9 @@ nlohmann::json ToJson(const std::vector<int>& list) {
 nlohmann::json ToJson(const IntGrid& grid) {
     return grid;
 }
+nlohmann::json ToJson(const ShopPurchase& p) {
+    return {{"category", p.category}, {"item", p.item}, {"coins", p.coins}};
+}
 nlohmann::json ToJson(Vector3 v) {
     return nlohmann::json::array({TraceNumber(v.x), TraceNumber(v.y), TraceNumber(v.z)});
 }

@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/IntGrid.h"
+#include "core/ShopPurchase.h"
 #include "engine/BusEvent.h"
 #include "engine/Math.h"
 
@@ -65,6 +66,9 @@
     X(OnTableColorUpdate, CallTableColorUpdate)                        \
     X(OnButtonClickSound, CallButtonClickSound)                        \
     X(OnUnlockItemAudio, CallUnlockItemAudio)                          \
+    /* The normal claim (its coins) and a purchase in the shop. */     \
+    X(OnClaimNormal, CallClaimNormal, int)                             \
+    X(OnShopPurchase, CallShopPurchase, const ShopPurchase&)           \
     /* Advertising. */                                                 \
     X(OnInterstitialClose, CallInterstitialClose)                      \
     X(OnRewardedAvailable, CallRewardedAvailable)                      \

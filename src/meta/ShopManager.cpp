@@ -303,11 +303,10 @@ void ShopManager::RefuseUnlock() {
     tweens.LocalMoveAxis(control, 0, control->localPosition().x + 14.0f, 0.05f).SetLoops(6, LoopType::Yoyo);
 }
 
-bool ShopManager::UnlockRandom(int category) {
+int ShopManager::UnlockRandom(int category) {
     const int item = DrawLockedItem(category);
-    if (item < 0) return false;
-    Flags(category)[static_cast<size_t>(item)] = 1;
-    return true;
+    if (item >= 0) Flags(category)[static_cast<size_t>(item)] = 1;
+    return item;
 }
 
 void ShopManager::UnlockItem(bool isFree) {
@@ -318,7 +317,7 @@ void ShopManager::UnlockItem(bool isFree) {
         // video still unlocks something, from the first category that has a locked item.
         if (!isFree) return;
         for (int c = 0; c < kCategoryCount; ++c) {
-            if (c != currentGrid && UnlockRandom(c)) {
+            if (c != currentGrid && UnlockRandom(c) >= 0) {
                 ShowShopItems();
                 SaveInventory();
                 return;
@@ -338,9 +337,10 @@ void ShopManager::UnlockItem(bool isFree) {
         // The top-bar counter shows the wallet after every change, not only when a coin lands.
         BusSystem::CallUpdateCoinUI();
     }
-    UnlockRandom(currentGrid);
+    const int item = UnlockRandom(currentGrid);
     ShowShopItems();
     SaveInventory();
+    if (!isFree) BusSystem::CallShopPurchase({currentGrid, item, price});
 }
 
 void ShopManager::UnlockItemRewarded() {

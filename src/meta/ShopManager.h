@@ -150,8 +150,8 @@ class ShopManager : public ComponentBase<ShopManager> {
     void LoadFlags(int category, const char* key);
     void LoadSelected(int category, const char* key);
     void ShowCoins();
-    /// Unlocks a random locked item of the category; false when none is locked.
-    bool UnlockRandom(int category);
+    /// Unlocks a random locked item of the category: its number, or -1 when none is locked.
+    int UnlockRandom(int category);
     /// A random locked item of the category by repeated draws; -1 when none is locked.
     int DrawLockedItem(int category) const;
 };

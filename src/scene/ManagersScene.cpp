@@ -6,6 +6,7 @@
 #include "scene/SettingsScene.h"
 #include "scene/ShopScene.h"
 #include "services/AdsManager.h"
+#include "services/Ledger.h"
 #include "services/LocalNotificationManager.h"
 
 namespace {
@@ -25,6 +26,11 @@ void BuildAdsManager(Scene& scene, SceneObject& game) {
     scene.CreateObject("AdsManager", game.transform())->AddComponent<AdsManager>();
 }
 
+// The local record of coins, ads and matches that the designer's report reads.
+void BuildLedger(Scene& scene, SceneObject& game) {
+    scene.CreateObject("Ledger", game.transform())->AddComponent<Ledger>();
+}
+
 // Schedules the return reminder as the scene comes alive.
 void BuildReminder(Scene& scene, SceneObject& game) {
     scene.CreateObject("LocalNotificationManager", game.transform())
@@ -38,6 +44,7 @@ void BuildManagers(Scene& scene, SceneObject& game) {
     BuildGameManager(scene, game);
     BuildShopManager(scene, game);
     BuildAdsManager(scene, game);
+    BuildLedger(scene, game);
     BuildReminder(scene, game);
     BuildAudioManager(scene, game);
 }

@@ -429,6 +429,7 @@ void UIManager::ClaimCoins(int count) {
 
 void UIManager::ClaimNormal() {
     ClaimCoins(kClaimCoins);
+    BusSystem::CallClaimNormal(kClaimCoins * Coin::kEndLevelCoinValue);
 }
 
 void UIManager::RequestRewarded() {
