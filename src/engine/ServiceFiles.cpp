@@ -68,7 +68,11 @@ std::string ServiceFilePath(const std::string& dataDir, const std::string& name)
 
 bool JsonLinesFile::Append(const nlohmann::ordered_json& line) {
     if (filePath.empty()) return true;
-    std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return AppendText(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+bool JsonLinesFile::AppendText(std::string text) {
+    if (filePath.empty()) return true;
     text += '\n';
     std::string failure;
     bool ok = Storage().Append(filePath, text, rotateAt, &failure);

@@ -31,6 +31,8 @@ class JsonLinesFile {
     /// size, the file first becomes <path>.1 (replacing the previous one) and a new file is begun.
     /// Returns false on failure (logged the first time).
     bool Append(const nlohmann::ordered_json& line);
+    /// The same for a line already written out: one JSON object, without its newline.
+    bool AppendText(std::string text);
 
     const std::string& path() const { return filePath; }
     /// A failure has been logged (later failures are not).

@@ -1,6 +1,7 @@
 #include "services/Ledger.h"
 
-#include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 #include "board/NodeMatrix.h"
 #include "core/BusSystem.h"
@@ -28,13 +29,11 @@ void Ledger::OnEnable() {
     subs.Add(BusSystem::OnRewardedUnlockCoinFly, this, &Ledger::HandleMoneyBag);
     subs.Add(BusSystem::OnBonusKnitPlaced, this, &Ledger::HandleStitchCoin);
     subs.Add(BusSystem::OnCoinBonusStop, this, &Ledger::FlushStitchCoins);
-    subs.Add(BusSystem::OnLevelActionEnd, this, &Ledger::HandleItemEnd);
     subs.Add(BusSystem::OnItemDoneBonus, this, &Ledger::HandleItemDoneBonus);
     subs.Add(BusSystem::OnLevelEndResult, this, &Ledger::HandleItemResult);
     subs.Add(BusSystem::OnShopPurchase, this, &Ledger::HandleShopPurchase);
     AdNetworkPort& network = AdNetwork();
     subs.Add(network.OnInterstitialAdOpened, this, &Ledger::HandleInterstitialOpened);
-    subs.Add(network.OnRewardedVideoAdOpened, this, &Ledger::HandleRewardedOpened);
     subs.Add(network.OnRewardedVideoAdRewarded, this, &Ledger::HandleRewardedPaid);
     subs.Add(network.OnRewardedVideoAdClosed, this, &Ledger::HandleRewardedClosed);
 }
@@ -55,13 +54,17 @@ void Ledger::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus) FlushStitchCoins();
 }
 
-Ledger::Line Ledger::Begin(const char* record) const {
-    return {{"time", FormatUtcTime(WallClockNow())}, {"ledger", record}};
-}
-
-void Ledger::AddLevel(Line& line) const {
-    line["kind"] = levelKind;
-    line["level"] = levelNumber;
+void Ledger::Write(const char* format, ...) {
+    if (!keeping()) return;
+    // Every value is a number or one of the fixed names of this file: nothing to escape.
+    char line[224];
+    const int head = std::snprintf(line, sizeof line,
+                                   "{\"time\":\"%s\",\"ledger\":", FormatUtcTime(WallClockNow()).c_str());
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line + head, sizeof line - head - 1, format, args);
+    va_end(args);
+    file.AppendText(std::string(line) + "}");
 }
 
 // Levels and items ----------------------------------------------------------------------------------
@@ -77,23 +80,18 @@ void Ledger::HandleBonusLevelStart(int bonus) {
 }
 
 void Ledger::HandleItemResult(float match) {
-    if (!keeping()) return;
-    Line line = Begin("item");
-    line["analyticsLevel"] = GameManager::Instance()->currentAnalyticsLevel;
-    line["match"] = std::round(static_cast<double>(match) * 10000.0) / 10000.0;
-    line["passed"] = !(match < NodeMatrix::kPassMark);
-    file.Append(line);
+    // The item is over: so are the stitch coins of a bonus item.
+    FlushStitchCoins();
+    Write("\"item\",\"analyticsLevel\":%d,\"match\":%.4f,\"passed\":%s",
+          GameManager::Instance()->currentAnalyticsLevel, static_cast<double>(match),
+          match < NodeMatrix::kPassMark ? "false" : "true");
 }
 
 // Coins ---------------------------------------------------------------------------------------------
 
 void Ledger::Credit(int coins, const char* source) {
-    if (!keeping()) return;
-    Line line = Begin("credit");
-    line["coins"] = coins;
-    line["source"] = source;
-    AddLevel(line);
-    file.Append(line);
+    Write("\"credit\",\"coins\":%d,\"source\":\"%s\",\"kind\":\"%s\",\"level\":%d", coins, source, levelKind,
+          levelNumber);
 }
 
 void Ledger::HandleClaimNormal(int coins) {
@@ -120,10 +118,6 @@ void Ledger::HandleStitchCoin(Vector3) {
     stitchCoins += game.isBonusLevel || game.isGoldRush ? Coin::kStitchCoinValue : Coin::kEndLevelCoinValue;
 }
 
-void Ledger::HandleItemEnd(const IntGrid&) {
-    FlushStitchCoins();
-}
-
 void Ledger::FlushStitchCoins() {
     if (stitchCoins == 0) return;
     const int coins = stitchCoins;
@@ -136,46 +130,27 @@ void Ledger::HandleItemDoneBonus() {
 }
 
 void Ledger::HandleShopPurchase(const ShopPurchase& purchase) {
-    if (!keeping()) return;
     static constexpr const char* kCategories[] = {"needles", "patterns", "backgrounds"};
-    Line line = Begin("spend");
-    line["coins"] = purchase.coins;
-    line["category"] = purchase.category >= 0 && purchase.category < 3 ? kCategories[purchase.category] : "";
-    line["item"] = purchase.item;
-    file.Append(line);
+    const bool known = purchase.category >= 0 && purchase.category < 3;
+    Write("\"spend\",\"coins\":%d,\"category\":\"%s\",\"item\":%d", purchase.coins,
+          known ? kCategories[purchase.category] : "", purchase.item);
 }
 
 // Ads -----------------------------------------------------------------------------------------------
 
 void Ledger::HandleInterstitialOpened() {
-    if (!keeping()) return;
-    Line line = Begin("ad");
-    line["format"] = "interstitial";
-    AddLevel(line);
-    file.Append(line);
-}
-
-void Ledger::HandleRewardedOpened() {
-    rewardedShown = true;
-    rewardedPaid = false;
-    bagPaid = false;
-    rewardedPlacement = AdsManager::PlacementName(AdsManager::Instance()->currentPlacement);
+    Write("\"ad\",\"format\":\"interstitial\",\"kind\":\"%s\",\"level\":%d", levelKind, levelNumber);
 }
 
 void Ledger::HandleRewardedPaid(const AdPlacementInfo&) {
     rewardedPaid = true;
-    // The placement whose reward the game pays.
-    rewardedPlacement = AdsManager::PlacementName(AdsManager::Instance()->currentPlacement);
 }
 
 void Ledger::HandleRewardedClosed() {
-    if (!rewardedShown) return;
-    rewardedShown = false;
-    if (!keeping()) return;
-    Line line = Begin("ad");
-    line["format"] = "rewarded";
-    line["placement"] = rewardedPlacement;
-    AddLevel(line);
-    line["paid"] = rewardedPaid;
-    file.Append(line);
+    // The placement the game asked for, whose reward it pays: only one video is on screen at a time.
+    Write("\"ad\",\"format\":\"rewarded\",\"placement\":\"%s\",\"kind\":\"%s\",\"level\":%d,\"paid\":%s",
+          AdsManager::PlacementName(AdsManager::Instance()->currentPlacement), levelKind, levelNumber,
+          rewardedPaid ? "true" : "false");
+    rewardedPaid = false;
+    bagPaid = false;
 }

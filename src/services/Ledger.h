@@ -18,8 +18,6 @@
 // what follows a level's end (its interstitial, say) still counts for it.
 #include <string>
 
-#include "core/IntGrid.h"
-
 #include "core/ShopPurchase.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -45,29 +43,24 @@ class Ledger : public ComponentBase<Ledger> {
     const std::string& filePath() const { return file.path(); }
 
   private:
-    using Line = nlohmann::ordered_json;
-
     void HandleLevelStart(int level);
     void HandleBonusLevelStart(int bonus);
     void HandleClaimNormal(int coins);
     void HandleRewardedClaim();
     void HandleMoneyBag();
     void HandleStitchCoin(Vector3);
-    void HandleItemEnd(const IntGrid&);
     void HandleItemDoneBonus();
     void HandleItemResult(float match);
     void HandleShopPurchase(const ShopPurchase& purchase);
     void HandleInterstitialOpened();
-    void HandleRewardedOpened();
     void HandleRewardedPaid(const AdPlacementInfo&);
     void HandleRewardedClosed();
     void FlushStitchCoins();
 
     void Credit(int coins, const char* source);
-    /// A new line: the time and the record's kind ("credit", "spend", "ad", "item").
-    Line Begin(const char* record) const;
-    /// The level last started, as "kind" and "level".
-    void AddLevel(Line& line) const;
+    /// Appends {"time":"…","ledger":<fields>}, the fields written by printf from format: the record's
+    /// name ("credit", "spend", "ad", "item") and the rest.
+    void Write(const char* format, ...);
     bool keeping() const { return !file.path().empty(); }
 
     JsonLinesFile file;
@@ -77,9 +70,7 @@ class Ledger : public ComponentBase<Ledger> {
     // Stitch coins not yet written, and whose they are.
     int stitchCoins = 0;
     const char* stitchSource = nullptr;
-    // The rewarded video on screen: shown, paid out, its money-bag burst counted, its placement.
-    bool rewardedShown = false;
+    // The rewarded video on screen has paid out; its money-bag burst has been written.
     bool rewardedPaid = false;
     bool bagPaid = false;
-    const char* rewardedPlacement = "";
 };
