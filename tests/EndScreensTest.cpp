@@ -157,6 +157,7 @@ TEST_F(EndScreensTest, TheClaimDelayLeadsToTheItemPanelOrInTheLastLevelToTheNext
     // unlock section driven by its "UnlockItem" state.
     OpenSkipScreen(0, {1.0f, 1.0f, 1.0f});
     ui->ClaimNormal();
+    EXPECT_EQ(events.Count("OnClaimNormal 200"), 1);
     Run(2.45f);
     EXPECT_TRUE(Active(ui->skipUI));
     Run(0.1f);

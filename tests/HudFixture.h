@@ -48,6 +48,7 @@ struct EventLog {
         BusSystem::OnButtonClickSound.Subscribe(this, &EventLog::ButtonClickSound);
         BusSystem::OnUpdateCoinUI.Subscribe(this, &EventLog::UpdateCoinUI);
         BusSystem::OnInterstitialClose.Subscribe(this, &EventLog::InterstitialClose);
+        BusSystem::OnClaimNormal.Subscribe(this, &EventLog::ClaimNormal);
     }
     ~EventLog() { BusSystem::UnsubscribeAll(this); }
 
@@ -70,6 +71,7 @@ struct EventLog {
     void ButtonClickSound() { names.push_back("OnButtonClickSound"); }
     void UpdateCoinUI() { names.push_back("OnUpdateCoinUI"); }
     void InterstitialClose() { names.push_back("OnInterstitialClose"); }
+    void ClaimNormal(int coins) { names.push_back("OnClaimNormal " + std::to_string(coins)); }
 };
 
 class HudFixture : public ::testing::Test {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +32,38 @@ std::string Init(int second = 0) {
 AnalyticsLog Read(const std::string& text, const std::string& file = "analytics.jsonl") {
     AnalyticsLog log("save");
     log.ReadText(text, file);
+    return log;
+}
+
+// Ledger lines as the game writes them.
+std::string Credit(int coins, const char* source, const char* kind = "level", int level = 0) {
+    return std::string(R"({"time":"2026-12-22T10:00:00Z","ledger":"credit","coins":)") +
+           std::to_string(coins) + R"(,"source":")" + source + R"(","kind":")" + kind + R"(","level":)" +
+           std::to_string(level) + "}\n";
+}
+std::string Spend(int coins, const char* category, int item) {
+    return std::string(R"({"ledger":"spend","coins":)") + std::to_string(coins) + R"(,"category":")" +
+           category + R"(","item":)" + std::to_string(item) + "}\n";
+}
+std::string Interstitial(const char* kind, int level) {
+    return std::string(R"({"ledger":"ad","format":"interstitial","kind":")") + kind + R"(","level":)" +
+           std::to_string(level) + "}\n";
+}
+std::string Rewarded(const char* placement, bool paid, int level = 0) {
+    return std::string(R"({"ledger":"ad","format":"rewarded","placement":")") + placement +
+           R"(","kind":"level","level":)" + std::to_string(level) + R"(,"paid":)" +
+           (paid ? "true" : "false") + "}\n";
+}
+std::string ItemResult(int analyticsLevel, double match) {
+    char line[128];
+    std::snprintf(line, sizeof line, R"({"ledger":"item","analyticsLevel":%d,"match":%.4f,"passed":%s})",
+                  analyticsLevel, match, match < 0.6 ? "false" : "true");
+    return std::string(line) + "\n";
+}
+
+AnalyticsLog ReadLedger(const std::string& text) {
+    AnalyticsLog log("save");
+    log.ReadLedgerText(text, "ledger.jsonl");
     return log;
 }
 
@@ -226,7 +260,11 @@ TEST_F(ReportDirTest, ReadsThePreviousFileFirst) {
     Write("analytics.jsonl", Line(8, "Complete", "Item_0") + Line(9, "Start", "Item_1") + "torn{\n" +
                                  Line(12, "Complete", "Level_0"));
     Write("prefs.json", R"({"AdsViewed": 3, "Coins": 1234, "FirstTime": "No"})");
+    Write("ledger.jsonl.1", Credit(600, "rewardedClaim") + "torn{\n");
+    Write("ledger.jsonl", Credit(200, "claim"));
     AnalyticsLog log = AnalyticsLog::ReadDataDir(dir.string());
+    EXPECT_TRUE(log.ledgerFound());
+    EXPECT_EQ(log.ledger().Earned(), 800);
     EXPECT_TRUE(log.found());
     EXPECT_EQ(log.sessions(), 1);
     EXPECT_EQ(log.levels().at(0).timedCompletes, 1);
@@ -234,9 +272,12 @@ TEST_F(ReportDirTest, ReadsThePreviousFileFirst) {
     EXPECT_EQ(log.items().at(0).completes, 1);
     EXPECT_EQ(log.walletCoins, 1234);
     EXPECT_EQ(log.adsViewed, 3);
-    ASSERT_EQ(log.Warnings().size(), 1u);
+    ASSERT_EQ(log.Warnings().size(), 2u);
     EXPECT_EQ(log.Warnings()[0].rfind((dir / "analytics.jsonl").string() + " line 3:", 0), 0u)
         << log.Warnings()[0];
+    EXPECT_EQ(log.Warnings()[1].rfind((dir / "ledger.jsonl.1").string() + " line 2: not a ledger line", 0),
+              0u)
+        << log.Warnings()[1];
 }
 
 TEST_F(ReportDirTest, AFifoOrDirectoryInPlaceOfTheLogIsLeftOutWithoutWaiting) {
@@ -284,7 +325,168 @@ TEST(ReportPageTest, SummaryOfTwoLogs) {
               "levels: 2 started, 1 finished, 1 of 39 reached\n"
               "bonus levels: 1 of 1 finished; challenges: 0 of 0 passed\n"
               "items: 5 started, 4 passed, 1 failed (20.0 %), 1 retries; most failed: item 0 (1 of 3)\n"
-              "coins from logged rewards: 299 (claims 200, bonus stitches 99, challenges 0)\n");
+              "coins from logged rewards: 299 (claims 200, bonus stitches 99, challenges 0)\n"
+              "ledger: missing (no ledger.jsonl); average match, coins by source, shop, rewarded videos by "
+              "placement and interstitials are not known\n");
+}
+
+// What hand-written ledgers add up to, figure by figure.
+TEST(ReportLedgerTest, CoinsShopAdsAndMatchesOfHandWrittenLedgers) {
+    using Earned = std::array<long long, LedgerTally::kSources>;
+    using Placements = std::array<int, LedgerTally::kPlacements>;
+    struct LedgerCase {
+        const char* name;
+        std::string ledger;
+        Earned earned;
+        long long spent;
+        int purchases;
+        Placements shown, paid;
+        std::map<int, int> interstitials;
+        int bonusInterstitials, challengeInterstitials;
+        std::map<int, std::pair<int, double>> matches;  // level: attempts, mean match
+    };
+    const std::vector<LedgerCase> cases = {
+        {"EmptyLedger", "", {}, 0, 0, {}, {}, {}, 0, 0, {}},
+        {"EverySourceAndTheShop",
+         Credit(200, "claim", "level", 3) + Credit(600, "rewardedClaim", "level", 3) +
+             Credit(1000, "moneyBag") + Credit(1000, "moneyBag") + Credit(13, "goldRush") +
+             Credit(27, "goldRush") + Credit(177, "bonusStitches", "bonus", 0) +
+             Credit(200, "challenge", "challenge", 53) + Spend(1000, "needles", 2) +
+             Spend(2000, "backgrounds", 8),
+         {200, 600, 2000, 40, 177, 200},
+         3000,
+         2,
+         {},
+         {},
+         {},
+         0,
+         0,
+         {}},
+        // A video closed early is shown but not paid.
+        {"RewardedByPlacement",
+         Rewarded("EndCoins", true) + Rewarded("EndCoins", false) + Rewarded("GameCoinFly", true) +
+             Rewarded("GiftBox", true) + Rewarded("Shop", false) + Rewarded("Challenge", true),
+         {},
+         0,
+         0,
+         {1, 2, 1, 1, 1},
+         {0, 1, 1, 1, 1},
+         {},
+         0,
+         0,
+         {}},
+        {"InterstitialsPerLevel",
+         Interstitial("level", 2) + Interstitial("level", 2) + Interstitial("level", 38) +
+             Interstitial("bonus", 4) + Interstitial("challenge", 0) + Interstitial("challenge", 7),
+         {},
+         0,
+         0,
+         {},
+         {},
+         {{2, 2}, {38, 1}},
+         1,
+         2,
+         {}},
+        // Items 0 to 2 are level 0's, item 3 level 1's; a failed attempt counts toward the mean.
+        {"MatchesPerLevel",
+         ItemResult(0, 1.0) + ItemResult(1, 0.25) + ItemResult(1, 0.75) + ItemResult(2, 1.0) +
+             ItemResult(3, 0.5) + ItemResult(1000, 1.0) + ItemResult(10003, 0.8),
+         {},
+         0,
+         0,
+         {},
+         {},
+         {},
+         0,
+         0,
+         {{0, {4, 0.75}}, {1, {1, 0.5}}}},
+    };
+    for (const LedgerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalyticsLog log = ReadLedger(c.ledger);
+        const LedgerTally& t = log.ledger();
+        EXPECT_EQ(log.SkippedCount(), 0);
+        EXPECT_TRUE(log.ledgerFound());
+        EXPECT_EQ(t.earned, c.earned);
+        EXPECT_EQ(t.spent, c.spent);
+        EXPECT_EQ(t.purchases, c.purchases);
+        EXPECT_EQ(t.rewardedShown, c.shown);
+        EXPECT_EQ(t.rewardedPaid, c.paid);
+        EXPECT_EQ(t.interstitials, c.interstitials);
+        EXPECT_EQ(t.bonusInterstitials, c.bonusInterstitials);
+        EXPECT_EQ(t.challengeInterstitials, c.challengeInterstitials);
+        std::map<int, std::pair<int, double>> matches;
+        for (const auto& [level, m] : t.matches) matches[level] = {m.count, m.sum / m.count};
+        EXPECT_EQ(matches.size(), c.matches.size());
+        for (const auto& [level, expected] : c.matches) {
+            EXPECT_EQ(matches[level].first, expected.first) << "level " << level;
+            EXPECT_NEAR(matches[level].second, expected.second, 1e-9) << "level " << level;
+        }
+    }
+    const LedgerTally matches = ReadLedger(cases.back().ledger).ledger();
+    EXPECT_EQ(matches.bonusMatches.count, 1);
+    EXPECT_EQ(matches.challengeMatches.count, 1);
+}
+
+TEST(ReportLedgerTest, TornAndForeignLinesAreCountedSkippedAndNamedOnce) {
+    const std::vector<std::string> foreign = {
+        R"({"time":"2026-12-22T10:00:05Z","ledger":"cre)",                                 // torn
+        R"({"time":"2026-12-22T10:00:05Z","analytics":"init"})",                           // the other log's
+        R"({"ledger":"credit","coins":200,"source":"lottery","kind":"level","level":0})",  // no such source
+        R"({"ledger":"credit","coins":-5,"source":"claim","kind":"level","level":0})",     //
+        R"({"ledger":"credit","coins":200,"source":"claim","kind":"level","level":39})",   // no such level
+        R"({"ledger":"credit","coins":200,"source":"claim","kind":"bonus","level":5})",    //
+        R"({"ledger":"credit","coins":200,"source":"claim"})",                             // no level
+        R"({"ledger":"spend","coins":1000,"category":"hats","item":1})",                   //
+        R"({"ledger":"ad","format":"banner","kind":"level","level":0})",                   //
+        R"({"ledger":"ad","format":"rewarded","placement":"Menu","kind":"level","level":0,"paid":true})",
+        R"({"ledger":"ad","format":"rewarded","placement":"Shop","kind":"level","level":0})",  // paid?
+        R"({"ledger":"item","analyticsLevel":197,"match":1.0,"passed":true})",                 // no such item
+        R"({"ledger":"item","analyticsLevel":3,"match":1.5,"passed":true})",                   //
+        R"({"time":"noon","ledger":"item","analyticsLevel":3,"match":1.0,"passed":true})",     //
+        R"({"ledger":"refund","coins":100})",                                                  //
+    };
+    std::string text = Credit(200, "claim") + "\n";
+    for (const std::string& line : foreign) text += line + "\n";
+    text += Credit(600, "rewardedClaim") + R"({"time":"2026-12-22T10:00:09Z","ledger":"item","analy)";
+
+    AnalyticsLog log("save");
+    log.ReadLedgerText(text, "/saves/a/ledger.jsonl");
+    EXPECT_EQ(log.ledger().lines, 2);
+    EXPECT_EQ(log.ledger().Earned(), 800);
+    EXPECT_EQ(log.SkippedCount(), static_cast<int>(foreign.size()) + 1);
+    const std::vector<std::string> warnings = log.Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(
+        warnings[0],
+        "/saves/a/ledger.jsonl line 3: not a ledger line of this game; 16 lines skipped (3, 4, 5, 6, 7, "
+        "...)");
+}
+
+TEST(ReportLedgerTest, SummaryWithALedger) {
+    AnalyticsLog log = Read(kLevelZero);
+    log.ReadLedgerText(ItemResult(0, 1.0) + ItemResult(1, 0.5) + ItemResult(1, 0.9) + ItemResult(2, 1.0) +
+                           Credit(13, "goldRush") + Rewarded("EndCoins", true) +
+                           Credit(600, "rewardedClaim") + Interstitial("level", 0) +
+                           Spend(1000, "patterns", 1),
+                       "ledger.jsonl");
+    const std::string summary = ReportSummary({log, Read(kLevelZero)});
+    EXPECT_NE(
+        summary.find("ledger: 9 lines in 1 of 2 logs\n"
+                     "average match: 85.0 % over 4 finished items\n"
+                     "coins earned: 613 (claims 0, tripled claims 600, money bag 0, gold rush 13, bonus "
+                     "stitches 0, challenges 0); spent in the shop: 1000 (1 purchases)\n"
+                     "rewarded videos: 1 paid of 1 shown (Shop 0/0, EndCoins 1/1, GameCoinFly 0/0, "
+                     "Challenge 0/0, GiftBox 0/0)\n"
+                     "interstitials: 1; most in a level: level 0 (1)\n"),
+        std::string::npos)
+        << summary;
+    const std::string page = ReportPage({log});
+    EXPECT_NE(page.find("Rewarded videos by placement"), std::string::npos);
+    EXPECT_NE(page.find("Average match per level"), std::string::npos);
+    EXPECT_EQ(page.find("no ledger"), std::string::npos);
+    // Older saves still report, and say what is missing.
+    EXPECT_NE(ReportPage({Read(kLevelZero)}).find("There is no ledger (ledger.jsonl)"), std::string::npos);
 }
 
 }  // namespace

@@ -47,6 +47,14 @@ struct SelectionEvents {
     int total() const { return needles + patterns + tables; }
 };
 
+// The purchases the shop announces (what the ledger writes down).
+struct Purchases {
+    std::vector<ShopPurchase> seen;
+    Purchases() { BusSystem::OnShopPurchase.Subscribe(this, &Purchases::Bought); }
+    ~Purchases() { BusSystem::UnsubscribeAll(this); }
+    void Bought(const ShopPurchase& p) { seen.push_back(p); }
+};
+
 class ShopTest : public ::testing::Test {
   protected:
     static constexpr int kNeedles = 5, kPatterns = 4, kBackgrounds = 3;
@@ -167,8 +175,17 @@ TEST_F(ShopTest, UnlockChargesTheCategoryPriceAndNeedsEnoughCoins) {
         shop->ChangeShopTab(c.category);
         EXPECT_EQ(shop->unlockButtonText->text, c.category == 2 ? "2000" : "1000");
         SelectionEvents events;
+        Purchases purchases;
         shop->UnlockItem(false);
         EXPECT_EQ(shop->coins, c.left);
+        ASSERT_EQ(purchases.seen.size(), c.buys ? 1u : 0u);
+        if (c.buys) {
+            const ShopPurchase& bought = purchases.seen[0];
+            EXPECT_EQ(bought.category, c.category);
+            EXPECT_EQ(bought.coins, c.coins - c.left);
+            EXPECT_TRUE(shop->IsUnlocked(c.category, bought.item)) << bought.item;
+            EXPECT_NE(bought.item, 0) << "the first item is owned from the start";
+        }
         EXPECT_EQ(shop->UnlockedCount(c.category), c.buys ? 2 : 1);
         EXPECT_EQ(shop->Selected(c.category), 0) << "a bought item is not selected";
         EXPECT_EQ(events.total(), 0);
@@ -348,9 +365,11 @@ TEST_F(ShopTest, RewardedUnlockIsFreeAndFollowsTheOpenTab) {
     shop->OpenShop();
     shop->ChangeShopTab(2);
     shop->coins = 0;
+    Purchases purchases;
     BusSystem::CallRewardedUnlockShop();
     EXPECT_EQ(shop->UnlockedCount(2), 2);
     EXPECT_EQ(shop->coins, 0);
+    EXPECT_TRUE(purchases.seen.empty()) << "a video's unlock is no purchase";
     EXPECT_EQ(Stored("BackgroundInventory").size(), 3u);
     BusSystem::CallRewardedUnlockShop();
     EXPECT_EQ(shop->unlockedBackgrounds, (Flags{1, 1, 1}));

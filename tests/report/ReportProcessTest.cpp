@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,8 @@ TEST_F(ReportProcess, CommandLine) {
               "knitshop report: warning: " + save +
                   "/analytics.jsonl line 3: not an analytics event of this game; 1 line skipped (3)\n");
     EXPECT_NE(knit_test::ReadText(root + "/page.html").find("Level funnel"), std::string::npos);
+    // A save from before the ledger still reports, and says what is missing.
+    EXPECT_NE(ok.out.find("ledger: missing"), std::string::npos) << ok.out;
 
     // The user's data directory by default, the page in the working directory's default name.
     fs::create_directories(root + "/home/.local/share/knitshop");
@@ -91,6 +95,96 @@ TEST_F(ReportProcess, CommandLine) {
         EXPECT_EQ(e.out, "");
     }
     EXPECT_FALSE(fs::exists(root + "/no"));
+}
+
+// The ledger's lines without their times, each as compact JSON; the gold-rush credits (whose
+// amounts follow the knitting's timing) summed into *goldRush. *credits: every credit less every spend.
+std::vector<std::string> LedgerLines(const std::string& path, long long* goldRush, long long* credits) {
+    std::vector<std::string> lines;
+    std::istringstream in(knit_test::ReadText(path));
+    std::string text;
+    *goldRush = *credits = 0;
+    while (std::getline(in, text)) {
+        nlohmann::ordered_json line = nlohmann::ordered_json::parse(text, nullptr, false);
+        EXPECT_TRUE(line.is_object() && line.begin().key() == "time") << text;
+        if (!line.is_object()) continue;
+        line.erase("time");
+        if (line["ledger"] == "credit") *credits += line["coins"].get<long long>();
+        if (line["ledger"] == "spend") *credits -= line["coins"].get<long long>();
+        if (line.value("source", "") == "goldRush") {
+            *goldRush += line["coins"].get<long long>();
+            continue;
+        }
+        lines.push_back(line.dump());
+    }
+    return lines;
+}
+
+long long Wallet(const std::string& save) {
+    return nlohmann::json::parse(knit_test::ReadText(save + "/prefs.json"))["Coins"].get<long long>();
+}
+
+// What the game writes to its ledger while it is played: the bot's first two levels (tripled claims,
+// money bags, a gift box), and level 0 by script with a video closed early, the normal claim, an
+// interstitial and a purchase. The credits less the spend are the wallet, coin for coin.
+TEST_F(ReportProcess, ShortSimRunsWriteTheExpectedLedger) {
+    const std::string bot = root + "/bot";
+    Exit sim = Knitshop({"sim", "--autoplay", "2", "--data-dir", bot});
+    ASSERT_EQ(sim.status, 0) << sim.err;
+    long long goldRush = 0, credits = 0;
+    const std::string item = R"({"ledger":"item","analyticsLevel":)";
+    const std::string ad = R"({"ledger":"ad","format":"rewarded","placement":")";
+    EXPECT_EQ(LedgerLines(bot + "/ledger.jsonl", &goldRush, &credits),
+              (std::vector<std::string>{
+                  item + R"(0,"match":1.0,"passed":true})",
+                  item + R"(1,"match":1.0,"passed":true})",
+                  item + R"(2,"match":1.0,"passed":true})",
+                  R"({"ledger":"credit","coins":600,"source":"rewardedClaim","kind":"level","level":0})",
+                  ad + R"(EndCoins","kind":"level","level":0,"paid":true})",
+                  R"({"ledger":"credit","coins":1000,"source":"moneyBag","kind":"level","level":1})",
+                  ad + R"(GameCoinFly","kind":"level","level":1,"paid":true})",
+                  item + R"(3,"match":1.0,"passed":true})",
+                  item + R"(4,"match":1.0,"passed":true})",
+                  ad + R"(GiftBox","kind":"level","level":1,"paid":true})",
+                  R"({"ledger":"credit","coins":1000,"source":"moneyBag","kind":"level","level":1})",
+                  ad + R"(GameCoinFly","kind":"level","level":1,"paid":true})",
+                  item + R"(5,"match":1.0,"passed":true})",
+                  item + R"(6,"match":1.0,"passed":true})",
+                  R"({"ledger":"credit","coins":600,"source":"rewardedClaim","kind":"level","level":1})",
+                  ad + R"(EndCoins","kind":"level","level":1,"paid":true})",
+              }));
+    EXPECT_GT(goldRush, 0);
+    EXPECT_EQ(credits, Wallet(bot));
+
+    // Level 0 as the player of level0.sim plays it, but the tripled claim's video is closed early and
+    // the normal claim taken; after the level's interstitial the shop sells needles to a rich save.
+    std::string script = knit_test::ReadText(KNIT_SIM_DATA "/level0.sim");
+    for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"click claimRewardedButton\nad watch\n",
+              "click claimRewardedButton\nad close\nclick claimButton\n"},
+             {"dump\nquit\n", "ad close\nclick shopButton\nclick shopUnlockButton\nquit\n"}}) {
+        const size_t at = script.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        script.replace(at, from.size(), to);
+    }
+    const std::string player = root + "/player";
+    fs::create_directories(player);
+    std::ofstream(player + "/prefs.json") << R"({"Coins": 5000})";
+    std::ofstream(root + "/level0.sim") << script;
+    sim = Knitshop({"sim", "--script", root + "/level0.sim", "--data-dir", player});
+    ASSERT_EQ(sim.status, 0) << sim.err;
+    EXPECT_EQ(LedgerLines(player + "/ledger.jsonl", &goldRush, &credits),
+              (std::vector<std::string>{
+                  item + R"(0,"match":1.0,"passed":true})",
+                  item + R"(1,"match":0.2679,"passed":false})",
+                  item + R"(1,"match":1.0,"passed":true})",
+                  item + R"(2,"match":1.0,"passed":true})",
+                  ad + R"(EndCoins","kind":"level","level":0,"paid":false})",
+                  R"({"ledger":"credit","coins":200,"source":"claim","kind":"level","level":0})",
+                  R"({"ledger":"ad","format":"interstitial","kind":"level","level":0})",
+                  R"({"ledger":"spend","coins":1000,"category":"needles","item":2})",
+              }));
+    EXPECT_EQ(5000 + credits, Wallet(player));
 }
 
 // The pixels of one chart colour in a screenshot.
@@ -137,16 +231,17 @@ TEST_F(ReportProcess, PageOfABotRunShowsItsChartsInChromium) {
                         {"120", kChromium, "--headless", "--use-angle=swiftshader",
                          "--enable-unsafe-swiftshader", "--no-sandbox", "--no-first-run", "--disable-gpu",
                          "--hide-scrollbars", "--user-data-dir=" + root + "/chromium",
-                         "--window-size=960,2000", "--screenshot=" + shot, "file://" + root + "/page.html"});
+                         "--window-size=960,3000", "--screenshot=" + shot, "file://" + root + "/page.html"});
     ASSERT_EQ(chromium.status, 0) << chromium.err;
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(shot.c_str(), &width, &height, &channels, 4);
     ASSERT_NE(pixels, nullptr) << chromium.err;
     ASSERT_EQ(width, 960);
 
-    // Top to bottom: the funnel (starts, completes and the share line), the fail bands, the time
-    // bands, the item bars, the coin bars with the rest of the wallet (the bot watches every ad, so
-    // tripled claims and money bags fill it); each a solid area of its own colour.
+    // Top to bottom: the funnel (starts, completes and the share line), the fail bands, the match
+    // bands, the time bands, the item bars, the coin bars, the paid-out rewarded videos, the
+    // interstitials per level; each a solid area of its own colour. The ledger accounts for every
+    // coin, so no "rest of the wallet" is shown.
     struct Chart {
         const char* name;
         unsigned color;
@@ -155,19 +250,21 @@ TEST_F(ReportProcess, PageOfABotRunShowsItsChartsInChromium) {
     const std::vector<Chart> charts = {
         {"funnel starts", 0xa9c8ec, 400}, {"funnel completes", 0x1f5fa8, 1000},
         {"share line", 0xe67e22, 300},    {"fail band", 0xf5b7b1, 300},
-        {"time band", 0xabdbb8, 300},     {"item bars", 0x8e44ad, 60},
-        {"coin bars", 0xd4ac0d, 600},     {"rest of the wallet", 0xe9dca6, 2000},
+        {"match band", 0xa3e4d7, 300},    {"time band", 0xabdbb8, 300},
+        {"item bars", 0x8e44ad, 60},      {"coin bars", 0xd4ac0d, 600},
+        {"paid videos", 0xb9770e, 2000},  {"interstitials", 0x5d6d7e, 300},
     };
     std::vector<Region> found;
     for (const Chart& chart : charts) {
         found.push_back(Find(pixels, width, height, chart.color));
         EXPECT_GE(found.back().count, chart.least) << chart.name;
     }
+    EXPECT_EQ(Find(pixels, width, height, 0xe9dca6).count, 0) << "a rest of the wallet";
     stbi_image_free(pixels);
     // The funnel's bars stand in its first third (levels 0 to 6 of 39), the share line runs across.
     EXPECT_LT(found[1].right, width / 2);
     EXPECT_GT(found[2].right - found[2].left, 500);
-    const std::vector<std::pair<int, int>> above = {{1, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}};
+    const std::vector<std::pair<int, int>> above = {{1, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}};
     for (auto [upper, lower] : above)
         EXPECT_LT(found[upper].bottom, found[lower].top)
             << charts[upper].name << " above " << charts[lower].name;

@@ -106,33 +106,38 @@ Band BandOf(std::vector<double> values) {
 
 AnalyticsLog AnalyticsLog::ReadDataDir(const std::string& dataDir) {
     AnalyticsLog log(dataDir);
-    const std::string current = ServiceFilePath(dataDir, "analytics.jsonl");
-    for (const std::string& path : {current + ".1", current}) {
-        // Looked at before it is opened: opening a FIFO would wait for a writer.
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0) {
-            if (errno != ENOENT && errno != ENOTDIR)
-                log.fileProblems.push_back(path + ": " + std::strerror(errno));
-            continue;
+    const auto readFiles = [&](const char* name,
+                               void (AnalyticsLog::*read)(const std::string&, const std::string&)) {
+        const std::string current = ServiceFilePath(dataDir, name);
+        for (const std::string& path : {current + ".1", current}) {
+            // Looked at before it is opened: opening a FIFO would wait for a writer.
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0) {
+                if (errno != ENOENT && errno != ENOTDIR)
+                    log.fileProblems.push_back(path + ": " + std::strerror(errno));
+                continue;
+            }
+            if (!S_ISREG(st.st_mode)) {
+                log.fileProblems.push_back(path + ": not a regular file");
+                continue;
+            }
+            if (st.st_size > kLargestFile) {
+                log.fileProblems.push_back(path + ": too large to be one of the game's logs (" +
+                                           std::to_string(st.st_size) + " bytes)");
+                continue;
+            }
+            std::string text;
+            int status = ReadServiceFile(path, &text);
+            if (status == ENOENT || status == ENOTDIR) continue;
+            if (status != 0) {
+                log.fileProblems.push_back(path + ": " + std::strerror(status));
+                continue;
+            }
+            (log.*read)(text, path);
         }
-        if (!S_ISREG(st.st_mode)) {
-            log.fileProblems.push_back(path + ": not a regular file");
-            continue;
-        }
-        if (st.st_size > kLargestFile) {
-            log.fileProblems.push_back(path + ": too large to be an analytics log (" +
-                                       std::to_string(st.st_size) + " bytes)");
-            continue;
-        }
-        std::string text;
-        int status = ReadServiceFile(path, &text);
-        if (status == ENOENT || status == ENOTDIR) continue;
-        if (status != 0) {
-            log.fileProblems.push_back(path + ": " + std::strerror(status));
-            continue;
-        }
-        log.ReadText(text, path);
-    }
+    };
+    readFiles("analytics.jsonl", &AnalyticsLog::ReadText);
+    readFiles("ledger.jsonl", &AnalyticsLog::ReadLedgerText);
     // The save's own figures, read and never touched: a report must not change the save it reads.
     std::string prefs;
     struct stat st;
@@ -159,44 +164,165 @@ void AnalyticsLog::Read(std::istream& in, const std::string& fileName) {
 
 void AnalyticsLog::ReadText(const std::string& text, const std::string& fileName) {
     ++filesRead;
+    ReadLines(text, fileName, "an analytics event", &AnalyticsLog::CountEvent);
+}
+
+void AnalyticsLog::ReadLedgerText(const std::string& text, const std::string& fileName) {
+    ++ledgerFilesRead;
+    ReadLines(text, fileName, "a ledger line", &AnalyticsLog::CountLedgerLine);
+}
+
+void AnalyticsLog::ReadLines(const std::string& text, const std::string& fileName, const char* notA,
+                             bool (AnalyticsLog::*count)(const std::string& line)) {
     SkippedLines skippedHere;
     skippedHere.file = fileName;
+    skippedHere.notA = notA;
     int number = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         ++number;
-        ReadLine(text.substr(start, std::min(end - start, kLongestLine + 1)), number, skippedHere);
+        const std::string line = text.substr(start, std::min(end - start, kLongestLine + 1));
         start = end + 1;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // a blank line says nothing
+        if (line.size() <= kLongestLine && (this->*count)(line)) continue;
+        ++skippedHere.count;
+        if (skippedHere.lines.size() < SkippedLines::kLinesKept) skippedHere.lines.push_back(number);
     }
     if (skippedHere.count > 0) skippedLines.push_back(std::move(skippedHere));
 }
 
-void AnalyticsLog::ReadLine(const std::string& line, int number, SkippedLines& skippedHere) {
-    auto skip = [&] {
-        ++skippedHere.count;
-        if (skippedHere.lines.size() < SkippedLines::kLinesKept) skippedHere.lines.push_back(number);
-    };
-    if (line.find_first_not_of(" \t\r") == std::string::npos) return;  // a blank line says nothing
-    if (line.size() > kLongestLine) return skip();
-    const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
-    if (event.is_discarded() || !event.is_object()) return skip();
-    auto text = [&](const char* key) -> const std::string* {
-        auto it = event.find(key);
-        return it != event.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
-    };
-    const std::string* kind = text("analytics");
-    if (!kind) return skip();
-    long long time = -1;
-    if (event.contains("time")) {
-        const std::string* stamp = text("time");
-        if (!stamp || (time = ParseUtcSeconds(*stamp)) < 0) return skip();
+namespace {
+
+// A line's object and its time ("time" is optional but must be a UTC time when there); false when
+// the line is not a JSON object or its time is bad.
+bool ParseLine(const std::string& line, nlohmann::json& object, long long& time) {
+    object = nlohmann::json::parse(line, nullptr, false);
+    if (object.is_discarded() || !object.is_object()) return false;
+    time = -1;
+    auto it = object.find("time");
+    if (it == object.end()) return true;
+    return it->is_string() && (time = ParseUtcSeconds(it->get_ref<const std::string&>())) >= 0;
+}
+
+const std::string* TextOf(const nlohmann::json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+// An integer from least to most, or -1 when the value is none.
+long long IntOf(const nlohmann::json& object, const char* key, long long least, long long most) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer()) return -1;
+    const long long value = it->get<long long>();
+    return value >= least && value <= most ? value : -1;
+}
+
+// The index of text in names, or -1.
+template <size_t N>
+int IndexOf(const std::string* text, const char* const (&names)[N]) {
+    for (size_t i = 0; text && i < N; ++i)
+        if (*text == names[i]) return static_cast<int>(i);
+    return -1;
+}
+
+constexpr const char* kLevelKinds[] = {"level", "bonus", "challenge"};
+constexpr const char* kCategories[] = {"needles", "patterns", "backgrounds"};
+// No credit or purchase of the game comes near this.
+constexpr long long kMostCoins = 1000000;
+
+}  // namespace
+
+const char* const LedgerTally::kSourceNames[kSources] = {"claim",    "rewardedClaim", "moneyBag",
+                                                         "goldRush", "bonusStitches", "challenge"};
+const char* const LedgerTally::kPlacementNames[kPlacements] = {"Shop", "EndCoins", "GameCoinFly", "Challenge",
+                                                               "GiftBox"};
+
+bool AnalyticsLog::CountLedgerLine(const std::string& line) {
+    nlohmann::json entry;
+    long long time;
+    if (!ParseLine(line, entry, time)) return false;
+    const std::string* record = TextOf(entry, "ledger");
+    if (!record) return false;
+    LedgerTally& t = ledgerTally;
+    // The level a credit or an ad belongs to: its kind (0 level, 1 bonus, 2 challenge) and number.
+    int kind = IndexOf(TextOf(entry, "kind"), kLevelKinds);
+    const size_t levels[] = {PatternManager::clientWishList.size(),
+                             PatternManager::bonusLevelsPatternList.size(),
+                             PatternManager::challengeLevelsPatternList.size()};
+    const long long level =
+        kind < 0 ? -1 : IntOf(entry, "level", 0, static_cast<long long>(levels[kind]) - 1);
+    const bool hasLevel = kind >= 0 && level >= 0;
+
+    if (*record == "credit") {
+        const int source = IndexOf(TextOf(entry, "source"), LedgerTally::kSourceNames);
+        const long long coins = IntOf(entry, "coins", 0, kMostCoins);
+        if (source < 0 || coins < 0 || !hasLevel) return false;
+        t.earned[source] += coins;
+    } else if (*record == "spend") {
+        const long long coins = IntOf(entry, "coins", 0, kMostCoins);
+        if (coins < 0 || IndexOf(TextOf(entry, "category"), kCategories) < 0 ||
+            IntOf(entry, "item", 0, 99) < 0)
+            return false;
+        t.spent += coins;
+        ++t.purchases;
+    } else if (*record == "ad") {
+        const std::string* format = TextOf(entry, "format");
+        if (!format || !hasLevel) return false;
+        if (*format == "interstitial") {
+            (kind == 0   ? t.interstitials[static_cast<int>(level)]
+             : kind == 1 ? t.bonusInterstitials
+                         : t.challengeInterstitials) += 1;
+        } else {
+            const int placement = IndexOf(TextOf(entry, "placement"), LedgerTally::kPlacementNames);
+            auto paid = entry.find("paid");
+            if (*format != "rewarded" || placement < 0 || paid == entry.end() || !paid->is_boolean())
+                return false;
+            ++t.rewardedShown[placement];
+            if (paid->get<bool>()) ++t.rewardedPaid[placement];
+        }
+    } else if (*record == "item") {
+        const long long number = IntOf(entry, "analyticsLevel", 0, 10000 + 999);
+        auto match = entry.find("match");
+        auto passed = entry.find("passed");
+        if (number < 0 || match == entry.end() || !match->is_number() || passed == entry.end() ||
+            !passed->is_boolean())
+            return false;
+        const double value = match->get<double>();
+        if (!(value >= 0.0 && value <= 1.0)) return false;
+        LedgerTally::Matches* matches = nullptr;
+        if (number < static_cast<long long>(PatternManager::patternList.size())) {
+            if (ItemLevels()[number] >= 0) matches = &t.matches[ItemLevels()[number]];
+        } else if (number >= 10000 &&
+                   number <
+                       10000 + static_cast<long long>(PatternManager::challengeLevelsPatternList.size())) {
+            matches = &t.challengeMatches;
+        } else if (number >= 1000 &&
+                   number < 1000 + static_cast<long long>(PatternManager::bonusLevelsPatternList.size())) {
+            matches = &t.bonusMatches;
+        }
+        if (!matches) return false;
+        ++matches->count;
+        matches->sum += value;
+    } else {
+        return false;
     }
-    const std::string* status = text("status");
-    const std::string* name = text("name");
-    if (!Count(*kind, status ? *status : std::string(), name ? *name : std::string(), time)) return skip();
+    ++t.lines;
+    return true;
+}
+
+bool AnalyticsLog::CountEvent(const std::string& line) {
+    nlohmann::json event;
+    long long time;
+    if (!ParseLine(line, event, time)) return false;
+    const std::string* kind = TextOf(event, "analytics");
+    if (!kind) return false;
+    const std::string* status = TextOf(event, "status");
+    const std::string* name = TextOf(event, "name");
+    if (!Count(*kind, status ? *status : std::string(), name ? *name : std::string(), time)) return false;
     ++eventCount;
+    return true;
 }
 
 void AnalyticsLog::StartSession() {
@@ -296,9 +422,9 @@ std::vector<std::string> AnalyticsLog::Warnings() const {
         std::string lines;
         for (int line : s.lines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
         if (s.count > static_cast<int>(s.lines.size())) lines += ", ...";
-        warnings.push_back(s.file + " line " + std::to_string(s.lines.front()) +
-                           ": not an analytics event of this game; " + std::to_string(s.count) +
-                           (s.count == 1 ? " line" : " lines") + " skipped (" + lines + ")");
+        warnings.push_back(s.file + " line " + std::to_string(s.lines.front()) + ": not " + s.notA +
+                           " of this game; " + std::to_string(s.count) + (s.count == 1 ? " line" : " lines") +
+                           " skipped (" + lines + ")");
     }
     return warnings;
 }

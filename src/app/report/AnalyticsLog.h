@@ -6,6 +6,7 @@
 //
 // The log is outside input: a line that is torn, not JSON, or not an event the game writes (an
 // unknown kind, status or name, a number outside the content) is counted and skipped, never fatal.
+#include <array>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -63,9 +64,72 @@ struct SpecialTally {
     }
 };
 
+/// What the game's own ledger (ledger.jsonl) adds: coins by source, the shop, ads, matches.
+struct LedgerTally {
+    /// Coin sources, in the order the page shows them.
+    enum Source { Claim, RewardedClaim, MoneyBag, GoldRush, BonusStitches, Challenge, kSources };
+    /// The ledger's name of each source ("claim", "rewardedClaim", ...).
+    static const char* const kSourceNames[kSources];
+    /// The rewarded placements, by their names "Shop", "EndCoins", "GameCoinFly", "Challenge", "GiftBox".
+    static constexpr int kPlacements = 5;
+    static const char* const kPlacementNames[kPlacements];
+
+    int lines = 0;
+    std::array<long long, kSources> earned{};
+    long long spent = 0;
+    int purchases = 0;
+    std::array<int, kPlacements> rewardedShown{};
+    std::array<int, kPlacements> rewardedPaid{};
+    /// Interstitials shown per level (the level last started), and in bonus and challenge levels.
+    std::map<int, int> interstitials;
+    int bonusInterstitials = 0, challengeInterstitials = 0;
+    /// Per level: the matches of every finished attempt at its items (failed ones included).
+    struct Matches {
+        int count = 0;
+        double sum = 0;
+        Matches& operator+=(const Matches& other) {
+            count += other.count;
+            sum += other.sum;
+            return *this;
+        }
+    };
+    std::map<int, Matches> matches;
+    Matches bonusMatches, challengeMatches;
+
+    long long Earned() const {
+        long long total = 0;
+        for (long long coins : earned) total += coins;
+        return total;
+    }
+    LedgerTally& operator+=(const LedgerTally& other) {
+        lines += other.lines;
+        for (int i = 0; i < kSources; ++i) earned[i] += other.earned[i];
+        spent += other.spent;
+        purchases += other.purchases;
+        for (int i = 0; i < kPlacements; ++i) {
+            rewardedShown[i] += other.rewardedShown[i];
+            rewardedPaid[i] += other.rewardedPaid[i];
+        }
+        for (const auto& [level, count] : other.interstitials) interstitials[level] += count;
+        bonusInterstitials += other.bonusInterstitials;
+        challengeInterstitials += other.challengeInterstitials;
+        for (const auto& [level, m] : other.matches) matches[level] += m;
+        bonusMatches += other.bonusMatches;
+        challengeMatches += other.challengeMatches;
+        return *this;
+    }
+    int Interstitials() const {
+        int total = bonusInterstitials + challengeInterstitials;
+        for (const auto& [level, count] : interstitials) total += count;
+        return total;
+    }
+};
+
 /// The lines of one file that were skipped.
 struct SkippedLines {
     std::string file;
+    /// What the lines are not: "an analytics event", "a ledger line".
+    const char* notA = "an analytics event";
     int count = 0;
     std::vector<int> lines;  ///< the first few line numbers (from 1)
     static constexpr size_t kLinesKept = 5;
@@ -96,8 +160,9 @@ class AnalyticsLog {
     /// source names the log in the report (its data directory).
     explicit AnalyticsLog(std::string source) : sourceName(std::move(source)) {}
 
-    /// Reads a data directory: analytics.jsonl.1, then analytics.jsonl. A file that is absent is no
-    /// problem; one that cannot be read (not a regular file, unreadable) is noted in problems().
+    /// Reads a data directory: analytics.jsonl.1, then analytics.jsonl, and the ledger beside it
+    /// (ledger.jsonl.1, then ledger.jsonl). A file that is absent is no problem; one that cannot be
+    /// read (not a regular file, unreadable) is noted in problems().
     static AnalyticsLog ReadDataDir(const std::string& dataDir);
 
     /// Counts the lines of one file, in order; fileName names it in the skipped-line notes. Calls for
@@ -105,6 +170,8 @@ class AnalyticsLog {
     void Read(std::istream& in, const std::string& fileName);
     /// The same for a whole file held in memory.
     void ReadText(const std::string& text, const std::string& fileName);
+    /// Counts the lines of one ledger file, in order.
+    void ReadLedgerText(const std::string& text, const std::string& fileName);
 
     const std::string& source() const { return sourceName; }
     /// Some log file was found (it may have been empty).
@@ -122,6 +189,9 @@ class AnalyticsLog {
     /// Files that were there but could not be read, with the reason.
     const std::vector<std::string>& problems() const { return fileProblems; }
     LogCoins Coins() const;
+    /// Some ledger file was found (older saves have none).
+    bool ledgerFound() const { return ledgerFilesRead > 0; }
+    const LedgerTally& ledger() const { return ledgerTally; }
 
     /// From the save next to the log (prefs.json), when ReadDataDir found them: the wallet now and
     /// the rewarded videos paid out so far ("Coins", "AdsViewed"); -1 when not known.
@@ -132,12 +202,17 @@ class AnalyticsLog {
     std::vector<std::string> Warnings() const;
 
   private:
-    void ReadLine(const std::string& line, int number, SkippedLines& skippedHere);
+    void ReadLines(const std::string& text, const std::string& fileName, const char* notA,
+                   bool (AnalyticsLog::*count)(const std::string& line));
+    bool CountEvent(const std::string& line);
+    bool CountLedgerLine(const std::string& line);
     bool Count(const std::string& kind, const std::string& status, const std::string& name, long long time);
     void StartSession();
 
     std::string sourceName;
     int filesRead = 0;
+    int ledgerFilesRead = 0;
+    LedgerTally ledgerTally;
     int eventCount = 0;
     int sessionCount = 0;
     std::map<int, LevelTally> levelTallies;

@@ -20,6 +20,12 @@ constexpr const char* kTimeLineColor = "#1e8449";
 constexpr const char* kItemColor = "#8e44ad";
 constexpr const char* kCoinColor = "#d4ac0d";
 constexpr const char* kRestColor = "#e9dca6";
+constexpr const char* kSpentColor = "#922b21";
+constexpr const char* kMatchBandColor = "#a3e4d7";
+constexpr const char* kMatchLineColor = "#117a65";
+constexpr const char* kShownColor = "#f8c471";
+constexpr const char* kPaidColor = "#b9770e";
+constexpr const char* kInterstitialColor = "#5d6d7e";
 
 // Plot area of every chart, in SVG units (the page is laid out at a fixed width).
 constexpr double kWidth = 900, kHeight = 230;
@@ -130,6 +136,10 @@ struct Totals {
     LogCoins coins;
     long long wallet = 0, ads = 0;
     int walletLogs = 0, adsLogs = 0;
+    LedgerTally ledger;  // over the logs that have one
+    int ledgerLogs = 0;
+    long long ledgerWallet = 0;  // the wallets of the saves with a ledger
+    int ledgerWalletLogs = 0;
 };
 
 Totals Sum(const std::vector<AnalyticsLog>& logs) {
@@ -154,13 +164,30 @@ Totals Sum(const std::vector<AnalyticsLog>& logs) {
         t.coins += log.Coins();
         if (log.walletCoins >= 0) t.wallet += log.walletCoins, ++t.walletLogs;
         if (log.adsViewed >= 0) t.ads += log.adsViewed, ++t.adsLogs;
+        if (log.ledgerFound()) {
+            t.ledger += log.ledger();
+            ++t.ledgerLogs;
+            if (log.walletCoins >= 0) t.ledgerWallet += log.walletCoins, ++t.ledgerWalletLogs;
+        }
     }
     return t;
 }
 
-// Every save's wallet is known and holds at least the logged rewards: the rest of it can be shown.
+// Without a ledger, every save's wallet is known and holds at least the logged rewards: the rest
+// of it can be shown.
 bool HasRestOfWallet(const Totals& t) {
-    return t.walletLogs == t.logs && t.wallet >= t.coins.Total();
+    return t.ledgerLogs == 0 && t.walletLogs == t.logs && t.wallet >= t.coins.Total();
+}
+
+// With a ledger in every save and every wallet known: the coins the ledger does not account for
+// (from before the save kept one, or still in the air when the game was closed).
+long long NotInLedger(const Totals& t) {
+    if (t.ledgerLogs != t.logs || t.ledgerWalletLogs != t.logs) return 0;
+    return std::max(0LL, t.ledgerWallet - (t.ledger.Earned() - t.ledger.spent));
+}
+
+double MeanMatch(const LedgerTally::Matches& m) {
+    return m.count > 0 ? m.sum / m.count : 0.0;
 }
 
 ItemTally AllItems(const Totals& t) {
@@ -279,38 +306,112 @@ void ItemChart(std::ostringstream& out, const Totals& t) {
     out << "</svg>\n";
 }
 
-void CoinChart(std::ostringstream& out, const Totals& t) {
-    struct Row {
-        std::string label;
-        long long coins;
-        const char* color;
-    };
-    std::vector<Row> rows = {
-        {"Claims (200 a customer)", t.coins.claims, kCoinColor},
-        {"Bonus stitches", t.coins.bonusStitches, kCoinColor},
-        {"Challenges (200 each)", t.coins.challenges, kCoinColor},
-    };
-    if (HasRestOfWallet(t)) rows.push_back({"Rest of the wallet *", t.wallet - t.coins.Total(), kRestColor});
+struct BarRow {
+    std::string label;
+    long long value;
+    const char* color;
+    long long under = -1;  // a second, darker bar drawn over the first (when not -1)
+    const char* underColor = nullptr;
+};
+
+// Horizontal bars, one row each, scaled to the largest.
+void BarChart(std::ostringstream& out, const std::string& label, const std::vector<BarRow>& rows) {
     long long most = 1;
-    for (const Row& row : rows) most = std::max(most, row.coins);
-    const double rowHeight = 34, labelWidth = 200, barWidth = kWidth - labelWidth - 120;
+    for (const BarRow& row : rows) most = std::max(most, row.value);
+    const double rowHeight = 34, labelWidth = 220, barWidth = kWidth - labelWidth - 140;
     const double height = rows.size() * rowHeight + 8;
     out << "<svg class=\"chart\" width=\"" << kWidth << "\" height=\"" << height << "\" viewBox=\"0 0 "
-        << kWidth << " " << height << "\" role=\"img\" aria-label=\"Coins by source\">\n";
-    for (size_t r = 0; r < rows.size(); ++r) {
-        double y = 4 + r * rowHeight;
-        double w = barWidth * static_cast<double>(rows[r].coins) / static_cast<double>(most);
-        out << "<text x=\"" << labelWidth - 8 << "\" y=\"" << Num(y + 20) << "\" text-anchor=\"end\">"
-            << EscapeHtml(rows[r].label) << "</text>\n";
-        if (rows[r].coins > 0)
+        << kWidth << " " << height << "\" role=\"img\" aria-label=\"" << EscapeHtml(label) << "\">\n";
+    auto bar = [&](double y, long long value, const char* color) {
+        double w = barWidth * static_cast<double>(value) / static_cast<double>(most);
+        if (value > 0)
             out << "<rect x=\"" << labelWidth << "\" y=\"" << Num(y + 4) << "\" width=\""
-                << Num(std::max(w, 2.0)) << "\" height=\"" << rowHeight - 10 << "\" fill=\"" << rows[r].color
+                << Num(std::max(w, 2.0)) << "\" height=\"" << rowHeight - 10 << "\" fill=\"" << color
                 << "\"/>\n";
-        out << "<text x=\"" << Num(labelWidth + std::max(w, 2.0) + 8) << "\" y=\"" << Num(y + 20) << "\">"
-            << rows[r].coins << "</text>\n";
+        return std::max(w, 2.0);
+    };
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const BarRow& row = rows[r];
+        double y = 4 + r * rowHeight;
+        out << "<text x=\"" << labelWidth - 8 << "\" y=\"" << Num(y + 20) << "\" text-anchor=\"end\">"
+            << EscapeHtml(row.label) << "</text>\n";
+        double w = bar(y, row.value, row.color);
+        if (row.under >= 0) bar(y, row.under, row.underColor);
+        out << "<text x=\"" << Num(labelWidth + w + 8) << "\" y=\"" << Num(y + 20) << "\">"
+            << (row.under >= 0 ? std::to_string(row.under) + " of " : "") << row.value << "</text>\n";
     }
     out << "</svg>\n";
 }
+
+void CoinChart(std::ostringstream& out, const Totals& t) {
+    std::vector<BarRow> rows;
+    if (t.ledgerLogs > 0) {
+        const char* labels[LedgerTally::kSources] = {"Claims",
+                                                     "Tripled claims (video)",
+                                                     "Money bag (video)",
+                                                     "Gold rush stitches",
+                                                     "Bonus stitches",
+                                                     "Challenges"};
+        for (int i = 0; i < LedgerTally::kSources; ++i)
+            rows.push_back({labels[i], t.ledger.earned[i], kCoinColor});
+        rows.push_back({"Spent in the shop", t.ledger.spent, kSpentColor});
+        if (long long rest = NotInLedger(t); rest > 0)
+            rows.push_back({"Not in the ledger *", rest, kRestColor});
+    } else {
+        rows = {
+            {"Claims (200 a customer)", t.coins.claims, kCoinColor},
+            {"Bonus stitches", t.coins.bonusStitches, kCoinColor},
+            {"Challenges (200 each)", t.coins.challenges, kCoinColor},
+        };
+        if (HasRestOfWallet(t))
+            rows.push_back({"Rest of the wallet *", t.wallet - t.coins.Total(), kRestColor});
+    }
+    BarChart(out, "Coins by source", rows);
+}
+
+void RewardedChart(std::ostringstream& out, const Totals& t) {
+    std::vector<BarRow> rows;
+    for (int i = 0; i < LedgerTally::kPlacements; ++i)
+        rows.push_back({LedgerTally::kPlacementNames[i], t.ledger.rewardedShown[i], kShownColor,
+                        t.ledger.rewardedPaid[i], kPaidColor});
+    BarChart(out, "Rewarded videos by placement: shown and paid out", rows);
+}
+
+void InterstitialChart(std::ostringstream& out, const Totals& t) {
+    const int count = LevelCount();
+    int most = 0;
+    for (const auto& [n, shown] : t.ledger.interstitials) most = std::max(most, shown);
+    const double top = NiceMax(most);
+    OpenChart(out, "Interstitials per level");
+    LeftAxis(out, CountTicks(top), top);
+    for (const auto& [n, shown] : t.ledger.interstitials)
+        if (n < count)
+            Column(out, "interstitials", SlotX(n, count), kPlotWidth / count * 0.7, ValueY(shown, top),
+                   kInterstitialColor,
+                   "level " + std::to_string(n) + ": " + std::to_string(shown) + " interstitials");
+    SlotAxis(out, count, 5, "level");
+    out << "</svg>\n";
+}
+
+// Per level, the spread over the logs with a ledger of their average match.
+std::vector<Band> MatchBands(const std::vector<AnalyticsLog>& logs) {
+    std::vector<Band> bands(LevelCount());
+    for (int n = 0; n < LevelCount(); ++n) {
+        std::vector<double> values;
+        for (const AnalyticsLog& log : logs) {
+            auto it = log.ledger().matches.find(n);
+            if (it != log.ledger().matches.end() && it->second.count > 0)
+                values.push_back(MeanMatch(it->second));
+        }
+        bands[n] = BandOf(std::move(values));
+    }
+    return bands;
+}
+
+const char* kNoLedger =
+    "There is no ledger (ledger.jsonl) beside the analytics log: the save was played by a version of the "
+    "game that kept none. The ledger's figures (the average match, coins by source and spent in the shop, "
+    "rewarded videos by placement, interstitials) are missing.";
 
 void Figure(std::ostringstream& out, const std::string& value, const std::string& label) {
     out << "<div class=\"figure\"><b>" << EscapeHtml(value) << "</b><span>" << EscapeHtml(label)
@@ -419,7 +520,10 @@ std::string ReportPage(const std::vector<AnalyticsLog>& logs) {
            "items passed / started");
     Figure(out, Percent(FailRate(items.fails, items.completes)), "of finished items failed");
     Figure(out, std::to_string(items.retries), "item retries");
-    Figure(out, std::to_string(t.coins.Total()), "coins from logged rewards");
+    if (t.ledgerLogs > 0)
+        Figure(out, std::to_string(t.ledger.Earned()), "coins earned (ledger)");
+    else
+        Figure(out, std::to_string(t.coins.Total()), "coins from logged rewards");
     out << "</div>\n";
 
     out << "<h2>Level funnel</h2>\n<p>" << Key(kStartsColor, "starts") << Key(kCompletesColor, "completes")
@@ -437,6 +541,18 @@ std::string ReportPage(const std::vector<AnalyticsLog>& logs) {
                              return true;
                          }),
               1, {{0, "0 %"}, {0.5, "50 %"}, {1, "100 %"}}, kFailBandColor, kFailLineColor);
+
+    out << "<h2>Average match per level</h2>\n";
+    if (t.ledgerLogs == 0) {
+        out << "<p class=\"note\">" << kNoLedger << "</p>\n";
+    } else {
+        out << "<p>" << Key(kMatchBandColor, t.ledgerLogs > 1 ? across : std::string("one log"))
+            << " &middot; the mean match of every finished attempt at the level's items, failed ones "
+               "included "
+               "(from the ledger)</p>\n";
+        BandChart(out, "Average match per level", MatchBands(logs), 1,
+                  {{0, "0 %"}, {0.5, "50 %"}, {1, "100 %"}}, kMatchBandColor, kMatchLineColor);
+    }
 
     const std::vector<Band> times = LevelBands(logs, [](const LevelTally& l, double& v) {
         if (l.timedCompletes == 0) return false;
@@ -479,21 +595,45 @@ std::string ReportPage(const std::vector<AnalyticsLog>& logs) {
 
     out << "<h2>Coins</h2>\n";
     CoinChart(out, t);
-    out << "<p class=\"note\">The analytics log records no coins: the bars are the fixed rewards of the "
-           "logged events. Tripled claims, the money bag, gold-rush stitches and shop purchases leave no "
-           "event, "
-           "and neither do the placements of rewarded videos or the interstitials.";
-    if (HasRestOfWallet(t))
-        out << " * The wallet now less the logged rewards: what the tripled claims, the money bag and gold "
-               "rushes "
-               "brought, less what the shop took, as far as the log goes back to the save's first session.";
-    out << "</p>\n";
+    if (t.ledgerLogs > 0) {
+        out << "<p class=\"note\">From the ledger: every credit with its source, written when the coins "
+               "are granted, and every purchase in the shop.";
+        if (t.ledgerLogs < t.logs)
+            out << " " << t.logs - t.ledgerLogs << " of the " << t.logs
+                << " saves have no ledger; their coins are not in these bars.";
+        if (NotInLedger(t) > 0)
+            out << " * The wallets now less what the ledger accounts for: coins from before the save kept a "
+                   "ledger, or still in the air when the game was closed.";
+        out << "</p>\n";
+    } else {
+        out << "<p class=\"note\">" << kNoLedger
+            << " The bars are the fixed rewards of the logged analytics events.";
+        if (HasRestOfWallet(t))
+            out << " * The wallet now less the logged rewards: what the tripled claims, the money bag and "
+                   "gold "
+                   "rushes brought, less what the shop took, as far as the log goes back to the save's first "
+                   "session.";
+        out << "</p>\n";
+    }
     if (t.walletLogs > 0 || t.adsLogs > 0) {
         out << "<p>In the " << (t.logs == 1 ? "save" : "saves") << " now: ";
         if (t.walletLogs > 0) out << t.wallet << " coins in the wallet";
         if (t.walletLogs > 0 && t.adsLogs > 0) out << ", ";
         if (t.adsLogs > 0) out << t.ads << " rewarded videos paid out (all placements)";
         out << ".</p>\n";
+    }
+
+    out << "<h2>Rewarded videos by placement</h2>\n";
+    if (t.ledgerLogs == 0) {
+        out << "<p class=\"note\">" << kNoLedger << "</p>\n";
+    } else {
+        out << "<p>" << Key(kShownColor, "shown") << Key(kPaidColor, "paid out (watched to the end)")
+            << "</p>\n";
+        RewardedChart(out, t);
+        out << "<h2>Interstitials per level</h2>\n<p>" << Key(kInterstitialColor, "interstitials shown")
+            << " &middot; counted for the level last started; " << t.ledger.bonusInterstitials
+            << " more in bonus levels, " << t.ledger.challengeInterstitials << " in challenge levels</p>\n";
+        InterstitialChart(out, t);
     }
 
     out << "<h2>Bonus and challenge levels, tools, sessions</h2>\n<table><tr><th></th><th>starts</th>"
@@ -547,5 +687,37 @@ std::string ReportSummary(const std::vector<AnalyticsLog>& logs) {
     out << "\n";
     out << "coins from logged rewards: " << t.coins.Total() << " (claims " << t.coins.claims
         << ", bonus stitches " << t.coins.bonusStitches << ", challenges " << t.coins.challenges << ")\n";
+    if (t.ledgerLogs == 0) {
+        out << "ledger: missing (no ledger.jsonl); average match, coins by source, shop, rewarded videos by "
+               "placement and interstitials are not known\n";
+        return out.str();
+    }
+    const LedgerTally& l = t.ledger;
+    out << "ledger: " << l.lines << " lines in " << t.ledgerLogs << " of " << t.logs << " logs\n";
+    LedgerTally::Matches all = l.bonusMatches;
+    all += l.challengeMatches;
+    for (const auto& [n, m] : l.matches) all += m;
+    out << "average match: " << Percent(MeanMatch(all)) << " over " << all.count << " finished items\n";
+    out << "coins earned: " << l.Earned() << " (claims " << l.earned[LedgerTally::Claim]
+        << ", tripled claims " << l.earned[LedgerTally::RewardedClaim] << ", money bag "
+        << l.earned[LedgerTally::MoneyBag] << ", gold rush " << l.earned[LedgerTally::GoldRush]
+        << ", bonus stitches " << l.earned[LedgerTally::BonusStitches] << ", challenges "
+        << l.earned[LedgerTally::Challenge] << "); spent in the shop: " << l.spent << " (" << l.purchases
+        << " purchases)\n";
+    int shown = 0, paid = 0;
+    std::string placements;
+    for (int i = 0; i < LedgerTally::kPlacements; ++i) {
+        shown += l.rewardedShown[i];
+        paid += l.rewardedPaid[i];
+        placements += std::string(i ? ", " : "") + LedgerTally::kPlacementNames[i] + " " +
+                      std::to_string(l.rewardedPaid[i]) + "/" + std::to_string(l.rewardedShown[i]);
+    }
+    out << "rewarded videos: " << paid << " paid of " << shown << " shown (" << placements << ")\n";
+    int most = -1;
+    for (const auto& [n, count] : l.interstitials)
+        if (most < 0 || count > l.interstitials.at(most)) most = n;
+    out << "interstitials: " << l.Interstitials();
+    if (most >= 0) out << "; most in a level: level " << most << " (" << l.interstitials.at(most) << ")";
+    out << "\n";
     return out.str();
 }
