@@ -18,5 +18,5 @@ build/release/knitshop report --from "${saves[@]}" --out "$work/report.html"
 no_sandbox=()
 [ "$(id -u)" -ne 0 ] || no_sandbox=(--no-sandbox)
 chromium --headless --use-angle=swiftshader --enable-unsafe-swiftshader "${no_sandbox[@]}" --hide-scrollbars \
-  --user-data-dir="$work/chromium" --window-size=960,3000 --screenshot="$out" "file://$work/report.html" 2>/dev/null
+  --user-data-dir="$work/chromium" --window-size=960,3300 --screenshot="$out" "file://$work/report.html" 2>/dev/null
 echo "wrote $out"
