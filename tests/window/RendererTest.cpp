@@ -344,6 +344,15 @@ TEST(MipmapLevels, EachLevelAveragesTwoByTwoTexelsAndAnOddEdgeCountsTwice) {
     std::vector<uint8_t> out;
     HalveImage(rgba.data(), 2, 2, 4, out);
     EXPECT_EQ(out, (std::vector<uint8_t>{128, 0, 128, 255}));
+    // And an odd edge of four channels: 3 x 3 halves to the average of its top-left block.
+    std::vector<uint8_t> odd(3 * 3 * 4, 9);
+    for (int k = 0; k < 4; ++k) odd[static_cast<size_t>(k)] = odd[4 + static_cast<size_t>(k)] = 200;
+    HalveImage(odd.data(), 3, 3, 4, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{105, 105, 105, 105}));  // (200 + 200 + 9 + 9 + 2) / 4
+    // Three channels go their own way too.
+    const std::vector<uint8_t> rgb = {10, 20, 30, 50, 60, 70, 10, 20, 30, 50, 60, 70};
+    HalveImage(rgb.data(), 2, 2, 3, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{30, 40, 50}));
     EXPECT_EQ(MipLevelCount(64, 64), 7);
     EXPECT_EQ(MipLevelCount(1024, 2048), 12);
     EXPECT_EQ(MipLevelCount(5, 1), 3);  // 5, 2, 1
