@@ -227,6 +227,43 @@ TEST_F(SettingsTest, TheHudButtonOpensThePanelAndPausesTheCloseButtonHidesItAndG
     EXPECT_FALSE(game->isPaused);
 }
 
+// Colour assist is the one option that is off at first and stored as 1 for on.
+TEST_F(SettingsTest, ColourAssistStartsOffIsStoredAsOneForOnAndComesBackAfterARestart) {
+    EXPECT_FALSE(settings->isColorAssistOn);
+    EXPECT_FALSE(game->colorAssist);
+    EXPECT_EQ(Stored("ColorAssist"), -1);
+    EXPECT_EQ(settings->colorAssistIcon->sprite, settings->colorAssistOffSprite);
+    EXPECT_NE(settings->colorAssistOnSprite, settings->colorAssistOffSprite);
+
+    OpenPanel();
+    audio->ClearPlayed();
+    Click("colorAssistToggle");
+    EXPECT_TRUE(settings->isColorAssistOn);
+    EXPECT_TRUE(game->colorAssist);
+    EXPECT_EQ(Stored("ColorAssist"), 1) << "saved at once";
+    EXPECT_EQ(ButtonSounds(true), 1);
+    EXPECT_EQ(settings->colorAssistIcon->sprite, settings->colorAssistOnSprite);
+    ExpectApplied(true, true, true);  // the other options are left alone
+
+    Restart();
+    EXPECT_TRUE(settings->isColorAssistOn);
+    EXPECT_TRUE(game->colorAssist);
+    EXPECT_EQ(settings->colorAssistIcon->sprite, settings->colorAssistOnSprite);
+
+    OpenPanel();
+    Click("colorAssistToggle");
+    EXPECT_EQ(Stored("ColorAssist"), 0);
+    Restart();
+    EXPECT_FALSE(settings->isColorAssistOn);
+    EXPECT_FALSE(game->colorAssist);
+
+    // Anything but a stored 1 is off.
+    Prefs().SetInt("ColorAssist", 2);
+    Prefs().Save();
+    Restart();
+    EXPECT_FALSE(game->colorAssist);
+}
+
 // Through the runner, as a player would: toggles in one run, their effect in the next ------------------
 
 class SettingsRunTest : public ::testing::Test {
@@ -315,6 +352,23 @@ TEST_F(SettingsRunTest, WhatIsSwitchedOffStaysOffInTheNextRun) {
     for (size_t i = 1; i < sounds.size(); ++i) EXPECT_TRUE(sounds[i] == 0 || sounds[i] == 5) << sounds[i];
     EXPECT_EQ(fourth.Haptics(), stitches);
     EXPECT_EQ(fourth.LastDump()["ui"]["loopSource"]["volume"], 0.0) << "the music stays off";
+}
+
+TEST_F(SettingsRunTest, ColourAssistTurnedOnShowsInTheNextRunsDump) {
+    const Run first =
+        Play("dump\nclick settingsButton\nclick colorAssistToggle\nclick settingsCloseButton\nquit\n");
+    const nlohmann::json before = first.LastDump();
+    ASSERT_TRUE(before.is_object());
+    EXPECT_FALSE(before["prefs"].contains("ColorAssist")) << "nothing stored at first start";
+    EXPECT_EQ(before["game"]["colorAssist"], false);
+    EXPECT_EQ(before["ui"]["colorAssistIcon"]["sprite"], "colorAssistOff");
+    EXPECT_TRUE(before["ui"].contains("colorAssistToggle"));
+
+    const nlohmann::json after = Play("dump\n").LastDump();
+    ASSERT_TRUE(after.is_object());
+    EXPECT_EQ(after["prefs"]["ColorAssist"], 1);
+    EXPECT_EQ(after["game"]["colorAssist"], true);
+    EXPECT_EQ(after["ui"]["colorAssistIcon"]["sprite"], "colorAssistOn");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ const std::vector<std::string>& TouchableNames() {
             "claimButton", "coinText", "claimRewardedButton", "rewardedCoinText", "continueButton",
             "requestBoxGiftButton", "loseItButton", "equipButton", "bonusContinueButton",
             // Settings panel
-            "soundToggle", "musicToggle", "vibrationToggle", "settingsCloseButton",
+            "soundToggle", "musicToggle", "vibrationToggle", "colorAssistToggle", "settingsCloseButton",
             // Shop
             "shopCloseButton", "shopTab0", "shopTab1", "shopTab2", "shopUnlockButton", "shopRewardedButton"};
         for (int i = 0; i < 9; ++i) list.push_back("shopCell" + std::to_string(i));
@@ -214,6 +214,7 @@ void AddSettingsManagerElements(DumpJson& out, Scene& scene) {
     out["soundIcon"] = Icon(scene, settings->soundIcon);
     out["musicIcon"] = Icon(scene, settings->musicIcon);
     out["vibrateIcon"] = Icon(scene, settings->vibrateIcon);
+    out["colorAssistIcon"] = Icon(scene, settings->colorAssistIcon);
     // The music loop is no interface element: whether it plays and at what volume.
     const AudioSource* loop = settings->loopSource;
     if (loop && scene.IsAlive(loop)) {
@@ -280,6 +281,7 @@ DumpJson Game(Scene& scene) {
     // The pool itself is not state a script reads: whether it was built.
     out["nodeGOPrefabObjectPool"] = game->nodeGOPrefabObjectPool != nullptr;
     out["canVibrate"] = game->canVibrate;
+    out["colorAssist"] = game->colorAssist;
     out["isGoldRush"] = game->isGoldRush;
     out["giftBoxInterval"] = game->giftBoxInterval;
     out["goldRushStreakTrigger"] = game->goldRushStreakTrigger;

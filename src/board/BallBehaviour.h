@@ -9,6 +9,7 @@
 #include "engine/Math.h"
 #include "engine/Routine.h"
 
+class ColorSymbol;
 class MeshRenderer;
 
 class BallBehaviour : public ComponentBase<BallBehaviour> {
@@ -22,6 +23,10 @@ class BallBehaviour : public ComponentBase<BallBehaviour> {
     RoutineHandle rotateCoroutine;
     /// The ball's own renderer, found when the component is enabled.
     MeshRenderer* thisMesh = nullptr;
+    /// The colour-assist symbol on the ball (may be absent): a sibling of the ball, so that it
+    /// does not spin with it, kept at symbolOffset from the ball's place.
+    ColorSymbol* symbol = nullptr;
+    Vector3 symbolOffset{0.0f};
 
     void OnEnable() override;
     void OnFingerDown() override;

@@ -26,6 +26,10 @@ void NodeGO::Init(const Vector3& position, const Color& color, int x, int y, int
     t->SetLocalScale(Vector3(1.0f));
 }
 
+void NodeGO::RemapReferences(const CloneMap& map) {
+    symbol = map.Remap(symbol);
+}
+
 void NodeGO::ApplySelectedSkinMesh(MeshRenderer& renderer) {
     // A selection outside the skin list (no skins built) keeps the template's mesh.
     const ShopManager* shop = ShopManager::Instance();

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "board/BallBehaviour.h"
+#include "board/ColorSymbol.h"
 #include "board/NodeGO.h"
+#include "content/ColorSymbols.h"
 #include "content/PatternManager.h"
 #include "core/BusSystem.h"
 #include "core/ExtensionMethods.h"
@@ -149,9 +151,52 @@ void Pattern::ShowTargetLook(int slot, const MaterialPtr& material) {
     for (int x = 0; x < static_cast<int>(grid.size()); ++x) {
         const auto& row = grid[static_cast<size_t>(x)];
         for (int y = 0; y < static_cast<int>(row.size()); ++y)
-            if (SceneObject* stitch = row[static_cast<size_t>(y)])
+            if (SceneObject* stitch = row[static_cast<size_t>(y)]) {
                 SetLook(stitch, material, TranslucentTarget(slot, x, y));
+                MarkStitch(stitch, slot, (*patternMatrix)[static_cast<size_t>(x)][static_cast<size_t>(y)]);
+            }
     }
+}
+
+MeshPtr Pattern::SymbolMesh(int slot, int colorNumber) const {
+    if (slot < 0 || slot >= static_cast<int>(symbolArray.size())) return nullptr;
+    const auto& symbols = symbolArray[static_cast<size_t>(slot)];
+    if (colorNumber <= 0 || colorNumber >= static_cast<int>(symbols.size())) return nullptr;
+    const int symbol = symbols[static_cast<size_t>(colorNumber)];
+    if (symbol < 0 || symbol >= static_cast<int>(symbolMeshes.size())) return nullptr;
+    return symbolMeshes[static_cast<size_t>(symbol)];
+}
+
+Color Pattern::SymbolInk(int slot, int colorNumber) const {
+    if (slot < 0 || slot >= static_cast<int>(colorArray.size())) return Color(1.0f);
+    const auto& colors = colorArray[static_cast<size_t>(slot)];
+    if (colorNumber < 0 || colorNumber >= static_cast<int>(colors.size())) return Color(1.0f);
+    return ColorSymbols::Ink(colors[static_cast<size_t>(colorNumber)]);
+}
+
+void Pattern::MarkStitch(SceneObject* stitch, int slot, int colorNumber) const {
+    NodeGO* node = stitch ? stitch->GetComponent<NodeGO>() : nullptr;
+    if (node && node->symbol) node->symbol->Set(SymbolMesh(slot, colorNumber), SymbolInk(slot, colorNumber));
+}
+
+int Pattern::GetSymbol(int colorNumber) const {
+    const int slot = LookSlot();
+    if (slot < 0 || slot >= static_cast<int>(symbolArray.size())) return -1;
+    const auto& symbols = symbolArray[static_cast<size_t>(slot)];
+    if (colorNumber <= 0 || colorNumber >= static_cast<int>(symbols.size())) return -1;
+    return symbols[static_cast<size_t>(colorNumber)];
+}
+
+void Pattern::RefreshSymbols() {
+    const bool on = Game().colorAssist;
+    for (const auto& grid : objectMatrix)
+        for (const auto& row : grid)
+            for (SceneObject* stitch : row) {
+                NodeGO* node = stitch ? stitch->GetComponent<NodeGO>() : nullptr;
+                if (node && node->symbol) node->symbol->Apply(on);
+            }
+    for (BallBehaviour* ball : balls)
+        if (ball && ball->symbol) ball->symbol->Apply(on);
 }
 
 // Per-item operations -----------------------------------------------------------------------------
@@ -162,19 +207,27 @@ void Pattern::SpawnAll(int index) {
     GameManager& game = Game();
 
     std::vector<Color> colors{PatternManager::colorList[0]};
+    std::vector<int> palettes;  // of colour numbers 1..n; the bonus colour is no palette entry
     if (game.isChallengeLevel) {
-        for (int palette :
-             PatternManager::challengePatternColors[static_cast<size_t>(game.challengeLevelSelected)])
+        palettes = PatternManager::challengePatternColors[static_cast<size_t>(game.challengeLevelSelected)];
+        for (int palette : palettes)
             colors.push_back(PatternManager::colorList[static_cast<size_t>(palette)]);
     } else if (game.isBonusLevel) {
         colors.push_back(PatternManager::bonusLevelColor);
+        palettes.push_back(0);
     } else {
         const int item = PatternManager::clientWishList[static_cast<size_t>(game.currentLevel)]
                                                        [static_cast<size_t>(index)];
-        for (int palette : PatternManager::patternColors[static_cast<size_t>(item)])
+        palettes = PatternManager::patternColors[static_cast<size_t>(item)];
+        for (int palette : palettes)
             colors.push_back(PatternManager::colorList[static_cast<size_t>(palette)]);
     }
     colorArray.push_back(std::move(colors));
+    // Kept beside colorArray entry for entry, whoever filled that list.
+    symbolArray.resize(colorArray.size() - 1);
+    std::vector<int> symbols{-1};
+    for (int symbol : ColorSymbols::Assign(palettes)) symbols.push_back(symbol);
+    symbolArray.push_back(std::move(symbols));
     const std::vector<Color>& itemColors = colorArray.back();
 
     const int rows = static_cast<int>(gridSize.x);
@@ -199,6 +252,7 @@ void Pattern::SpawnAll(int index) {
             node->Init(Vector3(x * objDistance.x, 0.0f, y * objDistance.y), color, x, y, index,
                        normalMaterial);
             grid[static_cast<size_t>(x)][static_cast<size_t>(y)] = node->sceneObject();
+            MarkStitch(node->sceneObject(), index, showTarget ? value : 0);
             ++totalNodes[static_cast<size_t>(index)];
         }
     }
@@ -226,6 +280,7 @@ void Pattern::SetKnit(int x, int y, int colorIndex) {
             color = colors[static_cast<size_t>(colorIndex)];
     }
     SetLook(stitch, bonus ? bonusMaterial : normalMaterial, color);
+    MarkStitch(stitch, slot, colorIndex);
     PlayState(stitch, bonus ? "CoinPop" : "StitchPopIn");
 }
 
@@ -236,6 +291,7 @@ void Pattern::ResetKnit(int x, int y) {
     if (!stitch) return;
     // A challenge level keeps its plain material even while a bonus level is pending.
     SetLook(stitch, InBonus() ? bonusMaterial : normalMaterial, TranslucentTarget(slot, x, y));
+    MarkStitch(stitch, slot, (*patternMatrix)[static_cast<size_t>(x)][static_cast<size_t>(y)]);
 }
 
 void Pattern::SetNextKnitPop(int x, int y) {
@@ -404,6 +460,7 @@ void Pattern::CreateAllPatterns(bool isDaily) {
     GameManager& game = Game();
     totalNodes.clear();
     colorArray.clear();
+    symbolArray.clear();
     objectMatrix.clear();
 
     if (isDaily || game.isBonusLevel) {
@@ -518,10 +575,14 @@ void Pattern::SetupBalls(int level) {
         if (shown)
             ball->HandleMaterialColor(k + 1 < static_cast<int>(colors.size()) ? colors[k + 1]
                                                                               : kMissingColor);
+        if (ball->symbol)
+            ball->symbol->Set(shown ? SymbolMesh(slot, k + 1) : nullptr, SymbolInk(slot, k + 1));
     }
     auto place = [this](int k, const Vector3& position) {
-        if (k < static_cast<int>(balls.size()) && balls[static_cast<size_t>(k)])
-            balls[static_cast<size_t>(k)]->transform()->SetLocalPosition(position);
+        BallBehaviour* ball = k < static_cast<int>(balls.size()) ? balls[static_cast<size_t>(k)] : nullptr;
+        if (!ball) return;
+        ball->transform()->SetLocalPosition(position);
+        if (ball->symbol) ball->symbol->transform()->SetLocalPosition(position + ball->symbolOffset);
     };
     if (colorCount == 1) {
         place(0, kOneBall);

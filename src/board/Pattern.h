@@ -19,6 +19,7 @@
 #include "engine/Component.h"
 #include "engine/Material.h"
 #include "engine/Math.h"
+#include "engine/Mesh.h"
 #include "engine/Routine.h"
 
 class BallBehaviour;
@@ -55,6 +56,17 @@ class Pattern : public ComponentBase<Pattern> {
     float alphaValue = 0.5f;
     /// Gap added to the stitch size to get the spacing (only entry 0 is used).
     std::vector<Vector2> offsetVector{Vector2(0.04f, -0.05f)};
+
+    // Colour assist -------------------------------------------------------------------------------
+    /// Scene setting: one flat mesh per colour-assist symbol (ColorSymbols::Symbol order); empty,
+    /// nothing carries a symbol.
+    std::vector<MeshPtr> symbolMeshes;
+    /// Per item slot: the symbol of each colour number (entry 0, white, has none: -1).
+    std::vector<std::vector<int>> symbolArray;
+    /// The symbol of colour number `colorNumber` of the current item (-1 for none).
+    int GetSymbol(int colorNumber) const;
+    /// Shows or hides every symbol on the board and the balls as colour assist says.
+    void RefreshSymbols();
 
     // Item sequence -------------------------------------------------------------------------------
     /// The yarn balls; ball k shows colour number k + 1.
@@ -160,6 +172,11 @@ class Pattern : public ComponentBase<Pattern> {
     void LayOutHolder(int slot);
     /// Every stitch of `slot` takes `material` and its translucent target colour.
     void ShowTargetLook(int slot, const MaterialPtr& material);
+    /// The stitch shows the symbol of colour number `colorNumber` of `slot` (none for 0).
+    void MarkStitch(SceneObject* stitch, int slot, int colorNumber) const;
+    /// The mesh and ink of colour number `colorNumber` of `slot`; a null mesh for none.
+    MeshPtr SymbolMesh(int slot, int colorNumber) const;
+    Color SymbolInk(int slot, int colorNumber) const;
     /// Stops the expiry routine without announcing anything (scoring and restart).
     void StopAutoExpiry();
     void ShowMoneyBag();

@@ -65,6 +65,8 @@ class GameManager : public ComponentBase<GameManager> {
     /// Every stitch object of the items on the table; null when there is no stitch template.
     std::unique_ptr<ObjectPool<NodeGO>> nodeGOPrefabObjectPool;
     bool canVibrate = false;
+    /// Colour assist: balls, stitches and request icons carry their colour's symbol (SettingsManager).
+    bool colorAssist = false;
     bool isGoldRush = false;
     int giftBoxInterval = 0;
 

@@ -1,11 +1,14 @@
 #include "meta/ChallengeButton.h"
 
 #include <string>
+#include <vector>
 
+#include "content/PatternManager.h"
 #include "core/BusSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "flow/GameManager.h"
+#include "ui/SymbolStrip.h"
 
 namespace {
 
@@ -33,6 +36,12 @@ void ChallengeButton::Init(int _levelNr, TexturePtr _itemSprite) {
 void ChallengeButton::Refresh() {
     const int value = EntryOf(levelNumber);
     // Any negative entry is a locked level, as the unlocking treats it.
+    if (symbolStrip) {
+        const auto& palettes = PatternManager::challengePatternColors;
+        const bool known = levelNumber >= 0 && levelNumber < static_cast<int>(palettes.size());
+        symbolStrip->SetPalette(value >= 0 && known ? palettes[static_cast<size_t>(levelNumber)]
+                                                    : std::vector<int>{});
+    }
     if (value < 0) {
         SetShown(completedImage, false);
         SetShown(newImage, false);
@@ -72,4 +81,5 @@ void ChallengeButton::RemapReferences(const CloneMap& map) {
     completedImage = map.Remap(completedImage);
     newImage = map.Remap(newImage);
     progressText = map.Remap(progressText);
+    symbolStrip = map.Remap(symbolStrip);
 }

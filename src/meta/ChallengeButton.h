@@ -3,11 +3,12 @@
 // and the best score, drawn from the level's entry in the game manager's challenge list
 // (negative: locked; 0: unlocked, never scored; 1..99: best percent; 100: completed). Pressing an
 // unlocked button asks for the level to be played (OnClickChallengeButton); a locked one does
-// nothing.
+// nothing. With colour assist on, an unlocked level's icon also shows its yarns' symbols.
 #include "engine/Component.h"
 #include "engine/Texture.h"
 
 class Image;
+class SymbolStrip;
 class Text;
 
 class ChallengeButton : public ComponentBase<ChallengeButton> {
@@ -19,6 +20,8 @@ class ChallengeButton : public ComponentBase<ChallengeButton> {
     Image* completedImage = nullptr;
     Image* newImage = nullptr;
     Text* progressText = nullptr;
+    /// The colour-assist badges of the level's yarns, shown on unlocked levels (may be absent).
+    SymbolStrip* symbolStrip = nullptr;
     /// The icon shown in itemImage.
     TexturePtr itemSprite;
     TexturePtr completedSprite;

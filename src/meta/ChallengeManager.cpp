@@ -15,6 +15,7 @@
 #include "engine/ui/UIRect.h"
 #include "flow/GameManager.h"
 #include "meta/ChallengeButton.h"
+#include "ui/SymbolStrip.h"
 
 namespace {
 
@@ -158,4 +159,13 @@ void ChallengeManager::UpdateRewardedControl() {
 
 void ChallengeManager::SetShown(SceneObject* object, bool shown) {
     if (object) object->SetActive(shown);
+}
+
+void ChallengeManager::RefreshSymbols() {
+    if (!buttonHolder) return;
+    const bool on = GameManager::Instance()->colorAssist;
+    SceneObject* holder = buttonHolder->sceneObject();
+    for (int i = 0; i < holder->childCount(); ++i)
+        if (auto* button = holder->GetChild(i)->GetComponent<ChallengeButton>())
+            if (button->symbolStrip) button->symbolStrip->Show(on);
 }

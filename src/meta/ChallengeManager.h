@@ -64,6 +64,9 @@ class ChallengeManager : public ComponentBase<ChallengeManager> {
     /// OnClickChallengeButton: a level is being started; the panel closes.
     void HandleClickChallengeButton(int level);
 
+    /// Shows or hides the colour-assist symbols of the buttons as the setting says.
+    void RefreshSymbols();
+
     /// Some shown level is locked.
     bool HasLockedLevel() const;
     /// The button of a level; null when it has none.

@@ -24,11 +24,13 @@
 
 #include "board/BallBehaviour.h"
 #include "board/BoardWindows.h"
+#include "board/ColorSymbol.h"
 #include "board/ItemBacking.h"
 #include "board/NodeGO.h"
 #include "board/NodeMatrix.h"
 #include "board/Pattern.h"
 #include "board/TableTidy.h"
+#include "content/ColorSymbols.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Collider.h"
@@ -106,7 +108,7 @@ AnimatorControllerPtr StitchController() {
 }
 
 struct BoardMaterials {
-    MaterialPtr normal, bonus, autoMark, ball;
+    MaterialPtr normal, bonus, autoMark, ball, symbol;
 };
 
 BoardMaterials MakeMaterials() {
@@ -123,7 +125,26 @@ BoardMaterials MakeMaterials() {
     m.autoMark->emission = 0.85f;
     m.ball = MakeMaterial("YarnBall", Color(1.0f));
     m.ball->softness = 0.85f;
+    // Symbols are flat ink: unlit, so they keep their contrast however the light falls, and
+    // two-sided, so that the mirrored table space cannot turn them away.
+    m.symbol = MakeMaterial("ColorSymbol", Color(1.0f));
+    m.symbol->unlit = true;
+    m.symbol->doubleSided = true;
     return m;
+}
+
+// A hidden symbol object under `parent`, shown by its ColorSymbol when colour assist is on.
+ColorSymbol* AddSymbol(Scene& scene, SceneObject& parent, const BoardMaterials& materials,
+                       const Vector3& position, const Vector3& euler, float radius) {
+    SceneObject* object = scene.CreateObject("symbol", parent.transform());
+    object->transform()->SetLocalPosition(position);
+    object->transform()->SetLocalEulerAngles(euler);
+    object->transform()->SetLocalScale(Vector3(radius));
+    auto* renderer = object->AddComponent<MeshRenderer>();
+    renderer->sharedMaterial = materials.symbol;
+    auto* symbol = object->AddComponent<ColorSymbol>();
+    object->SetActive(false);
+    return symbol;
 }
 
 SceneObject* BuildStitchTemplate(Scene& scene, SceneObject& game, const BoardMaterials& materials) {
@@ -136,6 +157,9 @@ SceneObject* BuildStitchTemplate(Scene& scene, SceneObject& game, const BoardMat
     renderer->mesh = BuildStitchMesh();
     renderer->sharedMaterial = materials.normal;
     stitch->AddComponent<Animator>()->controller = StitchController();
+    stitch->GetComponent<NodeGO>()->symbol =
+        AddSymbol(scene, *stitch, materials, Vector3(0.0f, -BoardLayout::kStitchSymbolLift, 0.0f),
+                  Vector3(0.0f), BoardLayout::kStitchSymbolRadius);
     return stitch;
 }
 
@@ -157,6 +181,11 @@ void BuildBalls(Scene& scene, SceneObject& tableSpace, const BoardMaterials& mat
         collider->size = Vector3(BoardLayout::kBallRadius * 2.6f);
         auto* behaviour = ball->AddComponent<BallBehaviour>();
         behaviour->myIndex = k + 1;
+        // The symbol sits on the ball's top, which the camera looks down on; it belongs to the row,
+        // not the ball, so that it stays upright while the ball spins.
+        behaviour->symbolOffset = Vector3(0.0f, BoardLayout::kBallRadius * 1.06f, 0.0f);
+        behaviour->symbol = AddSymbol(scene, *row, materials, places[k] + behaviour->symbolOffset,
+                                      Vector3(0.0f), BoardLayout::kBallSymbolRadius);
         pattern.balls.push_back(behaviour);
         // Shown and dyed when an item starts; the menu has no yarn to hold.
         ball->SetActive(false);
@@ -197,6 +226,27 @@ MeshPtr BuildYarnBallMesh() {
     return mesh;
 }
 
+std::vector<MeshPtr> BuildSymbolMeshes() {
+    std::vector<MeshPtr> meshes;
+    const char* names[ColorSymbols::kCount] = {"SymbolCircle",  "SymbolTriangle", "SymbolSquare",
+                                               "SymbolDiamond", "SymbolCross",    "SymbolStar",
+                                               "SymbolHeart"};
+    for (int s = 0; s < ColorSymbols::kCount; ++s) {
+        auto mesh = std::make_shared<Mesh>();
+        mesh->name = names[s];
+        const Vector3 up(0.0f, 1.0f, 0.0f);
+        const uint32_t centre = mesh->AddVertex(Vector3(0.0f), up, Vector2(0.5f));
+        const std::vector<Vector2>& outline = ColorSymbols::Outline(s);
+        for (const Vector2& p : outline)
+            mesh->AddVertex(Vector3(p.x, 0.0f, p.y), up, (p + Vector2(1.0f)) * 0.5f);
+        const uint32_t n = static_cast<uint32_t>(outline.size());
+        for (uint32_t i = 0; i < n; ++i) mesh->AddTriangle(centre, centre + 1 + i, centre + 1 + (i + 1) % n);
+        mesh->Finish();
+        meshes.push_back(std::move(mesh));
+    }
+    return meshes;
+}
+
 namespace {
 
 // The neutral board under the item being knitted: one flat box, drawn before the translucent
@@ -233,6 +283,7 @@ void BuildBoard(Scene& scene, SceneObject& game) {
     pattern->normalMaterial = materials.normal;
     pattern->bonusMaterial = materials.bonus;
     pattern->autoMaterial = materials.autoMark;
+    pattern->symbolMeshes = BuildSymbolMeshes();
     // The items stand a little above the board (the content lifts some holders by 0.1, and a zoom
     // enlarges that); seen from above at a slant, a point higher up shows higher on the screen.
     const float boardHeight = BoardLayout::kBoardRest.y + 0.2f;

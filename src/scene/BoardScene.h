@@ -1,6 +1,8 @@
 #pragma once
 // Assets and layout of the knitting board, shared by the board's scene part, the shop's stitch
 // skins and the tests.
+#include <vector>
+
 #include "engine/Math.h"
 #include "engine/Mesh.h"
 
@@ -37,6 +39,13 @@ inline const Vector3 kStitchTilt(190.0f, 90.0f, 0.0f);
 inline constexpr float kBallRadius = 0.34f;
 /// The board under the item being knitted: a neutral grey, so translucent targets keep their hue.
 inline const Color kBackingColor(0.42f, 0.41f, 0.45f, 1.0f);
+/// The colour-assist symbol on a stitch: lying on its top face (stitch space y), its up along the
+/// stitch's +z (up the screen), this wide across (radius in stitch units), short of the 0.08
+/// between columns so that neighbours' symbols never touch.
+inline constexpr float kStitchSymbolRadius = 0.028f;
+inline constexpr float kStitchSymbolLift = 0.03f;
+/// The symbol on a ball: flat on its top, which the camera looks down on, about half its radius.
+inline constexpr float kBallSymbolRadius = 0.19f;
 /// Where the item being knitted appears on the reference screen (x, y from the bottom-left, width,
 /// height): between the yarn balls with the unpick button and the hint below, and the request
 /// icons, the streak bar and the power-up badges above. The HUD keeps out of it. On another
@@ -53,3 +62,6 @@ inline constexpr float kOverviewScreen[4] = {30.0f, 390.0f, 1020.0f, 1000.0f};
 MeshPtr BuildStitchMesh();
 /// A wound yarn ball: a sphere wrapped in a few bands of yarn, radius about kBallRadius.
 MeshPtr BuildYarnBallMesh();
+/// The colour-assist symbols, one flat mesh each (ColorSymbols order), in the xz plane facing +y,
+/// their up along +z, radius 1: a fan of triangles from the centre of each outline.
+std::vector<MeshPtr> BuildSymbolMeshes();

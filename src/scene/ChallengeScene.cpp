@@ -193,6 +193,9 @@ ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates, ChallengeM
     look->itemImage->preserveAspect = true;
     look->itemImage->raycastTarget = false;
 
+    // Colour assist: the level's yarns over the foot of the icon.
+    look->symbolStrip = BuildSymbolStrip(scene, cell, "challengeSymbols", {0, 60}, 34.0f);
+
     UIRect* fresh = PlaceRect(scene, "newImage", cell, {1.0f, 1.0f}, {8, 8}, {64, 64});
     look->newImage = AddImage(fresh, Color(1.0f), 0.0f, DrawBadge("challengeNewBadge", kCoral, true));
     look->newImage->raycastTarget = false;

@@ -29,6 +29,7 @@
 #include "scene/Primitives.h"
 #include "ui/Coin.h"
 #include "ui/ItemRequest.h"
+#include "ui/SymbolStrip.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -230,6 +231,8 @@ void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& u
     request->itemIcon = AddPicture(picture, nullptr);
     request->selectedColor = kMint;
     request->newColor = kCream;
+    // Colour assist: a badge per yarn along the icon's foot, overlapping its edge.
+    request->symbolStrip = BuildSymbolStrip(scene, icon, "itemRequestSymbols", {0, 4}, 30.0f);
     ui.itemRequestToSpawn = icon->sceneObject();
 }
 

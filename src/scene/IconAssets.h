@@ -33,5 +33,7 @@ TexturePtr CoinSprite();
 TexturePtr GiftBoxSprite();
 TexturePtr TapSprite();
 TexturePtr MenuSprite();
+/// The colour-assist symbols (ColorSymbols order), white on clear, 64 x 64, smoothed edges.
+const std::vector<TexturePtr>& SymbolSprites();
 
 }  // namespace IconAssets

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/SceneObject.h"
+#include "scene/IconAssets.h"
+#include "ui/SymbolStrip.h"
 
 Image* AddImage(UIRect* rect, Color color, float cornerRadius, TexturePtr sprite) {
     auto* image = rect->sceneObject()->AddComponent<Image>();
@@ -26,4 +28,29 @@ UIRect* PlaceRect(Scene& scene, const std::string& name, UIRect* parent, Vector2
     UIRect* rect = UIRect::Create(scene, name, parent);
     rect->Place(anchor, pos, size);
     return rect;
+}
+
+SymbolStrip* BuildSymbolStrip(Scene& scene, UIRect* parent, const std::string& name, Vector2 offset,
+                              float badge) {
+    const float pitch = badge * 1.07f;
+    UIRect* strip = UIRect::Create(scene, name, parent);
+    strip->Place({0.5f, 0.0f}, offset, {pitch * 3.0f, badge});
+    auto* symbols = strip->sceneObject()->AddComponent<SymbolStrip>();
+    symbols->sprites = IconAssets::SymbolSprites();
+    for (int k = 0; k < 3; ++k) {
+        UIRect* disc = UIRect::Create(scene, name + std::to_string(k), strip);
+        disc->Place({0.5f, 0.5f}, {(k - 1) * pitch, 0.0f}, {badge, badge});
+        Image* discImage = AddImage(disc, Color(1.0f), badge * 0.5f);
+        discImage->raycastTarget = false;
+        UIRect* mark = UIRect::Create(scene, name + "Mark" + std::to_string(k), disc);
+        const float inset = badge * 0.17f;
+        mark->Stretch(inset, inset, inset, inset);
+        Image* markImage = AddImage(mark, Color(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, symbols->sprites[0]);
+        markImage->raycastTarget = false;
+        markImage->preserveAspect = true;
+        symbols->discs.push_back(discImage);
+        symbols->marks.push_back(markImage);
+    }
+    strip->sceneObject()->SetActive(false);
+    return symbols;
 }

@@ -17,3 +17,9 @@ Text* AddText(UIRect* rect, std::string text, float size, Color color, bool bold
 /// A new element under parent placed by UIRect::Place(anchor, pos, size).
 UIRect* PlaceRect(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
                   Vector2 size);
+
+class SymbolStrip;
+/// A hidden row of three colour-assist badges (each `badge` points across) at the foot of `parent`,
+/// lifted by `offset`.
+SymbolStrip* BuildSymbolStrip(Scene& scene, UIRect* parent, const std::string& name, Vector2 offset,
+                              float badge);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "content/ColorSymbols.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -33,6 +34,7 @@ const Color kInk = Color32(92, 72, 96);
 const Color kLavender = Color32(200, 182, 236);
 const Color kMint = Color32(150, 214, 186);
 const Color kPeach = Color32(250, 192, 160);
+const Color kSky = Color32(168, 206, 240);
 const Color kRowTint = Color32(246, 236, 244);
 
 // Icons ------------------------------------------------------------------------------------------------
@@ -110,6 +112,20 @@ float Slash(Vector2 p) {
     return SegmentDistance(p, {22, 20}, {106, 108}) - 5.5f;
 }
 
+// Three chart symbols (circle, triangle, square), as colour assist puts on the yarn: inside -1,
+// outside +1 (a hard edge is crisp enough at this size).
+float ChartSymbols(Vector2 p) {
+    const struct {
+        int symbol;
+        Vector2 centre;
+    } marks[] = {{ColorSymbols::Circle, {38, 86}},
+                 {ColorSymbols::Triangle, {90, 86}},
+                 {ColorSymbols::Square, {64, 38}}};
+    for (const auto& m : marks)
+        if (ColorSymbols::Contains(m.symbol, (p - m.centre) / 24.0f)) return -1.0f;
+    return 1.0f;
+}
+
 }  // namespace
 
 namespace SettingsArt {
@@ -147,6 +163,18 @@ TexturePtr VibrateOffIcon() {
     return DrawIcon("vibrateOff", [](Vector2 p) { return std::min(Phone(p), Slash(p)); });
 }
 
+TexturePtr ColorAssistOnIcon() {
+    return DrawIcon("colorAssistOn", ChartSymbols);
+}
+
+TexturePtr ColorAssistOffIcon() {
+    return DrawIcon("colorAssistOff", [](Vector2 p) {
+        // The slash cuts a gap through the symbols, so that it reads over them.
+        const float slash = Slash(p);
+        return std::min(std::max(ChartSymbols(p), -(slash - 5.0f)), slash);
+    });
+}
+
 }  // namespace SettingsArt
 
 void BuildAudioManager(Scene& scene, SceneObject& game) {
@@ -177,7 +205,7 @@ Image* BuildToggleRow(Scene& scene, UIRect* panel, float y, const char* label, c
     AddImage(row, kRowTint, 60.0f)->raycastTarget = false;
 
     UIRect* text = UIRect::Create(scene, std::string(buttonName) + "Label", row);
-    text->Place({0.0f, 0.5f}, {60, 0}, {420, 120});
+    text->Place({0.0f, 0.5f}, {60, 0}, {460, 120});
     AddText(text, label, 64, kInk)->alignment = Text::Alignment::MiddleLeft;
 
     UIRect* toggleRect = UIRect::Create(scene, buttonName, row);
@@ -206,6 +234,8 @@ void BuildSettingsPanel(Scene& scene, SceneObject& game) {
     settings->soundOffSprite = SettingsArt::SoundOffIcon();
     settings->vibrateOnSprite = SettingsArt::VibrateOnIcon();
     settings->vibrateOffSprite = SettingsArt::VibrateOffIcon();
+    settings->colorAssistOnSprite = SettingsArt::ColorAssistOnIcon();
+    settings->colorAssistOffSprite = SettingsArt::ColorAssistOffIcon();
     if (SceneObject* music = game.FindChild("AudioManager") ? scene.Find("MusicLoop") : nullptr)
         settings->loopSource = music->GetComponent<AudioSource>();
     else
@@ -219,7 +249,7 @@ void BuildSettingsPanel(Scene& scene, SceneObject& game) {
     SceneObject* panelObject = holder->sceneObject();
 
     UIRect* panel = UIRect::Create(scene, "settingsCard", holder);
-    panel->Place({0.5f, 0.5f}, {0, 0}, {860, 1080});
+    panel->Place({0.5f, 0.5f}, {0, 0}, {860, 1310});
     AddImage(panel, kPanel, 64.0f);
 
     UIRect* title = UIRect::Create(scene, "settingsTitle", panel);
@@ -232,10 +262,14 @@ void BuildSettingsPanel(Scene& scene, SceneObject& game) {
                                          settings, &SettingsManager::ChangeMusicOptions);
     settings->vibrateIcon = BuildToggleRow(scene, panel, -720, "Vibration", "vibrationToggle", "vibrateIcon",
                                            kPeach, settings, &SettingsManager::ChangeVibrateOptions);
+    settings->colorAssistIcon =
+        BuildToggleRow(scene, panel, -970, "Colour assist", "colorAssistToggle", "colorAssistIcon", kSky,
+                       settings, &SettingsManager::ChangeColorAssistOptions);
     // Until the settings are applied the icons show their "on" look (the first start's).
     settings->soundIcon->sprite = settings->soundOnSprite;
     settings->musicIcon->sprite = settings->soundOnSprite;
     settings->vibrateIcon->sprite = settings->vibrateOnSprite;
+    settings->colorAssistIcon->sprite = settings->colorAssistOffSprite;
 
     UIRect* closeRect = UIRect::Create(scene, "settingsCloseButton", panel);
     closeRect->Place({1.0f, 1.0f}, {-36, -36}, {110, 110});

@@ -8,10 +8,10 @@ class SceneObject;
 /// The "AudioManager" object with the six effects and its one-shot source, and below it
 /// "MusicLoop", the looping music source (silent until the settings turn it up). Part of the managers.
 void BuildAudioManager(Scene& scene, SceneObject& game);
-/// The "SettingsManager" object and the settings panel on a canvas of its own: three toggles
-/// (`soundToggle`, `musicToggle`, `vibrationToggle`) and `settingsCloseButton`. The HUD's
-/// `settingsButton` opens it (the HUD's own binding pauses the game); the close button hides it
-/// and lets the game go on. Part of the interface, after the HUD.
+/// The "SettingsManager" object and the settings panel on a canvas of its own: four toggles
+/// (`soundToggle`, `musicToggle`, `vibrationToggle`, `colorAssistToggle`) and `settingsCloseButton`. The
+/// HUD's `settingsButton` opens it (the HUD's own binding pauses the game); the close button hides it and
+/// lets the game go on. Part of the interface, after the HUD.
 void BuildSettingsPanel(Scene& scene, SceneObject& game);
 
 namespace SettingsArt {
@@ -20,4 +20,6 @@ TexturePtr SoundOnIcon();
 TexturePtr SoundOffIcon();
 TexturePtr VibrateOnIcon();
 TexturePtr VibrateOffIcon();
+TexturePtr ColorAssistOnIcon();
+TexturePtr ColorAssistOffIcon();
 }  // namespace SettingsArt

@@ -19,6 +19,7 @@ void ItemRequest::Finish() {
 
 void ItemRequest::RemapReferences(const CloneMap& map) {
     itemIcon = map.Remap(itemIcon);
+    symbolStrip = map.Remap(symbolStrip);
     bgImage = map.Remap(bgImage);
     itemBorder = map.Remap(itemBorder);
 }

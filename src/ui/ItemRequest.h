@@ -1,12 +1,13 @@
 #pragma once
 // One icon of the request bar: the item's icon on a plate with a border. A new icon shows newColor on
 // border and plate; the item being knitted gets a selectedColor border; a finished item is
-// selectedColor all over.
+// selectedColor all over. With colour assist on, its symbol strip shows the item's yarns.
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Texture.h"
 
 class Image;
+class SymbolStrip;
 
 class ItemRequest : public ComponentBase<ItemRequest> {
   public:
@@ -15,6 +16,8 @@ class ItemRequest : public ComponentBase<ItemRequest> {
     Image* itemBorder = nullptr;
     Color selectedColor{1.0f};
     Color newColor{1.0f};
+    /// The colour-assist badges of the item's yarns (may be absent).
+    SymbolStrip* symbolStrip = nullptr;
 
     void Init(TexturePtr sprite);
     void Select();

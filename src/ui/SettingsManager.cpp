@@ -1,11 +1,15 @@
 #include "ui/SettingsManager.h"
 
+#include "board/Pattern.h"
 #include "core/BusSystem.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Scene.h"
 #include "engine/ui/Image.h"
 #include "flow/GameManager.h"
+#include "meta/ChallengeManager.h"
 #include "ports/AudioPort.h"
 #include "ports/AudioSource.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -19,6 +23,7 @@ void SettingsManager::RemapReferences(const CloneMap& map) {
     soundIcon = map.Remap(soundIcon);
     musicIcon = map.Remap(musicIcon);
     vibrateIcon = map.Remap(vibrateIcon);
+    colorAssistIcon = map.Remap(colorAssistIcon);
     loopSource = map.Remap(loopSource);
 }
 
@@ -33,6 +38,7 @@ void SettingsManager::ApplyStored() {
     ApplyVibration(Prefs().GetInt(VIBRATION_OPTIONS) != 1);
     ApplySound(Prefs().GetInt(SOUND_OPTIONS) != 1);
     ApplyMusic(Prefs().GetInt(MUSIC_OPTIONS) != 1);
+    ApplyColorAssist(Prefs().GetInt(COLOR_ASSIST) == 1);
 }
 
 void SettingsManager::ApplyVibration(bool on) {
@@ -53,11 +59,24 @@ void SettingsManager::ApplyMusic(bool on) {
     if (loopSource) loopSource->SetVolume(on ? 1.0f : 0.0f);
 }
 
-void SettingsManager::Toggle(void (SettingsManager::*apply)(bool), const bool& isOn, const char* key) {
+void SettingsManager::ApplyColorAssist(bool on) {
+    isColorAssistOn = on;
+    Show(colorAssistIcon, on ? colorAssistOnSprite : colorAssistOffSprite);
+    GameManager* game = GameManager::Instance();
+    game->colorAssist = on;
+    if (game->currentPattern) game->currentPattern->RefreshSymbols();
+    if (UIManager* ui = scene() ? scene()->FindObjectOfType<UIManager>(true) : nullptr) ui->RefreshSymbols();
+    if (ChallengeManager* challenges = scene() ? scene()->FindObjectOfType<ChallengeManager>(true) : nullptr)
+        challenges->RefreshSymbols();
+}
+
+void SettingsManager::Toggle(void (SettingsManager::*apply)(bool), const bool& isOn, const char* key,
+                             bool storedAsOn) {
     if (!applied) ApplyStored();  // a tap that comes before the first frame flips the stored state
     BusSystem::CallButtonClickSound();
-    (this->*apply)(!isOn);
-    Prefs().SetInt(key, isOn ? 0 : 1);
+    const bool nowOn = !isOn;
+    (this->*apply)(nowOn);
+    Prefs().SetInt(key, nowOn == storedAsOn ? 1 : 0);
     Prefs().Save();
 }
 
@@ -67,6 +86,10 @@ void SettingsManager::ChangeSoundOptions() {
 
 void SettingsManager::ChangeMusicOptions() {
     Toggle(&SettingsManager::ApplyMusic, isMusicOn, MUSIC_OPTIONS);
+}
+
+void SettingsManager::ChangeColorAssistOptions() {
+    Toggle(&SettingsManager::ApplyColorAssist, isColorAssistOn, COLOR_ASSIST, true);
 }
 
 void SettingsManager::ChangeVibrateOptions() {

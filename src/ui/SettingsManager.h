@@ -1,11 +1,13 @@
 #pragma once
-// The settings panel's three toggles: sound (every sound, music included, through the listener
-// volume), music (the loop's own volume) and vibration (GameManager::canVibrate, which the stitch
-// engine reads before each haptic pulse). Each is stored as 1 = off, 0 = on; a missing key reads 0,
-// so everything is on at first start. Applied as the scene comes alive (before the first frame);
-// every toggle plays the button sound, flips its setting and saves the store.
+// The settings panel's toggles: sound (every sound, music included, through the listener volume),
+// music (the loop's own volume), vibration (GameManager::canVibrate, which the stitch engine reads
+// before each haptic pulse) and colour assist (GameManager::colorAssist: balls, stitches and item
+// icons carry their colour's symbol). Sound, music and vibration are stored as 1 = off, 0 = on, so
+// they are on at first start; colour assist is stored as 1 = on, 0 = off, and is off at first start.
+// Applied as the scene comes alive (before the first frame); every toggle plays the button sound,
+// flips its setting and saves the store.
 //
-// Stored keys: "soundOptions", "musicOptions", "vibrationOptions" (ints).
+// Stored keys: "soundOptions", "musicOptions", "vibrationOptions", "ColorAssist" (ints).
 #include "engine/Component.h"
 #include "engine/Texture.h"
 
@@ -19,13 +21,17 @@ class SettingsManager : public ComponentBase<SettingsManager> {
     TexturePtr soundOnSprite;
     TexturePtr vibrateOffSprite;
     TexturePtr vibrateOnSprite;
+    TexturePtr colorAssistOffSprite;
+    TexturePtr colorAssistOnSprite;
     Image* soundIcon = nullptr;
     Image* musicIcon = nullptr;
     Image* vibrateIcon = nullptr;
+    Image* colorAssistIcon = nullptr;
 
     bool isSoundOn = false;
     bool isMusicOn = false;
     bool isVibrationOn = false;
+    bool isColorAssistOn = false;
 
     /// The background music loop.
     AudioSource* loopSource = nullptr;
@@ -33,6 +39,7 @@ class SettingsManager : public ComponentBase<SettingsManager> {
     void ChangeSoundOptions();
     void ChangeMusicOptions();
     void ChangeVibrateOptions();
+    void ChangeColorAssistOptions();
 
     void Awake() override;
     void RemapReferences(const CloneMap& map) override;
@@ -40,6 +47,7 @@ class SettingsManager : public ComponentBase<SettingsManager> {
     static constexpr const char* SOUND_OPTIONS = "soundOptions";
     static constexpr const char* MUSIC_OPTIONS = "musicOptions";
     static constexpr const char* VIBRATION_OPTIONS = "vibrationOptions";
+    static constexpr const char* COLOR_ASSIST = "ColorAssist";
 
   private:
     /// Reads the three stored options and applies them.
@@ -47,9 +55,13 @@ class SettingsManager : public ComponentBase<SettingsManager> {
     void ApplySound(bool on);
     void ApplyMusic(bool on);
     void ApplyVibration(bool on);
+    /// Shows or hides the symbols on the board and the item icons.
+    void ApplyColorAssist(bool on);
     /// A tap on one option: flips it with apply (isOn is the option's flag, read after the stored
-    /// state is applied), plays the click and stores the new state under key (0 on, 1 off).
-    void Toggle(void (SettingsManager::*apply)(bool), const bool& isOn, const char* key);
+    /// state is applied), plays the click and stores the new state under key: 0 on and 1 off, or
+    /// 1 on and 0 off when storedAsOn.
+    void Toggle(void (SettingsManager::*apply)(bool), const bool& isOn, const char* key,
+                bool storedAsOn = false);
 
     bool applied = false;
 };

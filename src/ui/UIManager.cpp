@@ -29,6 +29,7 @@
 #include "services/AdsManager.h"
 #include "ui/Coin.h"
 #include "ui/ItemRequest.h"
+#include "ui/SymbolStrip.h"
 
 namespace {
 
@@ -175,6 +176,11 @@ void UIManager::EnableUI() {
     SetText(topBarCoinsText, std::to_string(CoinBalance()));
 }
 
+void UIManager::RefreshSymbols() {
+    for (ItemRequest* request : reqList)
+        if (request && request->symbolStrip) request->symbolStrip->Show(GameManager::Instance()->colorAssist);
+}
+
 void UIManager::StartLevel() {
     GameManager& game = Game();
     BusSystem::CallButtonClickSound();
@@ -214,6 +220,10 @@ void UIManager::StartLevel() {
                         sprite = itemIcons[static_cast<size_t>(icon)];
                 }
                 request->Init(sprite);
+                if (request->symbolStrip && item >= 0 &&
+                    item < static_cast<int>(PatternManager::patternColors.size()))
+                    request->symbolStrip->SetPalette(
+                        PatternManager::patternColors[static_cast<size_t>(item)]);
                 reqList.push_back(request);
             }
         }

@@ -149,6 +149,8 @@ class UIManager : public ComponentBase<UIManager> {
     void InitCustomer();
     void EnableUI();
     void StartLevel();
+    /// Shows or hides the colour-assist symbols of the request icons as the setting says.
+    void RefreshSymbols();
     void StartChallengeLevel(int level);
     void LevelRestart();
     void ResetUI();
