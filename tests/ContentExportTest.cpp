@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include <unistd.h>
 
+#include "content/ColorSymbols.h"
 #include "content/ContentExport.h"
 #include "content/PatternManager.h"
 #include "engine/ImageWrite.h"
@@ -117,6 +119,87 @@ TEST(ContentExport, ContactSheetIsWrittenWhole) {
     }
     EXPECT_EQ(files, 1);
     fs::remove_all(dir);
+}
+
+// With symbols every stitch carries its colour's symbol in the ink the game uses: read back from the
+// pixels, all stitches given one symbol show one shape, different symbols show different shapes, and
+// a stitch shows the symbol the game gives its colour in that item. Without symbols a stitch is flat.
+TEST(ContentExport, ContactSheetWithSymbolsShowsEachColoursSymbolOnItsStitches) {
+    struct Pattern {
+        const IntGrid* grid;
+        std::vector<int> palette;
+        std::vector<Color> colors;
+    };
+    std::vector<Pattern> patterns;
+    auto colorsOf = [](const std::vector<int>& palette) {
+        std::vector<Color> out;
+        for (int p : palette) out.push_back(PatternManager::colorList[static_cast<size_t>(p)]);
+        return out;
+    };
+    for (size_t i = 0; i < PatternManager::patternList.size(); ++i)
+        patterns.push_back({&PatternManager::patternList[i], PatternManager::patternColors[i],
+                            colorsOf(PatternManager::patternColors[i])});
+    for (const IntGrid& grid : PatternManager::bonusLevelsPatternList)
+        patterns.push_back({&grid, {0}, {PatternManager::bonusLevelColor}});
+    for (size_t i = 0; i < PatternManager::challengeLevelsPatternList.size(); ++i)
+        patterns.push_back({&PatternManager::challengeLevelsPatternList[i],
+                            PatternManager::challengePatternColors[i],
+                            colorsOf(PatternManager::challengePatternColors[i])});
+
+    auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    // Which pixels of a stitch's square are in the given colour.
+    auto maskOf = [&](const ContactSheet& sheet, const ContactSheet::Box& box, const Color& c) {
+        std::vector<bool> mask;
+        for (int y = box.y; y < box.y + box.size; ++y)
+            for (int x = box.x; x < box.x + box.size; ++x) {
+                const unsigned char* p = &sheet.rgba[(static_cast<size_t>(y) * sheet.width + x) * 4];
+                mask.push_back(p[0] == byte(c.r) && p[1] == byte(c.g) && p[2] == byte(c.b));
+            }
+        return mask;
+    };
+
+    const ContactSheet plain = DrawContactSheet(false);
+    const ContactSheet marked = DrawContactSheet(true);
+    std::map<int, std::vector<bool>> shapeOf;  // symbol -> the ink pixels it makes
+    int stitches = 0;
+    for (size_t slot = 0; slot < patterns.size(); ++slot) {
+        const Pattern& pattern = patterns[slot];
+        const std::vector<int> symbols = ColorSymbols::Assign(pattern.palette);
+        for (size_t r = 0; r < pattern.grid->size(); ++r)
+            for (size_t c = 0; c < (*pattern.grid)[r].size(); ++c) {
+                const int k = (*pattern.grid)[r][c];
+                if (k <= 0) continue;
+                const Color& yarn = pattern.colors[static_cast<size_t>(k - 1)];
+                const int row = static_cast<int>(r), column = static_cast<int>(c);
+                const std::vector<bool> flat =
+                    maskOf(plain, ContactSheet::StitchBox(static_cast<int>(slot), row, column, false), yarn);
+                ASSERT_EQ(std::count(flat.begin(), flat.end(), false), 0)
+                    << "slot " << slot << ": a plain stitch is flat";
+
+                const ContactSheet::Box box =
+                    ContactSheet::StitchBox(static_cast<int>(slot), row, column, true);
+                const std::vector<bool> ink = maskOf(marked, box, ColorSymbols::Ink(yarn));
+                const std::vector<bool> wool = maskOf(marked, box, yarn);
+                const long inked = std::count(ink.begin(), ink.end(), true);
+                // The symbol covers the middle of the stitch and leaves yarn round it.
+                ASSERT_GT(inked, static_cast<long>(ink.size()) / 6) << "slot " << slot;
+                ASSERT_GT(std::count(wool.begin(), wool.end(), true), static_cast<long>(ink.size()) / 6)
+                    << "slot " << slot;
+                ASSERT_TRUE(ink[ink.size() / 2]) << "slot " << slot;
+                const int symbol = symbols[static_cast<size_t>(k - 1)];
+                auto [known, added] = shapeOf.emplace(symbol, ink);
+                if (!added) {
+                    ASSERT_EQ(known->second, ink)
+                        << "slot " << slot << " colour " << k << ": symbol " << symbol;
+                }
+                ++stitches;
+            }
+    }
+    EXPECT_GT(stitches, 10000);
+    EXPECT_EQ(shapeOf.size(), static_cast<size_t>(ColorSymbols::kCount)) << "every symbol is used somewhere";
+    for (auto a = shapeOf.begin(); a != shapeOf.end(); ++a)
+        for (auto b = std::next(a); b != shapeOf.end(); ++b)
+            EXPECT_NE(a->second, b->second) << "symbols " << a->first << " and " << b->first << " look alike";
 }
 
 TEST(ContentExport, FailedWritesLeaveNothingBehind) {

@@ -73,14 +73,15 @@ int RunWindowBuild(const WindowRequest& request, std::ostream& err) {
     return status;
 }
 
-int RunContent(bool json, const std::optional<std::string>& sheet, std::ostream& out, std::ostream& err) {
+int RunContent(bool json, const std::optional<std::string>& sheet, bool symbols, std::ostream& out,
+               std::ostream& err) {
     if (json) {
         out << ContentToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         out.flush();
         return out ? 0 : 1;
     }
     std::string problem;
-    if (!WriteContactSheet(*sheet, &problem)) {
+    if (!WriteContactSheet(*sheet, &problem, symbols)) {
         err << "knitshop content: cannot write the contact sheet " << *sheet << ": " << problem << "\n";
         return 1;
     }
@@ -158,8 +159,12 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
     CLI::Option* sheetOption =
         contentCommand->add_option("--sheet", sheetPath, "Write a contact sheet of the patterns to FILE.png")
             ->type_name("FILE.png");
+    bool sheetSymbols = false;
+    contentCommand
+        ->add_flag("--symbols", sheetSymbols, "Draw each stitch's colour-assist symbol on the contact sheet")
+        ->needs(sheetOption);
     jsonOption->excludes(sheetOption);
-    contentCommand->require_option(1);
+    contentCommand->require_option(1, 2);  // --json or --sheet, the sheet perhaps with --symbols
 
     ReportOptions report;
     CLI::App* reportCommand =
@@ -205,6 +210,6 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
     if (*reportCommand) return RunReport(report, out, err);
     if (*contentCommand)
         return RunContent(contentJson, *sheetOption ? std::optional<std::string>(sheetPath) : std::nullopt,
-                          out, err);
+                          sheetSymbols, out, err);
     return RunWindowBuild(window, err);
 }

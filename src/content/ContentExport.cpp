@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "content/ColorSymbols.h"
 #include "content/PatternManager.h"
 #include "engine/ImageWrite.h"
 
@@ -42,14 +43,20 @@ nlohmann::json ToJson(const std::vector<T>& list) {
 }
 
 // ---- contact sheet ----------------------------------------------------------------------------
-constexpr int kStitch = 4;  // pixels per stitch
 constexpr int kMaxRows = 22;
 constexpr int kMaxCols = 24;
-constexpr int kLabel = 14;  // label strip above each pattern
 constexpr int kPad = 6;
-constexpr int kCellW = kMaxCols * kStitch + 2 * kPad;
-constexpr int kCellH = kLabel + kMaxRows * kStitch + kPad;
 constexpr int kPerRow = 16;
+
+// Without symbols a stitch is a 4-pixel dot; a symbol needs about a dozen pixels to keep its shape.
+struct Layout {
+    int stitch, label, labelScale;
+    int cellW() const { return kMaxCols * stitch + 2 * kPad; }
+    int cellH() const { return label + kMaxRows * stitch + kPad; }
+};
+Layout LayoutOf(bool symbols) {
+    return symbols ? Layout{12, 20, 3} : Layout{4, 14, 2};
+}
 
 // 3 x 5 glyphs, one bit per pixel, rows top to bottom, bit 2 = left column.
 struct Glyph {
@@ -62,15 +69,15 @@ constexpr Glyph kFont[] = {
     {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'B', {6, 5, 6, 5, 6}}, {'C', {7, 4, 4, 4, 7}},
 };
 
-struct Sheet {
-    int w;
-    int h;
-    std::vector<unsigned char> rgba;
+struct Painter {
+    ContactSheet& sheet;
+
+    unsigned char* At(int x, int y) { return &sheet.rgba[(static_cast<size_t>(y) * sheet.width + x) * 4]; }
 
     void Fill(int x0, int y0, int fw, int fh, int r, int g, int b) {
-        for (int y = std::max(0, y0); y < std::min(h, y0 + fh); ++y)
-            for (int x = std::max(0, x0); x < std::min(w, x0 + fw); ++x) {
-                unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+        for (int y = std::max(0, y0); y < std::min(sheet.height, y0 + fh); ++y)
+            for (int x = std::max(0, x0); x < std::min(sheet.width, x0 + fw); ++x) {
+                unsigned char* p = At(x, y);
                 p[0] = static_cast<unsigned char>(r);
                 p[1] = static_cast<unsigned char>(g);
                 p[2] = static_cast<unsigned char>(b);
@@ -90,42 +97,65 @@ struct Sheet {
             x += 4 * scale;
         }
     }
+
+    // The symbol over the square at (x0, y0): a pixel takes the ink where its centre lies inside
+    // the shape, drawn a little inside the square so that a rim of the yarn's colour shows round it.
+    void Symbol(int x0, int y0, int side, int symbol, const Color& ink) {
+        constexpr float kReach = 1.2f;  // the square spans this much of the shape's unit square
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const Vector2 p(kReach * (-1.0f + (x + 0.5f) * 2.0f / side),
+                                kReach * (1.0f - (y + 0.5f) * 2.0f / side));
+                if (ColorSymbols::Contains(symbol, p))
+                    Fill(x0 + x, y0 + y, 1, 1, Component(ink.r), Component(ink.g), Component(ink.b));
+            }
+    }
+
+    static int Component(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 };
 
-int Component(float v) {
-    return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
+struct Cell {
+    std::string label;
+    const IntGrid* grid;
+    std::vector<int> palette;  // palette indices of colour numbers 1..n
+    std::vector<Color> colors;
+};
 
-void DrawCell(Sheet& sheet, int slot, const std::string& label, const IntGrid& grid,
-              const std::vector<Color>& colors) {
-    const int x0 = (slot % kPerRow) * kCellW + kPad;
-    const int y0 = (slot / kPerRow) * kCellH;
-    sheet.Text(x0, y0 + 2, label, 2);
-    const int top = y0 + kLabel;
+void DrawCell(Painter& painter, bool symbols, int slot, const Cell& cell) {
+    const Layout layout = LayoutOf(symbols);
+    const ContactSheet::Box first = ContactSheet::StitchBox(slot, 0, 0, symbols);
+    painter.Text(first.x, first.y - layout.label + 2, cell.label, layout.labelScale);
+    // The symbols the game gives the colours of this item.
+    const std::vector<int> assigned = ColorSymbols::Assign(cell.palette);
+    const IntGrid& grid = *cell.grid;
     for (size_t r = 0; r < grid.size(); ++r) {
         for (size_t c = 0; c < grid[r].size(); ++c) {
             const int v = grid[r][c];
-            const int px = x0 + static_cast<int>(c) * kStitch;
-            const int py = top + static_cast<int>(r) * kStitch;
+            const ContactSheet::Box box =
+                ContactSheet::StitchBox(slot, static_cast<int>(r), static_cast<int>(c), symbols);
             if (v <= 0) {
-                sheet.Fill(px, py, kStitch - 1, kStitch - 1, 52, 52, 60);
-            } else if (static_cast<size_t>(v) <= colors.size()) {
-                const Color& k = colors[v - 1];
-                sheet.Fill(px, py, kStitch - 1, kStitch - 1, Component(k.r), Component(k.g), Component(k.b));
+                painter.Fill(box.x, box.y, box.size, box.size, 52, 52, 60);
+            } else if (static_cast<size_t>(v) <= cell.colors.size()) {
+                const Color& k = cell.colors[static_cast<size_t>(v - 1)];
+                painter.Fill(box.x, box.y, box.size, box.size, Painter::Component(k.r),
+                             Painter::Component(k.g), Painter::Component(k.b));
+                if (symbols && static_cast<size_t>(v) <= assigned.size())
+                    painter.Symbol(box.x, box.y, box.size, assigned[static_cast<size_t>(v - 1)],
+                                   ColorSymbols::Ink(k));
             } else {
-                sheet.Fill(px, py, kStitch - 1, kStitch - 1, 0, 255, 255);  // no such colour: cyan
+                painter.Fill(box.x, box.y, box.size, box.size, 0, 255, 255);  // no such colour: cyan
             }
         }
     }
 }
 
-std::vector<Color> Palette(const std::vector<int>& indices) {
-    std::vector<Color> out;
+Cell PaletteCell(std::string label, const IntGrid& grid, const std::vector<int>& indices) {
+    Cell cell{std::move(label), &grid, indices, {}};
     for (const int i : indices)
-        out.push_back(i >= 0 && static_cast<size_t>(i) < PatternManager::colorList.size()
-                          ? PatternManager::colorList[i]
-                          : Color(0, 1, 1, 1));
-    return out;
+        cell.colors.push_back(i >= 0 && static_cast<size_t>(i) < PatternManager::colorList.size()
+                                  ? PatternManager::colorList[static_cast<size_t>(i)]
+                                  : Color(0, 1, 1, 1));
+    return cell;
 }
 
 }  // namespace
@@ -152,24 +182,45 @@ nlohmann::json ContentToJson() {
     return j;
 }
 
-bool WriteContactSheet(const std::string& pngPath, std::string* error) {
+ContactSheet::Box ContactSheet::StitchBox(int slot, int row, int column, bool symbols) {
+    const Layout layout = LayoutOf(symbols);
+    const int x0 = (slot % kPerRow) * layout.cellW() + kPad;
+    const int y0 = (slot / kPerRow) * layout.cellH() + layout.label;
+    // One pixel of the background between neighbours.
+    return {x0 + column * layout.stitch, y0 + row * layout.stitch, layout.stitch - 1};
+}
+
+ContactSheet DrawContactSheet(bool symbols) {
     const auto& normal = PatternManager::patternList;
     const auto& bonus = PatternManager::bonusLevelsPatternList;
     const auto& challenge = PatternManager::challengeLevelsPatternList;
     const int count = static_cast<int>(normal.size() + bonus.size() + challenge.size());
-    Sheet sheet;
-    sheet.w = kPerRow * kCellW;
-    sheet.h = std::max(1, (count + kPerRow - 1) / kPerRow) * kCellH;
-    sheet.rgba.assign(static_cast<size_t>(sheet.w) * sheet.h * 4, 0);
-    sheet.Fill(0, 0, sheet.w, sheet.h, 32, 32, 38);
+    const Layout layout = LayoutOf(symbols);
+    ContactSheet sheet;
+    sheet.width = kPerRow * layout.cellW();
+    sheet.height = std::max(1, (count + kPerRow - 1) / kPerRow) * layout.cellH();
+    sheet.rgba.assign(static_cast<size_t>(sheet.width) * sheet.height * 4, 0);
+    Painter painter{sheet};
+    painter.Fill(0, 0, sheet.width, sheet.height, 32, 32, 38);
     int slot = 0;
     for (size_t i = 0; i < normal.size(); ++i)
-        DrawCell(sheet, slot++, std::to_string(i), normal[i], Palette(PatternManager::patternColors[i]));
+        DrawCell(painter, symbols, slot++,
+                 PaletteCell(std::to_string(i), normal[i], PatternManager::patternColors[i]));
+    // A bonus level's one yarn is no palette colour; the game gives it the symbol of palette 0.
     for (size_t i = 0; i < bonus.size(); ++i)
-        DrawCell(sheet, slot++, std::string(1, 'B').append(std::to_string(i)), bonus[i],
-                 {PatternManager::bonusLevelColor});
+        DrawCell(painter, symbols, slot++,
+                 Cell{std::string(1, 'B').append(std::to_string(i)),
+                      &bonus[i],
+                      {0},
+                      {PatternManager::bonusLevelColor}});
     for (size_t i = 0; i < challenge.size(); ++i)
-        DrawCell(sheet, slot++, std::string(1, 'C').append(std::to_string(i)), challenge[i],
-                 Palette(PatternManager::challengePatternColors[i]));
-    return WritePng(pngPath, sheet.w, sheet.h, sheet.rgba, error);
+        DrawCell(painter, symbols, slot++,
+                 PaletteCell(std::string(1, 'C').append(std::to_string(i)), challenge[i],
+                             PatternManager::challengePatternColors[i]));
+    return sheet;
+}
+
+bool WriteContactSheet(const std::string& pngPath, std::string* error, bool symbols) {
+    const ContactSheet sheet = DrawContactSheet(symbols);
+    return WritePng(pngPath, sheet.width, sheet.height, sheet.rgba, error);
 }

@@ -103,6 +103,8 @@ TEST_F(KnitshopProcess, HelpVersionAndBadFlags) {
         {"sim", "extra"},
         {"content"},
         {"content", "--json", "--sheet", "x.png"},
+        {"content", "--symbols"},
+        {"content", "--json", "--symbols"},
         {"--screenshot", "x.png", "sim"},
     };
     for (const auto& args : bad) {
@@ -131,6 +133,12 @@ TEST_F(KnitshopProcess, ContentExports) {
     Exit written = Run({"content", "--sheet", sheet});
     ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(ReadText(sheet).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // With the symbols each stitch is drawn larger, so the file is another and a bigger one.
+    const std::string marked = root + "/marked.png";
+    Exit symbols = Run({"content", "--sheet", marked, "--symbols"});
+    ASSERT_EQ(symbols.status, 0) << symbols.err;
+    EXPECT_EQ(ReadText(marked).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_GT(ReadText(marked).size(), ReadText(sheet).size());
 
     // A sheet that cannot be written is a failure, not a success.
     Exit blocked = Run({"content", "--sheet", root + "/no/such/dir/sheet.png"});
