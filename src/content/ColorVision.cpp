@@ -35,6 +35,16 @@ double Radians(double degrees) {
 
 }  // namespace
 
+float RelativeLuminance(const Color& srgb) {
+    return static_cast<float>(0.2126 * ToLinear(srgb.r) + 0.7152 * ToLinear(srgb.g) +
+                              0.0722 * ToLinear(srgb.b));
+}
+
+float ContrastRatio(const Color& x, const Color& y) {
+    const float a = RelativeLuminance(x), b = RelativeLuminance(y);
+    return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f);
+}
+
 const char* Name(Deficiency d) {
     switch (d) {
         case Normal:

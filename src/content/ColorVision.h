@@ -27,6 +27,11 @@ float DeltaE2000(const Lab& x, const Lab& y);
 /// The difference two sRGB colours show to a player with the deficiency.
 float Difference(const Color& x, const Color& y, Deficiency d);
 
+/// WCAG 2 relative luminance of an sRGB colour (0 black .. 1 white).
+float RelativeLuminance(const Color& srgb);
+/// WCAG 2 contrast ratio of two opaque sRGB colours, 1 to 21: (lighter + 0.05) / (darker + 0.05).
+float ContrastRatio(const Color& x, const Color& y);
+
 /// Two yarns closer than this read as one colour at a glance.
 inline constexpr float kTooClose = 10.0f;
 

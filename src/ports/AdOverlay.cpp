@@ -45,14 +45,15 @@ class AdLayer final : public UIOverlay {
             const Rect strip = AdOverlay::Banner(ads->banner());
             flat(strip, Color(0.97f, 0.97f, 0.95f, 1.0f), 0.0f);
             flat(Rect{strip.x, strip.yMax() - 4.0f, strip.width, 4.0f}, Color(0.8f, 0.8f, 0.78f, 1.0f), 0.0f);
-            label("Advertisement", strip.height * 0.32f, false, strip, Color(0.45f, 0.45f, 0.45f, 1.0f));
+            label("Advertisement", strip.height * 0.42f, false, strip, Color(0.38f, 0.38f, 0.38f, 1.0f));
         }
         const LocalAdNetwork::AdScreen& screen = ads->screen();
         if (!screen.visible) return;
         const bool rewarded = screen.kind == LocalAdNetwork::AdKind::Rewarded;
         flat(Rect{0, 0, w, h}, Color(0.08f, 0.09f, 0.12f, 1.0f), 0.0f);
         const Rect card{90.0f, h * 0.5f - 330.0f, w - 180.0f, 660.0f};
-        flat(card, rewarded ? Color(0.30f, 0.55f, 0.85f, 1.0f) : Color(0.85f, 0.45f, 0.55f, 1.0f), 60.0f);
+        // Deep enough that the white labels read on them.
+        flat(card, rewarded ? Color(0.16f, 0.36f, 0.66f, 1.0f) : Color(0.70f, 0.22f, 0.36f, 1.0f), 60.0f);
         // The video's progress along the card's bottom.
         const float progress =
             screen.length > 0.0f ? std::clamp(screen.secondsShown / screen.length, 0.0f, 1.0f) : 1.0f;
@@ -66,7 +67,7 @@ class AdLayer final : public UIOverlay {
         }
         label("Advertisement", 84.0f, true, Rect{card.x, card.yMax() - 220.0f, card.width, 150.0f},
               Color(1, 1, 1, 1));
-        label(rewarded ? "Rewarded video" : "Interstitial", 56.0f, false,
+        label(rewarded ? "Rewarded video" : "Interstitial", 64.0f, false,
               Rect{card.x, card.yMax() - 330.0f, card.width, 100.0f}, Color(1, 1, 1, 0.9f));
         const std::string status = screen.finished() ? (rewarded ? "Reward earned" : "Finished")
                                                      : std::to_string(screen.countdown()) + " s";

@@ -133,7 +133,8 @@ TexturePtr DrawGlow() {
 // Building blocks ----------------------------------------------------------------------------------
 
 Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
-                   Vector2 size, Color color, const std::string& label, float fontSize) {
+                   Vector2 size, Color color, const std::string& label, float fontSize,
+                   Color labelColor = kLabelInk) {
     UIRect* rect = PlaceRect(scene, name, parent, anchor, pos, size);
     Image* image = AddImage(rect, color, std::min(size.x, size.y) * 0.35f);
     auto* button = rect->sceneObject()->AddComponent<Button>();
@@ -141,7 +142,7 @@ Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector
     if (!label.empty()) {
         UIRect* text = UIRect::Create(scene, name + "Label", rect);
         text->Stretch(10, 6, 10, 6);
-        AddText(text, label, fontSize, Color(1.0f));
+        AddText(text, label, fontSize, labelColor);
     }
     return button;
 }
@@ -194,7 +195,7 @@ ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates, ChallengeM
     look->itemImage->raycastTarget = false;
 
     // Colour assist: the level's yarns over the foot of the icon.
-    look->symbolStrip = BuildSymbolStrip(scene, cell, "challengeSymbols", {0, 60}, 34.0f);
+    look->symbolStrip = BuildSymbolStrip(scene, cell, "challengeSymbols", {0, 80}, 34.0f);
 
     UIRect* fresh = PlaceRect(scene, "newImage", cell, {1.0f, 1.0f}, {8, 8}, {64, 64});
     look->newImage = AddImage(fresh, Color(1.0f), 0.0f, DrawBadge("challengeNewBadge", kCoral, true));
@@ -206,8 +207,8 @@ ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates, ChallengeM
                                     DrawBadge("challengeDoneBadge", kClear, true, 3, Color32(240, 168, 40)));
     look->completedImage->raycastTarget = false;
 
-    UIRect* score = PlaceRect(scene, "progressText", cell, {0.5f, 0.0f}, {0, 8}, {180, 52});
-    look->progressText = AddText(score, "0%", 40, kInk);
+    UIRect* score = PlaceRect(scene, "progressText", cell, {0.5f, 0.0f}, {0, 6}, {190, 70});
+    look->progressText = AddText(score, "0%", 62, kInk);
 
     auto* button = cell->sceneObject()->AddComponent<Button>();
     button->targetGraphic = look->bgImage;
@@ -229,8 +230,8 @@ void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager&
     AddText(PlaceRect(scene, "challengeTitle", panel, {0.5f, 1.0f}, {0, -40}, {640, 110}), "Challenges", 84,
             kInk);
 
-    Button* close =
-        MakeButton(scene, "challengeCloseButton", panel, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk, "X", 54);
+    Button* close = MakeButton(scene, "challengeCloseButton", panel, {1.0f, 1.0f}, {-36, -36}, {110, 110},
+                               kInk, "X", 62, Color(1.0f));
     close->onClick.AddCall(&manager, &ChallengeManager::CloseChallenges);
 
     UIRect* viewport = PlaceRect(scene, "challengeScroll", panel, {0.5f, 1.0f}, {0, -180}, {900, 1130});
@@ -263,7 +264,7 @@ void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager&
     scroll->verticalHandle = handle;
 
     Button* rewarded = MakeButton(scene, "challengeRewardedButton", panel, {0.5f, 0.0f}, {0, 60}, {560, 170},
-                                  kMint, "Unlock a level", 52);
+                                  kMint, "Unlock a level", 62);
 #ifdef KNIT_HAS_UI_MANAGER
     if (auto* ui = scene.FindObjectOfType<UIManager>(true))
         rewarded->onClick.AddCall(ui, &UIManager::RequestRandomChallenge);
@@ -304,10 +305,10 @@ void BuildNotice(Scene& scene, UIRect* root, ChallengeManager& manager) {
     manager.newItem2Image->raycastTarget = false;
 
     Button* open = MakeButton(scene, "newChallengeOpenButton", card, {0.5f, 0.0f}, {-190, 60}, {340, 150},
-                              kCoral, "Show me", 50);
+                              kCoral, "Show me", 62);
     open->onClick.AddListener([&manager] { manager.OpenChallenges(true); });
     Button* close = MakeButton(scene, "newPanelCloseButton", card, {0.5f, 0.0f}, {190, 60}, {340, 150}, kInk,
-                               "Later", 50);
+                               "Later", 62, Color(1.0f));
     close->onClick.AddCall(&manager, &ChallengeManager::CloseNewPanel);
     holder->sceneObject()->SetActive(false);
 }

@@ -94,7 +94,7 @@ Image* Bar(Scene& scene, const std::string& name, const std::string& fillName, U
 // A big rounded pastel button; the label is optional.
 Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
                    Vector2 size, Color color, const std::string& label = "", float fontSize = 0.0f,
-                   Color labelColor = Color(1.0f)) {
+                   Color labelColor = kLabelInk) {
     UIRect* rect = PlaceRect(scene, name, parent, anchor, pos, size);
     Image* image = AddImage(rect, color, std::min(size.x, size.y) * 0.45f);
     auto* button = rect->sceneObject()->AddComponent<Button>();
@@ -189,7 +189,7 @@ void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
                IconAssets::CoinSprite());
     ui.topBarCoinsHolder = coins;
     ui.topBarCoinsText =
-        Label(scene, "topBarCoinsText", coins, {0.0f, 0.5f}, {110, 0}, {200, 90}, "0", 56, kInk);
+        Label(scene, "topBarCoinsText", coins, {0.0f, 0.5f}, {110, 0}, {200, 90}, "0", 64, kInk);
     ui.topBarCoinsText->alignment = Text::Alignment::MiddleLeft;
 
     Button* settings =
@@ -200,7 +200,7 @@ void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
     settings->onClick.AddCall(&ui, &UIManager::OpenSettings);
 
     Button* restart =
-        MakeButton(scene, "restartButton", root, {1.0f, 1.0f}, {-40, -170}, {150, 150}, kSky, "Retry", 38);
+        MakeButton(scene, "restartButton", root, {1.0f, 1.0f}, {-40, -170}, {210, 150}, kSky, "Retry", 62);
     restart->onClick.AddCall(&ui, &UIManager::LevelRestart);
     ui.restartButton = restart->sceneObject();
 }
@@ -242,9 +242,10 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
         Bar(scene, "pBHolder", "progressBar", root, {0.5f, 1.0f}, {90, -380}, {700, 64}, kTrack, kGold);
     ui.pBHolder = root->sceneObject()->FindChild("pBHolder");
     UIRect* streakBar = ui.pBHolder->GetComponent<UIRect>();
-    Text* streakLabel =
-        Label(scene, "streakLabel", streakBar, {0.0f, 0.5f}, {-196, 0}, {186, 64}, "STREAK", 40, kInk);
-    streakLabel->alignment = Text::Alignment::MiddleRight;
+    // On a plate of its own: the table behind it takes every colour.
+    UIRect* streakPlate = PlaceRect(scene, "streakLabel", streakBar, {0.0f, 0.5f}, {-262, 0}, {252, 72});
+    AddImage(streakPlate, kCream, 36.0f)->raycastTarget = false;
+    AddText(streakPlate, "STREAK", 62, kInk);
     AddPicture(PlaceRect(scene, "streakGoal", streakBar, {1.0f, 0.5f}, {-6, 0}, {52, 52}),
                IconAssets::CoinSprite());
 
@@ -258,30 +259,30 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
 
     // Gold rush.
     // The two power-up badges side by side under the streak bar, above the item.
-    UIRect* rush = PlaceRect(scene, "coinBonusObject", root, {0.5f, 1.0f}, {-250, -462}, {440, 76});
-    AddImage(rush, kGold, 38.0f)->raycastTarget = false;
-    AddPicture(PlaceRect(scene, "coinBonusIcon", rush, {0.0f, 0.5f}, {14, 0}, {56, 56}),
+    UIRect* rush = PlaceRect(scene, "coinBonusObject", root, {0.5f, 1.0f}, {-250, -462}, {480, 96});
+    AddImage(rush, kGold, 48.0f)->raycastTarget = false;
+    AddPicture(PlaceRect(scene, "coinBonusIcon", rush, {0.0f, 0.5f}, {14, 0}, {60, 60}),
                IconAssets::CoinSprite());
-    Label(scene, "coinBonusLabel", rush, {0.5f, 0.5f}, {26, 0}, {360, 70}, "GOLD RUSH!", 44, Color(1.0f));
+    Label(scene, "coinBonusLabel", rush, {0.5f, 0.5f}, {34, 0}, {400, 80}, "GOLD RUSH!", 62, kLabelInk);
     ui.coinBonusObject = rush->sceneObject();
     rush->sceneObject()->SetActive(false);
 
     // Auto power-up.
-    UIRect* autoBonus = PlaceRect(scene, "autoBonusObject", root, {0.5f, 1.0f}, {250, -462}, {440, 76});
-    AddImage(autoBonus, kMint, 38.0f)->raycastTarget = false;
-    Label(scene, "autoBonusLabel", autoBonus, {0.5f, 1.0f}, {0, -2}, {420, 50}, "AUTO KNIT!", 40,
-          Color(1.0f));
+    UIRect* autoBonus = PlaceRect(scene, "autoBonusObject", root, {0.5f, 1.0f}, {250, -462}, {480, 96});
+    AddImage(autoBonus, kMint, 48.0f)->raycastTarget = false;
+    Label(scene, "autoBonusLabel", autoBonus, {0.5f, 1.0f}, {0, 0}, {460, 68}, "AUTO KNIT!", 62, kLabelInk);
     ui.autoBonusProgressBar = Bar(scene, "autoBonusBar", "autoBonusProgressBar", autoBonus, {0.5f, 0.0f},
-                                  {0, 8}, {360, 18}, Color(1.0f, 1.0f, 1.0f, 0.45f), Color(1.0f));
+                                  {0, 8}, {380, 18}, Color(1.0f, 1.0f, 1.0f, 0.45f), Color(1.0f));
     ui.autoBonusObject = autoBonus->sceneObject();
     autoBonus->sceneObject()->SetActive(false);
 
     // The bonus level's banner (the request bar's place is free then).
-    UIRect* bonus = PlaceRect(scene, "bonusUIStuff", root, {0.5f, 1.0f}, {0, -190}, {640, 150});
+    // Right of the Shop button, out to the right edge: there is no Retry in a bonus level.
+    UIRect* bonus = PlaceRect(scene, "bonusUIStuff", root, {0.5f, 1.0f}, {100, -180}, {800, 180});
     AddImage(bonus, kGold, 50.0f)->raycastTarget = false;
-    Label(scene, "bonusTitle", bonus, {0.5f, 1.0f}, {0, -10}, {620, 80}, "BONUS LEVEL", 62, Color(1.0f));
-    Label(scene, "bonusSubtitle", bonus, {0.5f, 0.0f}, {0, 10}, {620, 54}, "Every stitch pays a coin", 38,
-          Color(1.0f), false);
+    Label(scene, "bonusTitle", bonus, {0.5f, 1.0f}, {0, -12}, {780, 80}, "BONUS LEVEL", 64, kLabelInk);
+    Label(scene, "bonusSubtitle", bonus, {0.5f, 0.0f}, {0, 14}, {780, 72}, "Every stitch pays a coin", 62,
+          kLabelInk, false);
     ui.bonusUIStuff = bonus->sceneObject();
     bonus->sceneObject()->SetActive(false);
 }
@@ -295,13 +296,13 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     start->sceneObject()->SetActive(false);
 
     Button* challenge = MakeButton(scene, "challengeButton", root, {0.5f, 0.0f}, {0, 400}, {460, 150},
-                                   kLavender, "Challenges", 54);
+                                   kLavender, "Challenges", 62);
     // The challenge list opens from its own binding (the challenge panel's part adds it).
     ui.challengeButton = challenge->sceneObject();
     challenge->sceneObject()->SetActive(false);
-    UIRect* badge = PlaceRect(scene, "challengeNewImg", RectOf(challenge), {1.0f, 1.0f}, {30, 36}, {130, 72});
-    AddImage(badge, kCoral, 36.0f)->raycastTarget = false;
-    Label(scene, "challengeNewLabel", badge, {0.5f, 0.5f}, {0, 0}, {120, 64}, "NEW", 40, Color(1.0f));
+    UIRect* badge = PlaceRect(scene, "challengeNewImg", RectOf(challenge), {1.0f, 1.0f}, {40, 40}, {160, 84});
+    AddImage(badge, kCoral, 42.0f)->raycastTarget = false;
+    Label(scene, "challengeNewLabel", badge, {0.5f, 0.5f}, {0, 0}, {150, 76}, "NEW", 62, kLabelInk);
     ui.challengeNewImg = badge->sceneObject();
     badge->sceneObject()->SetActive(false);
 
@@ -309,9 +310,9 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     // caption says what passes.
     Button* force = MakeButton(scene, "restartForceButton", root, {0.5f, 0.0f}, {0, 175}, {620, 170}, kCoral,
                                "TRY AGAIN", 72);
-    UIRect* need = PlaceRect(scene, "restartForceNeed", RectOf(force), {0.5f, 1.0f}, {0, 74}, {560, 64});
-    AddImage(need, kCream, 32.0f)->raycastTarget = false;
-    Label(scene, "restartForceNeedLabel", need, {0.5f, 0.5f}, {0, 0}, {540, 60}, "60% Match needed", 40,
+    UIRect* need = PlaceRect(scene, "restartForceNeed", RectOf(force), {0.5f, 1.0f}, {0, 90}, {660, 80});
+    AddImage(need, kCream, 40.0f)->raycastTarget = false;
+    Label(scene, "restartForceNeedLabel", need, {0.5f, 0.5f}, {0, 0}, {640, 76}, "60% Match needed", 62,
           kInk);
     force->onClick.AddCall(&ui, &UIManager::LevelRestart);
     ui.restartForceButton = force->sceneObject();
@@ -319,11 +320,12 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
 
     // First-play hint over the yarn balls.
     // Above the balls, left of the unpick button; one line.
-    UIRect* hand = PlaceRect(scene, "tutorialHand", root, {0.5f, 0.0f}, {-95, 365}, {770, 140});
-    AddImage(hand, Color(kInk.r, kInk.g, kInk.b, 0.75f), 60.0f)->raycastTarget = false;
+    // Two lines; dark enough that the white reads whatever the table shows through.
+    UIRect* hand = PlaceRect(scene, "tutorialHand", root, {0.5f, 0.0f}, {-95, 345}, {770, 170});
+    AddImage(hand, Color(kInk.r, kInk.g, kInk.b, 0.9f), 60.0f)->raycastTarget = false;
     UIRect* tap = PlaceRect(scene, "tutorialTap", hand, {0.0f, 0.5f}, {16, 0}, {110, 110});
     AddPicture(tap, IconAssets::TapSprite());
-    Label(scene, "tutorialLabel", hand, {1.0f, 0.5f}, {-16, 0}, {620, 120}, "Hold a yarn ball to knit", 44,
+    Label(scene, "tutorialLabel", hand, {1.0f, 0.5f}, {-16, 0}, {620, 150}, "Hold a yarn ball to knit", 62,
           Color(1.0f));
     ui.tutorialHand = hand->sceneObject();
     hand->sceneObject()->SetActive(false);
@@ -342,7 +344,7 @@ SceneObject* FindOrBuildUndoButton(Scene& scene, UIRect* root) {
         return existing;
     }
     Button* undo =
-        MakeButton(scene, "undoButton", root, {1.0f, 0.0f}, {-40, 350}, {160, 160}, kCream, "Undo", 40, kInk);
+        MakeButton(scene, "undoButton", root, {1.0f, 0.0f}, {-40, 350}, {200, 160}, kCream, "Undo", 62, kInk);
     auto* tool = undo->sceneObject()->AddComponent<RemoveTool>();
     undo->onPress.AddCall(tool, &RemoveTool::OnClick);
     undo->onRelease.AddCall(tool, &RemoveTool::OnRelease);
@@ -359,39 +361,39 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     skip->Stretch();
     ui.skipUI = skip->sceneObject();
 
-    UIRect* summary = PlaceRect(scene, "skipPanel", skip, {0.5f, 1.0f}, {85, -190}, {750, 320});
+    UIRect* summary = PlaceRect(scene, "skipPanel", skip, {0.5f, 1.0f}, {85, -190}, {750, 350});
     AddImage(summary, kCream, 50.0f);
-    // The top of the card is left to the win ribbon.
-    Label(scene, "skipTitle", summary, {0.5f, 1.0f}, {0, -52}, {700, 50}, "Average match", 40, kInk);
-    ui.finalTotalPercentage =
-        Label(scene, "finalTotalPercentage", summary, {0.5f, 1.0f}, {0, -100}, {700, 120}, "0%", 110, kCoral);
-    ui.finalTotalWorldPercentage = Label(scene, "finalTotalWorldPercentage", summary, {0.5f, 0.0f}, {0, 18},
-                                         {720, 64}, "Better than 0% of the players!", 38, kInk, false);
+    // The top of the card is left to the win ribbon; the comparison takes two lines.
+    Label(scene, "skipTitle", summary, {0.5f, 1.0f}, {0, -48}, {700, 64}, "Average match", 62, kInk);
+    ui.finalTotalPercentage = Label(scene, "finalTotalPercentage", summary, {0.5f, 1.0f}, {0, -110},
+                                    {700, 100}, "0%", 90, kTitleCoral);
+    ui.finalTotalWorldPercentage = Label(scene, "finalTotalWorldPercentage", summary, {0.5f, 0.0f}, {0, 6},
+                                         {720, 124}, "Better than 0% of the players!", 62, kInk, false);
 
     // The claim area; coins fly from its centre.
     UIRect* holder = CenteredRect(scene, "coinHolder", skip, {0.5f, 0.0f}, {0, 260}, {1000, 200});
     ui.coinHolder = holder->sceneObject();
 
     Button* rewarded =
-        MakeButton(scene, "claimRewardedButton", holder, {0.0f, 0.5f}, {10, 0}, {570, 190}, kMint);
+        MakeButton(scene, "claimRewardedButton", holder, {0.0f, 0.5f}, {10, 0}, {530, 190}, kMint);
     UIRect* rewardedRect = RectOf(rewarded);
     AddPicture(PlaceRect(scene, "claimRewardedCoin", rewardedRect, {0.0f, 0.5f}, {30, 0}, {96, 96}),
                IconAssets::CoinSprite());
     ui.rewardedCoinText = Label(scene, "rewardedCoinText", rewardedRect, {0.0f, 0.5f}, {136, 0}, {200, 130},
-                                "600", 80, Color(1.0f));
+                                "600", 72, kLabelInk);
     ui.rewardedCoinText->alignment = Text::Alignment::MiddleLeft;
-    UIRect* tag = PlaceRect(scene, "claimRewardedTag", rewardedRect, {1.0f, 0.5f}, {-24, 0}, {200, 110});
+    UIRect* tag = PlaceRect(scene, "claimRewardedTag", rewardedRect, {1.0f, 0.5f}, {-24, 0}, {220, 110});
     AddImage(tag, kGold, 50.0f)->raycastTarget = false;
-    Label(scene, "claimRewardedTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {190, 100}, "x3 AD", 46, Color(1.0f));
+    Label(scene, "claimRewardedTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {210, 100}, "x3 AD", 62, kLabelInk);
     rewarded->onClick.AddCall(&ui, &UIManager::RequestRewarded);
 
-    Button* claim = MakeButton(scene, "claimButton", holder, {1.0f, 0.5f}, {-10, 0}, {390, 160}, Color(1.0f));
+    Button* claim = MakeButton(scene, "claimButton", holder, {1.0f, 0.5f}, {-10, 0}, {430, 160}, Color(1.0f));
     UIRect* claimRect = RectOf(claim);
     AddPicture(PlaceRect(scene, "claimCoin", claimRect, {0.0f, 0.5f}, {28, 0}, {72, 72}),
                IconAssets::CoinSprite());
-    ui.coinText = Label(scene, "coinText", claimRect, {0.0f, 0.5f}, {108, 0}, {130, 110}, "200", 58, kInk);
+    ui.coinText = Label(scene, "coinText", claimRect, {0.0f, 0.5f}, {108, 0}, {130, 110}, "200", 64, kInk);
     ui.coinText->alignment = Text::Alignment::MiddleLeft;
-    Label(scene, "claimLabel", claimRect, {1.0f, 0.5f}, {-24, 0}, {140, 110}, "Claim", 46, kInk);
+    Label(scene, "claimLabel", claimRect, {1.0f, 0.5f}, {-20, 0}, {180, 110}, "Claim", 62, kInk);
     claim->onClick.AddCall(&ui, &UIManager::ClaimNormal);
 
     skip->sceneObject()->SetActive(false);
@@ -404,9 +406,9 @@ SceneObject* BuildResultRibbon(Scene& scene, UIRect* root, const std::string& na
                                Color color) {
     UIRect* ribbon = PlaceRect(scene, name, root, {0.5f, 1.0f}, {85, -152}, {440, 84});
     AddImage(ribbon, color, 20.0f)->raycastTarget = false;
-    Label(scene, name + "Label", ribbon, {0.5f, 0.5f}, {0, 0}, {420, 76}, text, 50, Color(1.0f));
+    Label(scene, name + "Label", ribbon, {0.5f, 0.5f}, {0, 0}, {420, 76}, text, 62, kLabelInk);
     const Color confetti[] = {kGold, kSky, kMint, kLavender, kCoral, kGold};
-    const Vector2 places[] = {{-250, 20}, {-290, -40}, {-215, -70}, {250, 25}, {295, -35}, {220, -72}};
+    const Vector2 places[] = {{-250, 30}, {-292, 0}, {-240, -24}, {250, 32}, {295, 2}, {242, -24}};
     for (int i = 0; i < 6; ++i) {
         UIRect* bit = CenteredRect(scene, name + "Confetti" + std::to_string(i), ribbon, {0.5f, 0.5f},
                                    places[i], {22, 34});
@@ -446,7 +448,7 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     animator->controller = UnlockItemController();
     ui.unlockItemAnimator = animator;
     ui.completedText =
-        Label(scene, "endItemText", section, {0.5f, 1.0f}, {0, -30}, {720, 90}, "Unlock next:", 58, kInk);
+        Label(scene, "endItemText", section, {0.5f, 1.0f}, {0, -30}, {720, 90}, "Unlock next:", 64, kInk);
     ui.endItemText = ui.completedText->sceneObject();
     UIRect* plate = PlaceRect(scene, "nextItemUnlockBg", section, {0.5f, 0.0f}, {0, 40}, {360, 360});
     ui.nextItemUnlockBg = AddPicture(plate, nullptr);
@@ -463,14 +465,14 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     AddPicture(PlaceRect(scene, "giftIcon", gift, {0.0f, 0.5f}, {10, 0}, {200, 200}),
                IconAssets::GiftBoxSprite());
     Text* giftLabel =
-        Label(scene, "giftLabel", gift, {0.0f, 1.0f}, {240, -30}, {500, 70}, "Gift box", 50, kInk);
+        Label(scene, "giftLabel", gift, {0.0f, 1.0f}, {240, -26}, {500, 72}, "Gift box", 62, kInk);
     giftLabel->alignment = Text::Alignment::MiddleLeft;
     ui.boxProgressImage = Bar(scene, "boxProgressBar", "boxProgressImage", gift, {0.0f, 0.0f}, {240, 50},
                               {500, 76}, kTrack, kCoral);
     UIRect* track = ui.boxProgressImage->sceneObject()->parent()->GetComponent<UIRect>();
     UIRect* boxText = UIRect::Create(scene, "boxProgressText", track);
     boxText->Stretch();
-    ui.boxProgressText = AddText(boxText, "0%", 42, kInk);
+    ui.boxProgressText = AddText(boxText, "0%", 62, kLabelInk);
 
     Button* next =
         MakeButton(scene, "continueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180}, kMint, "CONTINUE", 72);
@@ -488,7 +490,7 @@ void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
     // The card stands above the end-of-item panel's CONTINUE: where that finger lands there is only
     // the dimmed backdrop, which takes the tap and does nothing.
     UIRect* card = Card(scene, "boxCard", panel, {0, 230}, {860, 1060});
-    Label(scene, "boxTitle", card, {0.5f, 1.0f}, {0, -40}, {760, 100}, "Gift box!", 84, kCoral);
+    Label(scene, "boxTitle", card, {0.5f, 1.0f}, {0, -40}, {760, 100}, "Gift box!", 84, kTitleCoral);
 
     UIRect* icon = PlaceRect(scene, "boxGiftIcon", card, {0.5f, 1.0f}, {0, -150}, {380, 380});
     ui.boxGiftIcon = AddPicture(icon, IconAssets::GiftBoxSprite());
@@ -496,19 +498,19 @@ void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
     animator->controller = GiftBoxController();
     ui.boxGiftAnimator = animator;
     ui.boxGiftNameText =
-        Label(scene, "boxGiftNameText", card, {0.5f, 1.0f}, {0, -545}, {780, 90}, "What's inside?", 60, kInk);
+        Label(scene, "boxGiftNameText", card, {0.5f, 1.0f}, {0, -545}, {780, 90}, "What's inside?", 64, kInk);
 
     Button* open = MakeButton(scene, "requestBoxGiftButton", card, {0.5f, 0.0f}, {0, 200}, {620, 170}, kMint);
     Label(scene, "requestBoxGiftLabel", RectOf(open), {0.0f, 0.5f}, {40, 0}, {330, 150}, "OPEN", 76,
-          Color(1.0f));
+          kLabelInk);
     UIRect* tag = PlaceRect(scene, "requestBoxGiftTag", RectOf(open), {1.0f, 0.5f}, {-30, 0}, {180, 110});
     AddImage(tag, kGold, 50.0f)->raycastTarget = false;
-    Label(scene, "requestBoxGiftTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {170, 100}, "AD", 50, Color(1.0f));
+    Label(scene, "requestBoxGiftTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {170, 100}, "AD", 62, kLabelInk);
     open->onClick.AddCall(&ui, &UIManager::RequestRewardedBox);
     ui.requestBoxGiftButton = open->sceneObject();
 
     Button* lose =
-        MakeButton(scene, "loseItButton", card, {0.5f, 0.0f}, {0, 50}, {400, 110}, kGrey, "Lose it", 48);
+        MakeButton(scene, "loseItButton", card, {0.5f, 0.0f}, {0, 50}, {400, 110}, kGrey, "Lose it", 62);
     lose->onClick.AddCall(&ui, &UIManager::LoseGiftBox);
     ui.loseItButton = lose->sceneObject();
 
@@ -525,13 +527,13 @@ void BuildBonusEnd(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* panel = Backdrop(scene, "bonusEndPanel", root);
     ui.bonusEndPanel = panel->sceneObject();
     UIRect* card = Card(scene, "bonusEndCard", panel, {0, 0}, {860, 820});
-    Label(scene, "bonusEndTitle", card, {0.5f, 1.0f}, {0, -50}, {760, 110}, "Well done!", 84, kCoral);
+    Label(scene, "bonusEndTitle", card, {0.5f, 1.0f}, {0, -50}, {760, 110}, "Well done!", 84, kTitleCoral);
     UIRect* row = PlaceRect(scene, "bonusEndCoins", card, {0.5f, 1.0f}, {0, -210}, {600, 170});
     AddPicture(PlaceRect(scene, "bonusEndCoin", row, {0.0f, 0.5f}, {30, 0}, {140, 140}),
                IconAssets::CoinSprite());
     ui.bonusTextUI = Label(scene, "bonusTextUI", row, {0.0f, 0.5f}, {200, 0}, {380, 170}, "0", 120, kInk);
     ui.bonusTextUI->alignment = Text::Alignment::MiddleLeft;
-    Label(scene, "bonusEndSubtitle", card, {0.5f, 1.0f}, {0, -400}, {760, 70}, "coins earned", 46, kInk,
+    Label(scene, "bonusEndSubtitle", card, {0.5f, 1.0f}, {0, -400}, {760, 70}, "coins earned", 62, kInk,
           false);
     Button* next = MakeButton(scene, "bonusContinueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180}, kMint,
                               "CONTINUE", 72);
@@ -624,9 +626,9 @@ void BuildNotice(Scene& scene, const std::string& text) {
     SceneObject* canvas = scene.Find("HudCanvas");
     UIRect* hud = canvas ? canvas->GetComponent<UIRect>() : nullptr;
     if (!hud) return;
-    UIRect* strip = PlaceRect(scene, "noticeStrip", hud, {0.5f, 0.0f}, {0, 300}, {960, 150});
+    UIRect* strip = PlaceRect(scene, "noticeStrip", hud, {0.5f, 0.0f}, {0, 300}, {960, 220});
     // Touches go through to what is beneath (the yarn balls, the menu's buttons).
     AddImage(strip, Color(kInk.r, kInk.g, kInk.b, 0.85f), 40.0f)->raycastTarget = false;
-    AddText(PlaceRect(scene, "noticeText", strip, {0.5f, 0.5f}, {0, 0}, {900, 130}), text, 36.0f, kCream,
+    AddText(PlaceRect(scene, "noticeText", strip, {0.5f, 0.5f}, {0, 0}, {900, 210}), text, 62.0f, kCream,
             false);
 }

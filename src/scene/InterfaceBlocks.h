@@ -10,6 +10,12 @@
 
 class Scene;
 
+// Text colours that read on a phone held at arm's length (at least 4.5:1 against what they sit on).
+/// Labels on the pastel buttons, badges and ribbons: a deep plum, 5.9:1 on the coral, the darkest.
+inline constexpr Color kLabelInk = Color32(64, 42, 68);
+/// Titles and figures on the cream cards: the coral of the buttons, deepened until it reads.
+inline constexpr Color kTitleCoral = Color32(184, 62, 86);
+
 /// A rounded image on the element, optionally with a sprite.
 Image* AddImage(UIRect* rect, Color color, float cornerRadius = 0.0f, TexturePtr sprite = nullptr);
 /// A text on the element.

@@ -278,7 +278,7 @@ void BuildSettingsPanel(Scene& scene, SceneObject& game) {
     close->targetGraphic = closeFace;
     UIRect* closeLabel = UIRect::Create(scene, "settingsCloseLabel", closeRect);
     closeLabel->Stretch(10, 6, 10, 6);
-    AddText(closeLabel, "X", 54, Color(1.0f));
+    AddText(closeLabel, "X", 62, Color(1.0f));
 
     panelObject->SetActive(false);
 

@@ -36,7 +36,7 @@ const Color kGold = Color32(250, 205, 90);
 
 // A rounded button with a centred label filling it; returns the button.
 Button* MakeButton(Scene& scene, const char* name, UIRect* parent, Vector2 anchor, Vector2 pos, Vector2 size,
-                   Color color, const std::string& label, float fontSize) {
+                   Color color, const std::string& label, float fontSize, Color labelColor = kLabelInk) {
     UIRect* rect = UIRect::Create(scene, name, parent);
     rect->Place(anchor, pos, size);
     Image* image = AddImage(rect, color, std::min(size.x, size.y) * 0.35f);
@@ -45,7 +45,7 @@ Button* MakeButton(Scene& scene, const char* name, UIRect* parent, Vector2 ancho
     if (!label.empty()) {
         UIRect* text = UIRect::Create(scene, std::string(name) + "Label", rect);
         text->Stretch(10, 6, 10, 6);
-        AddText(text, label, fontSize, Color(1.0f));
+        AddText(text, label, fontSize, labelColor);
     }
     return button;
 }
@@ -118,7 +118,7 @@ void BuildShop(Scene& scene, SceneObject& game) {
     UICanvas* buttonCanvas = UICanvas::Create(scene, "ShopButtonCanvas", &game, kShopButtonSortingOrder);
     UIRect* buttonRoot = buttonCanvas->sceneObject()->GetComponent<UIRect>();
     Button* open =
-        MakeButton(scene, "shopButton", buttonRoot, {0.0f, 1.0f}, {40, -190}, {170, 170}, kCoral, "Shop", 40);
+        MakeButton(scene, "shopButton", buttonRoot, {0.0f, 1.0f}, {40, -190}, {180, 170}, kCoral, "Shop", 62);
     open->onClick.AddCall(shop, &ShopManager::OpenShop);
 
     // The shop screen.
@@ -137,8 +137,8 @@ void BuildShop(Scene& scene, SceneObject& game) {
     title->Place({0.5f, 1.0f}, {0, -40}, {600, 110});
     AddText(title, "Shop", 84, kInk);
 
-    Button* close =
-        MakeButton(scene, "shopCloseButton", panel, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk, "X", 54);
+    Button* close = MakeButton(scene, "shopCloseButton", panel, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk,
+                               "X", 62, Color(1.0f));
     close->onClick.AddCall(shop, &ShopManager::CloseShop);
 
     UIRect* balance = UIRect::Create(scene, "shopBalance", panel);
@@ -146,7 +146,7 @@ void BuildShop(Scene& scene, SceneObject& game) {
     AddCoin(scene, balance, {0.0f, 0.5f}, {0, 0}, 64);
     UIRect* coins = UIRect::Create(scene, "coinsText", balance);
     coins->Place({0.0f, 0.5f}, {80, 0}, {220, 80});
-    shop->coinsText = AddText(coins, "0", 56, kInk);
+    shop->coinsText = AddText(coins, "0", 64, kInk);
     shop->coinsText->alignment = Text::Alignment::MiddleLeft;
 
     static const char* const tabLabels[ShopManager::kCategoryCount] = {"Needles", "Stitches", "Tables"};
@@ -155,7 +155,7 @@ void BuildShop(Scene& scene, SceneObject& game) {
     for (int i = 0; i < ShopManager::kCategoryCount; ++i) {
         const std::string name = "shopTab" + std::to_string(i);
         Button* tab = MakeButton(scene, name.c_str(), panel, {0.5f, 1.0f}, {(i - 1) * 300.0f, -190},
-                                 {280, 110}, i == 0 ? kTabOpen : kTab, tabLabels[i], 44);
+                                 {280, 110}, i == 0 ? kTabOpen : kTab, tabLabels[i], 62);
         tab->sceneObject()->FindChild(name + "Label")->GetComponent<Text>()->color = kInk;
         tab->onClick.AddListener([shop, i] { shop->ChangeShopTab(i); });
         shop->tabImages.push_back(tab->sceneObject()->GetComponent<Image>());
@@ -174,17 +174,17 @@ void BuildShop(Scene& scene, SceneObject& game) {
         MakeButton(scene, "shopUnlockButton", panel, {0.5f, 0.0f}, {-220, 70}, {400, 170}, kCoral, "", 0);
     UIRect* unlockRect = unlock->sceneObject()->GetComponent<UIRect>();
     UIRect* unlockLabel = UIRect::Create(scene, "shopUnlockLabel", unlockRect);
-    unlockLabel->Place({0.5f, 1.0f}, {0, -18}, {360, 64});
-    AddText(unlockLabel, "Unlock", 50, Color(1.0f));
+    unlockLabel->Place({0.5f, 1.0f}, {0, -14}, {360, 72});
+    AddText(unlockLabel, "Unlock", 62, kLabelInk);
     AddCoin(scene, unlockRect, {0.5f, 0.0f}, {-70, 30}, 52);
     UIRect* price = UIRect::Create(scene, "unlockButtonText", unlockRect);
-    price->Place({0.5f, 0.0f}, {40, 26}, {180, 60});
-    shop->unlockButtonText = AddText(price, "1000", 48, Color(1.0f));
+    price->Place({0.5f, 0.0f}, {40, 22}, {200, 72});
+    shop->unlockButtonText = AddText(price, "1000", 62, kLabelInk);
     unlock->onClick.AddListener([shop] { shop->UnlockItem(false); });
     shop->unlockButton = unlock->sceneObject();
 
     Button* rewarded = MakeButton(scene, "shopRewardedButton", panel, {0.5f, 0.0f}, {220, 70}, {400, 170},
-                                  kMint, "Free unlock", 46);
+                                  kMint, "Free unlock", 62);
     rewarded->onClick.AddCall(shop, &ShopManager::UnlockItemRewarded);
     rewarded->sceneObject()->AddComponent<RewardAdButton>();
     shop->rewardedUnlockButton = rewarded->sceneObject();

@@ -1,0 +1,228 @@
+// Every text of the interface reads on a phone held at arm's length: big enough, and with a WCAG AA
+// contrast (4.5:1) against what is drawn behind it. Checked over every text of the built scene, each
+// shown in turn with its panel (menu, HUD, end screens, gift box, settings, shop, challenge panel),
+// and over the labels of the ad network's full-screen ad and banner.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MetaSceneFixture.h"
+#include "content/ColorVision.h"
+#include "engine/Screen.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIDrawList.h"
+#include "engine/ui/UIOverlay.h"
+#include "scene/HudScene.h"
+
+namespace {
+
+using meta_test::MetaSceneFixture;
+
+// The smallest text: 12 pt on a 6-inch phone. The reference screen is 1080 x 1920, 9:16; a 6-inch
+// diagonal at 9:16 is 6 * 9 / sqrt(9^2 + 16^2) = 2.94 inches wide, so the 1080 reference pixels of a
+// row span 2.94 inches: 367 reference pixels an inch. 12 pt is 12/72 = 1/6 inch, 61.2 reference
+// pixels. A text's size is the height of its line (font size times the element's scale on screen).
+const float kInchesWide = 6.0f * 9.0f / std::sqrt(9.0f * 9.0f + 16.0f * 16.0f);
+const float kPixelsPerInch = Screen::referenceWidth / kInchesWide;
+const float kMinTextSize = kPixelsPerInch * 12.0f / 72.0f;
+constexpr float kMinContrast = 4.5f;
+
+Color Over(const Color& top, const Color& below) {
+    const float a = std::clamp(top.a, 0.0f, 1.0f);
+    return Color(top.r * a + below.r * (1 - a), top.g * a + below.g * (1 - a), top.b * a + below.b * (1 - a),
+                 1.0f);
+}
+
+// One layer that may lie under a point: its colour there, and whether it may be missing (a bar's
+// fill can be empty there).
+struct Layer {
+    Color color;
+    bool mayBeMissing;
+};
+
+// The colours a point of a text may sit on, from layers listed topmost first. Translucent layers
+// are laid over what is below them down to the first opaque one. A layer that may be missing gives
+// both the colour with it and the colour without it. Where no opaque layer lies below, the point is
+// over the 3D scene, whose colour changes with the level and the camera: black and white stand for
+// its two extremes.
+std::vector<Color> Backgrounds(const std::vector<Layer>& layers, size_t from = 0) {
+    if (from == layers.size()) return {Color(0, 0, 0, 1), Color(1, 1, 1, 1)};
+    const Layer& layer = layers[from];
+    std::vector<Color> out;
+    if (layer.color.a >= 0.999f) {
+        out.push_back(Color(layer.color.r, layer.color.g, layer.color.b, 1));
+    } else {
+        for (const Color& below : Backgrounds(layers, from + 1)) out.push_back(Over(layer.color, below));
+    }
+    if (layer.mayBeMissing)
+        for (const Color& below : Backgrounds(layers, from + 1)) out.push_back(below);
+    return out;
+}
+
+struct Finding {
+    std::string name, text;
+    float size;
+    float contrast;  // the worst over its backgrounds
+};
+
+std::string Describe(const Finding& f) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%s \"%s\": size %.1f, contrast %.2f", f.name.c_str(), f.text.c_str(),
+                  f.size, f.contrast);
+    return line;
+}
+
+float WorstContrast(const Color& text, const std::vector<Color>& backgrounds) {
+    float worst = 21.0f;
+    for (const Color& b : backgrounds) worst = std::min(worst, ColorVision::ContrastRatio(Over(text, b), b));
+    return worst;
+}
+
+class TextReadabilityTest : public MetaSceneFixture {
+  protected:
+    // The colour of an image at a point of the screen: its colour times its sprite's texel there.
+    static Color ImageColorAt(const UIDrawItem& item, Vector2 p) {
+        Color c = item.image->drawColor();
+        if (const TexturePtr& sprite = item.image->sprite) {
+            sprite->Ready();
+            const float u = (p.x - item.screen.x) / item.screen.width;
+            const float v = 1.0f - (p.y - item.screen.y) / item.screen.height;
+            const Color texel =
+                sprite->GetPixel(std::clamp(static_cast<int>(u * sprite->width), 0, sprite->width - 1),
+                                 std::clamp(static_cast<int>(v * sprite->height), 0, sprite->height - 1));
+            c = c * texel;
+        }
+        return c;
+    }
+
+    // Shows the text as it is shown in the game, with every object above it active, judges it and
+    // puts everything back.
+    Finding Judge(Text* text) {
+        std::vector<SceneObject*> woken;
+        for (SceneObject* o = text->sceneObject(); o; o = o->parent())
+            if (!o->activeSelf()) woken.push_back(o);
+        for (auto it = woken.rbegin(); it != woken.rend(); ++it) (*it)->SetActive(true);
+        const bool wasEnabled = text->enabled();
+        text->SetEnabled(true);
+        const std::string was = text->text;
+        if (text->text.empty()) text->text = "0";  // filled in while playing
+
+        SceneObject* parent = text->sceneObject()->parent();
+        Finding finding{(parent ? parent->name + "/" : std::string()) + text->sceneObject()->name, text->text,
+                        0.0f, 0.0f};
+        list.Build(*scene);
+        const auto& items = list.items();
+        const auto at =
+            std::find_if(items.begin(), items.end(), [&](const UIDrawItem& i) { return i.text == text; });
+        EXPECT_NE(at, items.end()) << finding.name << " is never drawn";
+        if (at != items.end()) {
+            finding.size = text->fontSize * at->rect->screenScale().y;
+            // The background: the images drawn before the text whose rectangle holds the middle of
+            // the text's rectangle, topmost first. A scroll list's clip is left out: scrolled into
+            // view, a cell shows the text on the same images.
+            const Vector2 p = at->screen.center();
+            std::vector<Layer> layers;
+            for (auto below = std::make_reverse_iterator(at); below != items.rend(); ++below) {
+                if (!below->image || !below->screen.Contains(p)) continue;
+                const bool filled = below->image->fillMethod != Image::FillMethod::None;
+                layers.push_back({ImageColorAt(*below, p), filled});
+                if (!filled && layers.back().color.a >= 0.999f) break;
+            }
+            finding.contrast = WorstContrast(text->drawColor(), Backgrounds(layers));
+            // Nothing of its own screen hides it: no opaque image drawn after it over its middle (a
+            // list's cell scrolled out of its viewport is not shown at all).
+            const bool inView = !at->clip || at->clip->Contains(p);
+            for (auto above = std::next(at); inView && above != items.end(); ++above)
+                if (above->image && above->canvas == at->canvas && above->screen.Contains(p) &&
+                    above->image->drawColor().a > 0.5f)
+                    ADD_FAILURE() << finding.name << " is under " << above->object->name;
+        }
+
+        text->text = was;
+        text->SetEnabled(wasEnabled);
+        for (SceneObject* o : woken) o->SetActive(false);
+        return finding;
+    }
+
+    UIDrawList list;
+};
+
+TEST_F(TextReadabilityTest, EveryTextOfTheSceneIsBigEnoughAndStandsOutFromWhatIsBehindIt) {
+    std::set<std::string> seen;
+    auto judgeAll = [&] {
+        std::vector<Text*> texts;
+        scene->ForEachObject([&](SceneObject& o) {
+            for (const auto& c : o.components())
+                if (auto* t = dynamic_cast<Text*>(c.get())) texts.push_back(t);
+        });
+        for (Text* text : texts) {
+            if (!seen.insert(text->sceneObject()->parent()->name + "/" + text->sceneObject()->name).second)
+                continue;
+            const Finding f = Judge(text);
+            EXPECT_GE(f.size, kMinTextSize) << Describe(f);
+            EXPECT_GE(f.contrast, kMinContrast) << Describe(f);
+        }
+    };
+    judgeAll();
+    // The notice of a save open in another window lies over the controls along the foot of the
+    // screen while it shows, as it is meant to; its own text is judged on its strip.
+    BuildNotice(*scene, "This save is open in another Knit Shop window: nothing you do here is kept.");
+    judgeAll();
+    // One text of each panel at least, so that none was left out of the walk.
+    for (const char* name : {"startButtonLabel", "streakLabel", "undoLabel", "topBarCoinsText", "claimLabel",
+                             "continueButtonLabel", "boxTitle", "bonusEndTitle", "settingsTitle",
+                             "colorAssistToggleLabel", "shopTitle", "unlockButtonText", "challengeTitle",
+                             "progressText", "newChallengeTitle", "noticeText"})
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const std::string& s) {
+            return s.substr(s.find('/') + 1) == name;
+        })) << name;
+}
+
+TEST_F(TextReadabilityTest, TheAdLabelsAreBigEnoughAndStandOutFromTheirCard) {
+    // The labels of the ad layer sit on its flat shapes: the background of a label is the shapes
+    // drawn before it that hold the middle of its rectangle, topmost first.
+    auto judge = [](const char* state) {
+        std::vector<UIOverlayShape> shapes;
+        ASSERT_NE(CurrentUIOverlay(), nullptr);
+        CurrentUIOverlay()->Draw(shapes);
+        int labels = 0;
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            if (shapes[i].label.empty()) continue;
+            ++labels;
+            const Vector2 p = shapes[i].rect.center();
+            std::vector<Layer> layers;
+            for (size_t j = i; j-- > 0;) {
+                if (!shapes[j].label.empty() || !shapes[j].rect.Contains(p)) continue;
+                layers.push_back({shapes[j].color, false});
+                if (shapes[j].color.a >= 0.999f) break;
+            }
+            const Finding f{state, shapes[i].label, shapes[i].fontSize,
+                            WorstContrast(shapes[i].color, Backgrounds(layers))};
+            EXPECT_GE(f.size, kMinTextSize) << Describe(f);
+            EXPECT_GE(f.contrast, kMinContrast) << Describe(f);
+        }
+        EXPECT_GT(labels, 0) << state;
+    };
+    network->LoadBanner(BannerSize::Standard, BannerPosition::Bottom);
+    Seconds(2.0f);
+    judge("banner");
+    network->ShowInterstitial();
+    Frames(1);
+    judge("interstitial");
+    Seconds(40.0f);
+    judge("interstitial at its end");
+    network->Close();
+    network->ShowRewardedVideo("Shop");
+    Frames(1);
+    judge("rewarded");
+    Seconds(40.0f);
+    judge("rewarded at its end");
+}
+
+}  // namespace
