@@ -28,10 +28,20 @@ std::vector<Vector2> StarOutline() {
     return out;
 }
 
-std::vector<Vector2> CrossOutline() {
-    const float w = 0.3f, l = 0.9f;
-    return {{w, -l}, {w, -w}, {l, -w}, {l, w},   {w, w},   {w, l},
-            {-w, l}, {-w, w}, {-l, w}, {-l, -w}, {-w, -w}, {-w, -l}};
+// The straight-edged shapes as one table of corners: triangle, square, diamond, then the cross.
+constexpr float kCorners[][2] = {
+    {-0.95f, -0.72f}, {0.95f, -0.72f}, {0.0f, 0.92f},                                    // triangle
+    {-0.74f, -0.74f}, {0.74f, -0.74f}, {0.74f, 0.74f}, {-0.74f, 0.74f},                  // square
+    {0.0f, -0.98f},   {0.78f, 0.0f},   {0.0f, 0.98f},  {-0.78f, 0.0f},                   // diamond
+    {0.3f, -0.9f},    {0.3f, -0.3f},   {0.9f, -0.3f},  {0.9f, 0.3f},    {0.3f, 0.3f},    // cross
+    {0.3f, 0.9f},     {-0.3f, 0.9f},   {-0.3f, 0.3f},  {-0.9f, 0.3f},   {-0.9f, -0.3f},  //
+    {-0.3f, -0.3f},   {-0.3f, -0.9f},
+};
+
+std::vector<Vector2> Corners(int first, int count) {
+    std::vector<Vector2> out;
+    for (int i = first; i < first + count; ++i) out.emplace_back(kCorners[i][0], kCorners[i][1]);
+    return out;
 }
 
 std::vector<Vector2> HeartOutline() {
@@ -51,13 +61,8 @@ std::vector<Vector2> HeartOutline() {
 
 const std::vector<std::vector<Vector2>>& Outlines() {
     static const std::vector<std::vector<Vector2>> outlines = {
-        Ring(28, 0.82f, 0.0f),
-        {{-0.95f, -0.72f}, {0.95f, -0.72f}, {0.0f, 0.92f}},
-        {{-0.74f, -0.74f}, {0.74f, -0.74f}, {0.74f, 0.74f}, {-0.74f, 0.74f}},
-        {{0.0f, -0.98f}, {0.78f, 0.0f}, {0.0f, 0.98f}, {-0.78f, 0.0f}},
-        CrossOutline(),
-        StarOutline(),
-        HeartOutline(),
+        Ring(28, 0.82f, 0.0f), Corners(0, 3), Corners(3, 4),  Corners(7, 4),
+        Corners(11, 12),       StarOutline(), HeartOutline(),
     };
     return outlines;
 }
