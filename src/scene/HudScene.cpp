@@ -344,7 +344,8 @@ SceneObject* FindOrBuildUndoButton(Scene& scene, UIRect* root) {
         return existing;
     }
     Button* undo =
-        MakeButton(scene, "undoButton", root, {1.0f, 0.0f}, {-40, 350}, {200, 160}, kCream, "Undo", 62, kInk);
+        MakeButton(scene, "undoButton", root, {1.0f, 0.0f}, {-40, 350}, {160, 160}, kCream, "Undo", 62, kInk);
+    undo->sceneObject()->FindChild("undoButtonLabel")->GetComponent<Text>()->bold = false;  // fits the circle
     auto* tool = undo->sceneObject()->AddComponent<RemoveTool>();
     undo->onPress.AddCall(tool, &RemoveTool::OnClick);
     undo->onRelease.AddCall(tool, &RemoveTool::OnRelease);

@@ -192,11 +192,11 @@ void BuildUndoButton(Scene& scene, SceneObject& parent) {
     UICanvas* canvas = UICanvas::Create(scene, "KnitToolCanvas", &parent, 0);
     UIRect* rect = UIRect::Create(scene, "undoButton", canvas->sceneObject());
     // Bottom right, above the yarn balls and below the item being knitted.
-    rect->Place({1.0f, 0.0f}, {-40.0f, 350.0f}, {200.0f, 160.0f});
+    rect->Place({1.0f, 0.0f}, {-40.0f, 350.0f}, {160.0f, 160.0f});
     SceneObject* object = rect->sceneObject();
     auto* image = object->AddComponent<Image>();
     image->color = Color32(255, 244, 236);
-    image->cornerRadius = 80.0f;
+    image->cornerRadius = 85.0f;
     auto* button = object->AddComponent<Button>();
     button->targetGraphic = image;
     auto* tool = object->AddComponent<RemoveTool>();
@@ -207,8 +207,9 @@ void BuildUndoButton(Scene& scene, SceneObject& parent) {
     label->Stretch();
     auto* text = label->sceneObject()->AddComponent<Text>();
     text->text = "Undo";
+    // Regular at the smallest size, so that the word fits inside the round button.
     text->fontSize = 62.0f;
-    text->bold = true;
+    text->bold = false;
     text->color = Color32(120, 84, 96);
 }
 
