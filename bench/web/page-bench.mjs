@@ -6,7 +6,8 @@
 //   - frames a second while knitting the largest item (level 30's first item, 229 stitches) at a
 //     phone's viewport, a ball held for some seconds: median and worst of a few runs.
 // Optionally writes a screenshot of that knitting (--shot FILE.png).
-//   node bench/web/page-bench.mjs [--runs N] [--knit-runs N] [--knit-seconds S] [--shot FILE.png]
+//   node bench/web/page-bench.mjs [--runs N] [--against SITE_DIR] [--knit-runs N] [--knit-seconds S]
+//                                 [--shot FILE.png]
 import path from 'node:path';
 import * as h from '../../tests/web/harness.mjs';
 import { measure } from '../../tests/web/budget.mjs';
@@ -53,25 +54,34 @@ const statistics = values => {
 
 const server = await h.startServer();
 const browser = await h.launch();
+// With --against DIR the loads alternate between this site and another (a build from before a
+// change), so that both see the same load of the machine.
+const other = args.includes('--against') ? await h.startServer(path.resolve(args[args.indexOf('--against') + 1])) : null;
+const otherLoads = [];
 // The first load of a fresh browser also waits for the browser's own start (its network and
 // renderer processes): it is counted apart.
 const loads = [];
-for (let i = 0; i <= runs; ++i) {
+for (let i = 0; i <= runs * (other ? 2 : 1) + (other ? 1 : 0); ++i) {
   const context = await h.phoneContext(browser);
   await context.addInitScript(stampStartup);
   const page = await context.newPage();
-  await page.goto(server.url);
-  await h.waitForFirstFrame(page);
+  const against = other && i % 2 === 1;
+  await page.goto(against ? other.url : server.url);
+  // Polled on a timer, not on animation frames, which would mix the bench's own frame requests
+  // with the game's.
+  await page.waitForFunction(() => window.__startup.drawn, null, { polling: 20, timeout: 60000 });
   loads.push(await page.evaluate(() => {
     const m = window.__startup;
     const entry = name => performance.getEntriesByType('resource').find(e => e.name.endsWith(name));
     return { drawn: m.drawn, glue: entry('knitshop.js').responseEnd, wasm: entry('knitshop.wasm').responseEnd,
              compileStart: m.compileStart, compiled: m.compiled, asked: m.firstFrameAsked };
   }));
-  await page.waitForFunction(() => window.__startup.presented);
+  await page.waitForFunction(() => window.__startup.presented, null, { polling: 20, timeout: 60000 });
   loads[loads.length - 1].presented = await page.evaluate(() => window.__startup.presented);
+  if (against) otherLoads.push(loads.pop());
   await context.close();
 }
+if (other) otherLoads.shift();
 const ms = v => `${v.toFixed(0)} ms`;
 const coldBrowser = loads.shift();
 const drawn = statistics(loads.map(l => l.drawn));
@@ -85,14 +95,24 @@ const phases = {
   'code fetched': l => l.wasm,
   'code compiled (after its fetch)': l => l.compiled - l.wasm,
   'game started (main, until it asks for its first frame)': l => l.asked - l.compiled,
-  'first frame drawn': l => l.drawn - l.asked,
+  'first frame drawn (the wait for its animation frame too)': l => l.drawn - l.asked,
   'first frame taken by the browser': l => l.presented - l.drawn,
 };
-const worst = loads.reduce((a, b) => (b.drawn > a.drawn ? b : a));
-for (const [name, of] of Object.entries(phases)) {
-  const s = statistics(loads.map(of));
-  console.log(`  ${name.padEnd(56)} median ${ms(s.median).padStart(7)}, worst ${ms(s.max).padStart(7)}, ` +
-              `in the worst load ${ms(of(worst)).padStart(7)}`);
+function report(loads) {
+  const worst = loads.reduce((a, b) => (b.drawn > a.drawn ? b : a));
+  for (const [name, of] of Object.entries(phases)) {
+    const s = statistics(loads.map(of));
+    console.log(`  ${name.padEnd(58)} median ${ms(s.median).padStart(7)}, worst ${ms(s.max).padStart(7)}, ` +
+                `in the worst load ${ms(of(worst)).padStart(7)}`);
+  }
+}
+report(loads);
+if (other) {
+  const d = statistics(otherLoads.map(l => l.drawn)), p = statistics(otherLoads.map(l => l.presented));
+  console.log(`the other site, loads in between: first drawn frame median ${ms(d.median)}, min ${ms(d.min)}, ` +
+              `worst ${ms(d.max)}; next frame begun median ${ms(p.median)}, worst ${ms(p.max)}`);
+  report(otherLoads);
+  await other.close();
 }
 
 // Knitting the largest item: a save at level 30 (index 29, whose first item is the largest of the

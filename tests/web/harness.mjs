@@ -16,16 +16,16 @@ const types = {
   '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.json': 'application/json',
 };
 
-/// Serves siteDir on 127.0.0.1 at an unused port. While `online` is false every request fails
+/// Serves dir (siteDir unless told) on 127.0.0.1 at an unused port. While `online` is false every request fails
 /// as an unreachable host would (the socket is destroyed).
-export async function startServer() {
+export async function startServer(dir = siteDir) {
   const state = { online: true, requests: [] };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     state.requests.push(url.pathname);
     if (!state.online) { req.socket.destroy(); return; }
-    let file = path.join(siteDir, decodeURIComponent(url.pathname));
-    if (!file.startsWith(siteDir)) { res.writeHead(403).end(); return; }
+    let file = path.join(dir, decodeURIComponent(url.pathname));
+    if (!file.startsWith(dir)) { res.writeHead(403).end(); return; }
     if (file.endsWith('/')) file = path.join(file, 'index.html');
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404).end(); return; }
