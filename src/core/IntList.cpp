@@ -30,11 +30,16 @@ std::optional<int> ParseToken(std::string_view token) {
 
 std::string JoinIntList(const std::vector<int>& values) {
     std::string out;
+    JoinIntListInto(values, out);
+    return out;
+}
+
+void JoinIntListInto(const std::vector<int>& values, std::string& out) {
+    out.clear();
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0) out += ',';
-        out += std::to_string(values[i]);
+        out += std::to_string(values[i]);  // short enough to need no heap
     }
-    return out;
 }
 
 IntListParse ParseIntList(std::string_view text, size_t maxItems) {

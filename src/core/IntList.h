@@ -21,6 +21,8 @@
 
 /// The stored form: "57,-1,0,-1" for {57, -1, 0, -1}; "" for an empty list.
 std::string JoinIntList(const std::vector<int>& values);
+/// The same text written into out (cleared first), so a kept buffer can be reused.
+void JoinIntListInto(const std::vector<int>& values, std::string& out);
 
 struct IntListParse {
     std::vector<std::optional<int>> values;  // one entry per token read, in order

@@ -104,6 +104,9 @@ void FileSaveStorage::Run() {
         Job& job = next->second;
         job.queued = false;
         writerText.swap(job.text);
+        // The buffer left in the job goes back to the store with its next soon write: grown here,
+        // with room to spare, the store's thread never has to grow it during a coin shower.
+        job.text.reserve(writerText.size() + 1024);
         const uint64_t sequence = job.sequence;
         ++writing;
         lock.unlock();

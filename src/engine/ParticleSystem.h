@@ -1,6 +1,7 @@
 #pragma once
 // A simple particle emitter: sparks for the gold rush, speed lines, confetti. It has a random source
 // of its own so that effects never change the game's random draws.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,8 @@ class ParticleSystem : public ComponentBase<ParticleSystem> {
     void Play();
     void Stop();
     void Clear() { particles.clear(); }
+    /// Makes room for maxParticles now, so that emitting in play allocates nothing.
+    void ReserveParticles() { particles.reserve(static_cast<size_t>(std::max(0, maxParticles))); }
     bool isPlaying() const { return playing; }
     const std::vector<Particle>& liveParticles() const { return particles; }
 

@@ -121,11 +121,14 @@ void PreferenceStore::Open(const std::string& filePath) {
     // No path: the store keeps values in memory only.
     if (path.empty()) return;
     Load();
+    // The first coin's save finds room for the text and what the first coins add to it.
+    fileText.reserve(textSize + 1024);
 }
 
 void PreferenceStore::Load() {
     std::string text;
     int err = Storage().Read(path, &text);
+    textSize = text.size();
     if (err == ENOENT || err == ENOTDIR) return;  // no file yet (or no directory): start empty
     if (err != 0) {
         MoveAside(DescribeReadFailure(path, err));
@@ -251,16 +254,21 @@ void PreferenceStore::WarnKind(const std::string& key, const std::string& what, 
     LogWarning(line);
 }
 
-void PreferenceStore::Store(const std::string& key, Value value) {
+template <class T>
+void PreferenceStore::Store(const std::string& key, const T& value) {
     if (foreignEntries.erase(key) > 0) dirty = changedSinceSoon = true;
     fromFile.erase(key);
     auto it = values.find(key);
     if (it == values.end()) {
         WarnIfNotUtf8(key, "name", key);
-        values.emplace(key, std::move(value));
+        values.emplace(key, value);
         dirty = changedSinceSoon = true;
-    } else if (it->second != value) {
-        it->second = std::move(value);
+    } else if (T* held = std::get_if<T>(&it->second); !held || *held != value) {
+        // A string assigned over a string reuses its buffer.
+        if (held)
+            *held = value;
+        else
+            it->second = value;
         dirty = changedSinceSoon = true;
     }
 }
@@ -419,6 +427,7 @@ bool PreferenceStore::Save() {
         return false;
     }
     SerializeInto(fileText);
+    textSize = fileText.size();
     const WriteOutcome outcome = Storage().Write(path, fileText);
     switch (outcome.failure) {
         case ReplaceFailure::None:
@@ -446,7 +455,12 @@ bool PreferenceStore::Save() {
 void PreferenceStore::SaveSoon() {
     if (path.empty() || saveBlocked || !changedSinceSoon) return;
     changedSinceSoon = false;
+    // The text grows by a byte now and then (a wallet reaching 1000 coins). The writer hands back
+    // buffers with room to spare; one that has too little is grown here, once.
+    constexpr size_t kSpare = 256;
+    if (fileText.capacity() < textSize + kSpare) fileText.reserve(textSize + 4 * kSpare);
     SerializeInto(fileText);
+    textSize = fileText.size();
     Storage().WriteSoon(path, fileText);
 }
 

@@ -76,7 +76,9 @@ class PreferenceStore {
     using Value = std::variant<int, std::string>;
     void Load();
     void MoveAside(const std::string& reason);
-    void Store(const std::string& key, Value value);
+    /// T is int or std::string; an equal stored value is left as it is, without a copy.
+    template <class T>
+    void Store(const std::string& key, const T& value);
     void SerializeInto(std::string& out) const;
     void ReportFailure(const std::string& message);
     void WarnKind(const std::string& key, const std::string& what, bool dropped) const;
@@ -90,6 +92,7 @@ class PreferenceStore {
     bool memoryOnlyReported = false;
     bool changedSinceSoon = false;  // something changed since the last SaveSoon or Save
     std::string fileText;           // the file's text, its buffer reused from save to save
+    size_t textSize = 0;            // the length of the last text handed to the writer
     // Failing saves: since when the last line was logged, and how many failed quietly since.
     bool failing = false;
     WallTime lastFailureReport{};

@@ -55,6 +55,19 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
     freeFrames[sizeClass] = free;
 }
 
+void Routine::promise_type::ReserveFrames(int count) {
+    if (!kPoolFrames) return;
+    for (std::size_t sizeClass = 1; sizeClass <= FrameClass(kReservedFrameBytes); ++sizeClass) {
+        int free = 0;
+        for (FreeFrame* f = freeFrames[sizeClass]; f; f = f->next) ++free;
+        for (; free < count; ++free) {
+            auto* frame = static_cast<FreeFrame*>(::operator new(sizeClass* kFrameGrain));
+            frame->next = freeFrames[sizeClass];
+            freeFrames[sizeClass] = frame;
+        }
+    }
+}
+
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {
         if (handle) handle.destroy();

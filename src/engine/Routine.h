@@ -34,6 +34,10 @@ class Routine {
         // routine in play allocates nothing once as many have run at once.
         static void* operator new(std::size_t size);
         static void operator delete(void* frame, std::size_t size) noexcept;
+        /// Keeps at least `count` free frames of every size up to kReservedFrameBytes, so that the
+        /// first routines of play allocate nothing either.
+        static void ReserveFrames(int count);
+        static constexpr std::size_t kReservedFrameBytes = 512;
 
         double resumeAt = 0.0;  // game time at which the routine may go on
         int suspendFrame = 0;   // frame in which it last suspended; it never resumes in that frame
@@ -111,6 +115,8 @@ class RoutineScheduler {
 
     void Tick();
     void Clear();
+    /// Makes room for `count` routines at once.
+    void Reserve(size_t count) { entries.reserve(count); }
 
   private:
     struct Entry {

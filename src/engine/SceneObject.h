@@ -33,6 +33,8 @@ class SceneObject {
     SceneObject* parent() const { return parentObject; }
     int childCount() const { return static_cast<int>(childList.size()); }
     SceneObject* GetChild(int index) const { return childList[static_cast<size_t>(index)].get(); }
+    /// Makes room for `count` children, for a parent that takes many in play (the flying coins').
+    void ReserveChildren(int count) { childList.reserve(static_cast<size_t>(count)); }
     /// A descendant by name: "Arm" finds a direct child, "Arm/Hand" walks a path.
     SceneObject* FindChild(std::string_view path) const;
 

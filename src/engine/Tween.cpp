@@ -190,6 +190,17 @@ float TweenHandle::Elapsed() const {
 TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;
 
+void TweenManager::Reserve(size_t count, size_t steps) {
+    tweens.reserve(count);
+    spare.reserve(count);
+    while (tweens.size() + spare.size() < count) {
+        auto d = std::make_unique<Data>();
+        d->children.reserve(steps);
+        spare.push_back(std::move(d));
+    }
+    for (auto& d : spare) d->children.reserve(steps);
+}
+
 TweenHandle TweenManager::Create(Kind kind, Transform* target, float duration) {
     std::unique_ptr<Data> d;
     if (spare.empty()) {

@@ -99,6 +99,9 @@ class TweenManager {
     int CountOnTarget(const Transform* target) const;
 
     void Tick(float dt);
+    /// Makes room for `count` tweens at once, sequences of up to `steps` steps among them, so that
+    /// making that many in play allocates nothing.
+    void Reserve(size_t count, size_t steps);
 
   private:
     friend class TweenHandle;

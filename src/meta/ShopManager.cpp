@@ -46,7 +46,16 @@ ShopManager* ShopManager::Instance() {
 
 // Lifecycle ---------------------------------------------------------------------------------------
 
+namespace {
+const std::string coinsKey = ShopManager::COINS;
+const std::string listKeys[] = {ShopManager::NEEDLES_INVENTORY, ShopManager::PATTERNS_INVENTORY,
+                                ShopManager::BACKGROUND_INVENTORY};
+const std::string selectedKeys[] = {ShopManager::SELECTED_NEEDLE, ShopManager::SELECTED_PATTERN,
+                                    ShopManager::SELECTED_BACKGROUND};
+}  // namespace
+
 void ShopManager::Awake() {
+    listText.reserve(2 * kMaxStoredFlags);  // a list is a flag per item: "1,0,0,1,…"
     if (!_instance || !scene()->IsAlive(_instance)) _instance = this;
     if (shopItemPrefab) {
         shopItemPrefabObjectPool =
@@ -397,14 +406,15 @@ void ShopManager::SaveInventory() {
 }
 
 void ShopManager::WriteInventory() {
+    // Every coin's landing comes here: the keys are made before the game starts and the lists are
+    // written into a kept buffer, so that a landing allocates nothing.
     PreferenceStore& prefs = Prefs();
-    prefs.SetInt(COINS, coins);
-    prefs.SetString(NEEDLES_INVENTORY, JoinIntList(unlockedNeedles));
-    prefs.SetString(PATTERNS_INVENTORY, JoinIntList(unlockedPatterns));
-    prefs.SetString(BACKGROUND_INVENTORY, JoinIntList(unlockedBackgrounds));
-    prefs.SetInt(SELECTED_NEEDLE, selectedNeedle);
-    prefs.SetInt(SELECTED_PATTERN, selectedPattern);
-    prefs.SetInt(SELECTED_BACKGROUND, selectedBackground);
+    prefs.SetInt(coinsKey, coins);
+    for (int c = 0; c < kCategoryCount; ++c) {
+        JoinIntListInto(Flags(c), listText);
+        prefs.SetString(listKeys[c], listText);
+    }
+    for (int c = 0; c < kCategoryCount; ++c) prefs.SetInt(selectedKeys[c], Selected(c));
 }
 
 void ShopManager::ResetItems() {

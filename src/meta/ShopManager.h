@@ -144,6 +144,7 @@ class ShopManager : public ComponentBase<ShopManager> {
     void RefuseUnlock();
     Color unlockColor{1.0f};
     bool unlockColorKept = false;
+    std::string listText;  // an inventory list's stored text, its buffer kept for the next coin
     static inline ShopManager* _instance = nullptr;
 
     void LoadInventory();

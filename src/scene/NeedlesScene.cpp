@@ -182,6 +182,7 @@ SceneObject* BuildEffect(Scene& scene, SceneObject& rig, const char* name, Vecto
     particles->gravity = gravity;
     particles->loop = true;
     particles->material = MakeMaterial(std::string(name) + "Material", Color(1.0f), BlendMode::Additive);
+    particles->ReserveParticles();
     effect->SetActive(false);
     return effect;
 }

@@ -672,6 +672,8 @@ void UIManager::MakeCoinPool() {
     if (Coin* model = coinToSpawn->GetComponent<Coin>()) {
         coinPool = std::make_unique<ObjectPool<Coin>>(model, kCoinPoolSize);
         coinPool->InitSync();
+        // Every copy may fly under the coin layer at once.
+        if (coinContainer) coinContainer->ReserveChildren(coinContainer->childCount() + kCoinPoolSize);
     }
 }
 

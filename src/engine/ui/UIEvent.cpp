@@ -4,8 +4,14 @@
 
 void UIEvent::Invoke() const {
     if (entries.empty()) return;
-    // A binding may change this list (or destroy the button); run from a copy.
-    std::vector<Entry> snapshot = entries;
+    // A binding may change this list (or destroy the button, which the scene defers to the end of
+    // the frame); run from a copy. The copy's buffer is kept, so a press allocates nothing; a
+    // binding that raises this same event again copies into a list of its own.
+    std::vector<Entry> nested;
+    const bool outermost = !invoking;
+    std::vector<Entry>& snapshot = outermost ? copy : nested;
+    invoking = true;
+    snapshot = entries;
     for (const Entry& e : snapshot) {
         if (e.target) {
             if (Component* target = e.handle.Get()) e.call(target);
@@ -13,6 +19,14 @@ void UIEvent::Invoke() const {
             e.listener();
         }
     }
+    if (outermost) {
+        invoking = false;
+        copy.clear();  // what the bindings hold goes now, as it went with the copy before
+    }
+}
+
+void UIEvent::Added() {
+    if (!invoking) copy.reserve(entries.size());  // not under the loop of an Invoke
 }
 
 void UIEvent::RemapReferences(const CloneMap& map) {

@@ -19,13 +19,26 @@ class UIEvent {
   public:
     using Listener = std::function<void()>;
 
-    void AddListener(Listener listener) { entries.push_back({nullptr, {}, std::move(listener), nullptr}); }
+    UIEvent() = default;
+    // A copy (a button's copy) takes the bindings, not what an Invoke under way holds.
+    UIEvent(const UIEvent& other) : entries(other.entries) { Added(); }
+    UIEvent& operator=(const UIEvent& other) {
+        entries = other.entries;
+        Added();
+        return *this;
+    }
+
+    void AddListener(Listener listener) {
+        entries.push_back({nullptr, {}, std::move(listener), nullptr});
+        Added();
+    }
 
     template <class T>
     void AddCall(T* target, void (T::*operation)()) {
         static_assert(std::is_base_of_v<Component, T>, "AddCall binds an operation of a component");
         entries.push_back({target, Ref<Component>(target), nullptr,
                            [operation](Component* c) { (static_cast<T*>(c)->*operation)(); }});
+        Added();
     }
 
     void RemoveAllListeners() { entries.clear(); }
@@ -44,5 +57,10 @@ class UIEvent {
         Listener listener;                     // a plain listener
         std::function<void(Component*)> call;  // the operation of a call
     };
+    /// Makes room in Invoke's copy for every binding, so that a press allocates nothing.
+    void Added();
+
     std::vector<Entry> entries;
+    mutable std::vector<Entry> copy;  // Invoke's copy of entries, its buffer kept
+    mutable bool invoking = false;
 };
