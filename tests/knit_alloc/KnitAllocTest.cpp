@@ -8,7 +8,9 @@
 // without reporting them, and no output sink is installed.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "board/BallBehaviour.h"
 #include "content/PatternManager.h"
 #include "meta/ShopManager.h"
+#include "ports/AdNetworkPort.h"
+#include "services/AdsManager.h"
 #include "support/AllocationCounter.h"
 #include "ui/MoneyFly.h"
 
@@ -51,8 +55,34 @@ struct Sightings {
     void AutoStart() { ++autoKnitting; }
 };
 
+/// Always has a rewarded video and shows it at once (the test pays its reward), allocating nothing.
+class VideoReadyNetwork : public AdNetworkPort {
+  public:
+    void ValidateIntegration() override {}
+    void LoadInterstitial() override {}
+    bool IsInterstitialReady() const override { return false; }
+    void ShowInterstitial() override {}
+    bool IsRewardedVideoAvailable() const override { return true; }
+    void ShowRewardedVideo(const std::string&) override { ++videosShown; }
+    void LoadBanner(BannerSize, BannerPosition) override {}
+    bool IsFullScreenAdShown() const override { return false; }
+    void Update(float) override {}
+    int videosShown = 0;
+};
+
 class KnitAllocTest : public KnitFixture, public ::testing::WithParamInterface<ItemCase> {
   protected:
+    void SetUp() override {
+        auto owned = std::make_unique<VideoReadyNetwork>();
+        network = owned.get();
+        SetAdNetwork(std::move(owned));
+        KnitFixture::SetUp();
+    }
+    void TearDown() override {
+        KnitFixture::TearDown();
+        SetAdNetwork(nullptr);
+    }
+
     /// Holds the ball of the colour the needles knit next, as a player following the pattern
     /// would, and lets go while the automatic knitting runs. Allocates nothing.
     void HoldTheRightBall() {
@@ -79,10 +109,12 @@ class KnitAllocTest : public KnitFixture, public ::testing::WithParamInterface<I
 
     std::vector<std::pair<int, int>> cells;  // the item's stitches in the needles' order
     int held = -1;
+    VideoReadyNetwork* network = nullptr;
 };
 
 TEST_P(KnitAllocTest, AnItemAllocatesNothingBetweenItsFirstAndLastStitch) {
     const ItemCase& item = GetParam();
+    AdsManager::Instance()->isRVready = true;  // a video is ready for the money bag's tap
     // As in play: the customer walks in and tells its request before the level starts.
     Run(3.0f);
     // A save that has seen a coin land holds the wallet and inventory keys; a new player's very
@@ -135,7 +167,10 @@ TEST_P(KnitAllocTest, AnItemAllocatesNothingBetweenItsFirstAndLastStitch) {
         if (item.tapBag && !bagTapped && Time::time - start > 8.0f && bag->activeInHierarchy()) {
             bagTapped = true;
             scene->FingerDown(bag);
-            BusSystem::CallRewardedUnlockCoinFly();
+            EXPECT_FALSE(bag->activeSelf()) << "the tap took the bag";
+            EXPECT_EQ(network->videosShown, 1);
+            BusSystem::CallRewardedUnlockCoinFly();  // the watched video's reward, as the ads manager raises
+                                                     // it
         }
         HoldTheRightBall();
         Step(1);
