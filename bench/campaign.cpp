@@ -3,7 +3,9 @@
 // Reports the wall time of the play and the simulated frames (1/60 s of game time each) per
 // wall-clock second, and what reached the disk: the store's flushes (saves that waited, and coin
 // landings handed to the writer), the whole-file writes the writer made of them, their renames and
-// fsyncs. TMPDIR chooses where the data directory lives.
+// fsyncs. TMPDIR chooses where the data directory lives. levels:39 plays what `knitshop sim
+// --autoplay 39` plays (the first 39 levels, bonus levels counted) and prints its time beside the
+// goal of one second (goal_s, and wall_s / goal_s as over_goal).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr int kCampaignLevels = 39 + 19;
+constexpr int kGoalLevels = 39;
+constexpr double kGoalSeconds = 1.0;
 
 void BM_Campaign(benchmark::State& state) {
     double frames = 0, seconds = 0;
@@ -32,7 +36,8 @@ void BM_Campaign(benchmark::State& state) {
         }
         SimOptions options;
         options.dataDir = pattern;
-        options.autoplayLevels = kCampaignLevels;
+        const int levels = static_cast<int>(state.range(1));
+        options.autoplayLevels = levels;
         std::istringstream in;
         std::ostringstream out, err;
         // writer:0 writes every flush at once on the main thread, as the store did before it had a
@@ -70,7 +75,7 @@ void BM_Campaign(benchmark::State& state) {
                 lastLevel = parsed["autoplay"].value("kind", "") + " " +
                             std::to_string(parsed["autoplay"].value("level", -1));
         }
-        if (lastLevel != "normal 38" || !summary.is_object()) {
+        if ((levels == kCampaignLevels && lastLevel != "normal 38") || !summary.is_object()) {
             state.SkipWithError(("the campaign ended at " + lastLevel).c_str());
             return;
         }
@@ -83,11 +88,17 @@ void BM_Campaign(benchmark::State& state) {
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     state.counters["wall_s"] = benchmark::Counter(seconds, benchmark::Counter::kAvgIterations);
     state.counters["frames_per_s"] = seconds > 0 ? frames / seconds : 0.0;
+    if (state.range(1) == kGoalLevels) {
+        state.counters["goal_s"] = kGoalSeconds;
+        state.counters["over_goal"] =
+            benchmark::Counter(seconds / kGoalSeconds, benchmark::Counter::kAvgIterations);
+    }
 }
 BENCHMARK(BM_Campaign)
-    ->ArgName("writer")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"writer", "levels"})
+    ->Args({0, kCampaignLevels})
+    ->Args({1, kCampaignLevels})
+    ->Args({1, kGoalLevels})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

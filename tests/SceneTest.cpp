@@ -166,30 +166,35 @@ TEST_F(SceneTest, TreeVersionChangesWithTheTreeAndOnlyWithIt) {
         const char* what;
         std::function<void()> act;
         bool changes;
+        bool changesContents;  // the content version: everything but a re-parent
     };
     const Case cases[] = {
-        {"a frame", [&] { scene.Step(0.1f); }, false},
-        {"deactivate", [&] { b->SetActive(false); }, false},
-        {"activate", [&] { b->SetActive(true); }, false},
+        {"a frame", [&] { scene.Step(0.1f); }, false, false},
+        {"deactivate", [&] { b->SetActive(false); }, false, false},
+        {"activate", [&] { b->SetActive(true); }, false, false},
         {"move",
          [&] {
              b->transform()->SetLocalPosition({1, 2, 3});
          },
-         false},
-        {"Destroy before the flush", [&] { scene.Destroy(b); }, false},
-        {"the flush", [&] { scene.FlushDestroyed(); }, true},
-        {"create", [&] { b = scene.CreateObject("b"); }, true},
-        {"copy", [&] { scene.Instantiate(*a); }, true},
-        {"add a component", [&] { b->AddComponent<Recorder>(); }, true},
-        {"re-parent", [&] { b->transform()->SetParent(a->transform()); }, true},
+         false, false},
+        {"Destroy before the flush", [&] { scene.Destroy(b); }, false, false},
+        {"the flush", [&] { scene.FlushDestroyed(); }, true, true},
+        {"create", [&] { b = scene.CreateObject("b"); }, true, true},
+        {"copy", [&] { scene.Instantiate(*a); }, true, true},
+        {"add a component", [&] { b->AddComponent<Recorder>(); }, true, true},
+        {"re-parent", [&] { b->transform()->SetParent(a->transform()); }, true, false},
+        {"re-parent back", [&] { b->transform()->SetParent(nullptr); }, true, false},
     };
     for (const Case& c : cases) {
         const uint64_t before = scene.treeVersion();
+        const uint64_t contentsBefore = scene.contentVersion();
         c.act();
         EXPECT_EQ(scene.treeVersion() != before, c.changes) << c.what;
+        EXPECT_EQ(scene.contentVersion() != contentsBefore, c.changesContents) << c.what;
     }
     Scene other;
     EXPECT_NE(other.treeVersion(), scene.treeVersion());
+    EXPECT_NE(other.contentVersion(), scene.contentVersion());
 }
 
 // Updates itself with a hook the test sets, and can be put to sleep and woken from outside.

@@ -59,6 +59,38 @@ TEST_F(SimDumpTest, LooksFollowObjectsThatGoComeBackAndAreRenamed) {
     EXPECT_TRUE(SimDump::Ui(scene).contains("shopButton"));
 }
 
+// Objects that only move keep an answer that was the only one of its name or kind; where two share
+// a name, a move that puts the other one first is seen.
+TEST_F(SimDumpTest, MovesKeepAnOnlyAnswerAndChangeAnAnswerOfTwo) {
+    Scene scene;
+    SceneObject* left = scene.CreateObject("left");
+    SceneObject* right = scene.CreateObject("right");
+    SceneObject* button = AddStartButton(scene);
+    CustomerController* customers = AddCustomers(scene, 4);
+    SceneObject* first = scene.CreateObject("twin", left->transform());
+    SceneObject* second = scene.CreateObject("twin", right->transform());
+    ASSERT_EQ(SimDump::FindNamed(scene, "startButton"), button);
+    ASSERT_EQ(SimDump::FindNamed(scene, "twin"), first);
+    ASSERT_EQ(SimDump::FindNamed(scene, "nothing"), nullptr);
+    ASSERT_EQ(SimDump::Customer(scene)["index"], 4);
+
+    button->transform()->SetParent(right->transform());
+    customers->transform()->SetParent(left->transform());
+    first->transform()->SetParent(right->transform());  // now after the other twin
+    EXPECT_EQ(SimDump::FindNamed(scene, "startButton"), button);
+    EXPECT_EQ(SimDump::FindNamed(scene, "twin"), second);
+    EXPECT_EQ(SimDump::FindNamed(scene, "nothing"), nullptr);
+    EXPECT_EQ(SimDump::Customer(scene)["index"], 4);
+
+    // A second customer model before the first one: found once the tree holds it.
+    auto* earlier = scene.CreateObject("Customers", left->transform())->AddComponent<CustomerController>();
+    earlier->currentCustomer = 6;
+    customers->transform()->SetParent(right->transform());
+    EXPECT_EQ(SimDump::Customer(scene)["index"], 6);
+    earlier->transform()->SetParent(right->transform());  // after the first one now
+    EXPECT_EQ(SimDump::Customer(scene)["index"], 4) << "with two of a kind, moves are searched again";
+}
+
 TEST_F(SimDumpTest, EachSceneIsAnsweredFromItsOwnObjects) {
     auto first = std::make_unique<Scene>();
     Scene second;

@@ -65,11 +65,25 @@ double Number(const Json& object, const char* key) {
     return value.is_number() ? value.get<double>() : 0.0;
 }
 
-int Cell(const Json& grid, int x, int y) {
-    if (!grid.is_array() || x < 0 || x >= static_cast<int>(grid.size())) return 0;
-    const Json& row = grid[static_cast<size_t>(x)];
-    if (!row.is_array() || y < 0 || y >= static_cast<int>(row.size())) return 0;
-    return row[static_cast<size_t>(y)].is_number() ? row[static_cast<size_t>(y)].get<int>() : 0;
+using Grid = SimDriver::Grid;
+
+int Cell(const Grid& grid, int x, int y) {
+    if (x < 0 || x >= static_cast<int>(grid.size())) return 0;
+    const std::vector<int>& row = grid[static_cast<size_t>(x)];
+    if (y < 0 || y >= static_cast<int>(row.size())) return 0;
+    return row[static_cast<size_t>(y)];
+}
+
+// A grid of the dump as the bot reads it: a row that is no array has no cells, a cell that is no
+// number is 0.
+void ReadGrid(const Json& grid, Grid& out) {
+    out.clear();
+    if (!grid.is_array()) return;
+    for (const Json& row : grid) {
+        std::vector<int>& cells = out.emplace_back();
+        if (!row.is_array()) continue;
+        for (const Json& cell : row) cells.push_back(cell.is_number() ? cell.get<int>() : 0);
+    }
 }
 
 SimCommand MakeCommand(SimCommand::Kind kind, std::string name = {}) {
@@ -95,6 +109,8 @@ std::string FormatAverage(double value) {
 struct AutoPlayer::Look {
     Json dump;
     bool withUi = false;
+    const Grid* targetGrid = nullptr;
+    const Grid* placedGrid = nullptr;
 
     const Json& game() const { return Member(dump, "game"); }
     const Json& board() const { return Member(dump, "board"); }
@@ -112,18 +128,15 @@ struct AutoPlayer::Look {
     /// The next stitch the needles will knit: the serpentine walk from the start of the cursor's
     /// row, as the needles search it.
     std::optional<std::pair<int, int>> NextStitch() const {
-        const Json& target = Member(board(), "target");
-        const Json& placed = Member(board(), "placed");
+        const Grid& target = *targetGrid;
+        const Grid& placed = *placedGrid;
         const Json& cursor = Member(board(), "cursor");
-        if (!target.is_array()) return std::nullopt;
         int fromRow = 0;
         if (cursor.is_array() && !cursor.empty() && cursor[0].is_number())
             fromRow = std::max(0, cursor[0].get<int>());
         const int rows = static_cast<int>(target.size());
         for (int x = fromRow; x < rows; ++x) {
-            const int columns = target[static_cast<size_t>(x)].is_array()
-                                    ? static_cast<int>(target[static_cast<size_t>(x)].size())
-                                    : 0;
+            const int columns = static_cast<int>(target[static_cast<size_t>(x)].size());
             for (int i = 0; i < columns; ++i) {
                 const int y = x % 2 == 0 ? i : columns - 1 - i;
                 if (Cell(target, x, y) != 0 && Cell(placed, x, y) == 0) return std::make_pair(x, y);
@@ -134,14 +147,12 @@ struct AutoPlayer::Look {
 
     /// Stitches of one colour in a row from `from` on, in the needles' order (the first included).
     int RunLength(std::pair<int, int> from, int color) const {
-        const Json& target = Member(board(), "target");
-        const Json& placed = Member(board(), "placed");
+        const Grid& target = *targetGrid;
+        const Grid& placed = *placedGrid;
         int length = 0;
         bool started = false;
         for (int x = from.first; x < static_cast<int>(target.size()); ++x) {
-            const int columns = target[static_cast<size_t>(x)].is_array()
-                                    ? static_cast<int>(target[static_cast<size_t>(x)].size())
-                                    : 0;
+            const int columns = static_cast<int>(target[static_cast<size_t>(x)].size());
             for (int i = 0; i < columns; ++i) {
                 const int y = x % 2 == 0 ? i : columns - 1 - i;
                 if (!started) {
@@ -176,6 +187,13 @@ struct AutoPlayer::Look {
         return shown;
     }
 };
+
+void SimDriver::Grids(Grid& target, Grid& placed) {
+    const Json dump = Dump(kBoard);
+    const Json& board = Member(dump, "board");
+    ReadGrid(Member(board, "target"), target);
+    ReadGrid(Member(board, "placed"), placed);
+}
 
 AutoPlayer::AutoPlayer(SimDriver& driver, const AutoPlayOptions& options) : driver(driver), options(options) {
     // Derived from the run's seed, apart from the game's own random state.
@@ -341,7 +359,7 @@ bool AutoPlayer::Knit(const Look& look, int* framesToRun) {
     // A new attempt at an item draws its runs afresh.
     if (node == 0 && heldBall < 0) runColor = 0;
 
-    const int color = Cell(Member(board, "target"), next->first, next->second);
+    const int color = Cell(*look.targetGrid, next->first, next->second);
     if (color != runColor || runBall < 0) {
         runColor = color;
         runBall = look.BallOf(color);
@@ -431,7 +449,7 @@ bool AutoPlayer::Act(const Look& look, int* framesToRun) {
 int AutoPlayer::Play() {
     levelBudgetStart = driver.FrameCount();
     int64_t lastUiFrame = -kGlanceFrames;
-    const unsigned quick = SimDriver::kGame | SimDriver::kBoard;
+    const unsigned quick = SimDriver::kGame | SimDriver::kBoard | SimDriver::kNoGrids;
     while (levelsPlayed < options.levels) {
         if (adOnScreen) {
             if (!WatchAd()) return 1;
@@ -441,6 +459,9 @@ int AutoPlayer::Play() {
         const int glance = heldBall >= 0 ? kKnittingGlanceFrames : kGlanceFrames;
         look.withUi = driver.FrameCount() - lastUiFrame >= glance;
         look.dump = driver.Dump(quick);
+        driver.Grids(targetGrid, placedGrid);
+        look.targetGrid = &targetGrid;
+        look.placedGrid = &placedGrid;
         if (look.withUi) {
             look.dump["ui"] = driver.DumpUi(WatchedButtons());
             lastUiFrame = driver.FrameCount();

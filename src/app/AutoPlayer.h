@@ -41,7 +41,10 @@ class SimDriver {
         kBoard = 1u << 2,
         kUi = 1u << 3,
         kPrefs = 1u << 4,
+        /// With kBoard: the board without its "target" and "placed" grids, which Grids gives.
+        kNoGrids = 1u << 5,
     };
+    using Grid = std::vector<std::vector<int>>;
 
     virtual ~SimDriver() = default;
     /// Carries out one command as a script line; false when it failed (the runner has said why).
@@ -50,6 +53,9 @@ class SimDriver {
     virtual nlohmann::ordered_json Dump(unsigned sections) = 0;
     /// The entries of the dump's "ui" section for these touchable names (those that exist).
     virtual nlohmann::ordered_json DumpUi(const std::vector<std::string>& names) = 0;
+    /// The board section's "target" and "placed" grids (empty when there is no board), written
+    /// into the caller's buffers so that a look need not build them as JSON.
+    virtual void Grids(Grid& target, Grid& placed);
     /// Writes one output line (flushed).
     virtual void Print(const std::string& line) = 0;
     /// The frame counter of the output lines.
@@ -122,6 +128,7 @@ class AutoPlayer {
 
     // Knitting: the ball held (-1 none), the run of one target colour and the ball chosen for it.
     int heldBall = -1;
+    SimDriver::Grid targetGrid, placedGrid;  // the board's grids on the latest look
     int runColor = 0;
     int runBall = -1;
     int lastNode = -1;

@@ -35,14 +35,25 @@ namespace {
 
 // The play bot asks for the dump several times a second. The objects it reads are found once and
 // looked for again only when the scene's tree has changed (an object created, destroyed, moved or
-// given a component), so nothing that went away is ever read.
+// given a component), so nothing that went away is ever read. When objects have only moved (a
+// flying coin taken from its pool and given back, many times a second in a gold rush), the answer
+// stands if it was the only one of its kind or there was none: it is still there and nothing else
+// can come before it.
 template <class T>
 T* FindOnce(Scene& scene) {
     static uint64_t version = 0;
+    static uint64_t contents = 0;
     static T* found = nullptr;
+    static bool settled = false;  // at most one was found
     if (version != scene.treeVersion()) {
-        found = scene.FindObjectOfType<T>(true);
+        if (!settled || contents != scene.contentVersion()) {
+            std::vector<T*> all;
+            scene.root()->GetComponentsInChildren<T>(all, true);
+            found = all.empty() ? nullptr : all.front();
+            settled = all.size() <= 1;
+        }
         version = scene.treeVersion();
+        contents = scene.contentVersion();
     }
     return found;
 }
@@ -237,17 +248,30 @@ DumpJson Vector(Vector2 v) {
 namespace SimDump {
 
 const SceneObject* FindNamed(Scene& scene, const std::string& name) {
+    struct Found {
+        const SceneObject* object;
+        bool settled;  // the only one of its name, or none
+    };
     static uint64_t version = 0;
-    static std::unordered_map<std::string, const SceneObject*> found;
+    static uint64_t contents = 0;
+    static std::unordered_map<std::string, Found> found;
     if (version != scene.treeVersion()) {
-        found.clear();
+        // As FindOnce: after moves alone, an answer that was the only one (or none) stands.
+        if (contents != scene.contentVersion())
+            found.clear();
+        else
+            for (auto it = found.begin(); it != found.end();)
+                it = it->second.settled ? std::next(it) : found.erase(it);
         version = scene.treeVersion();
+        contents = scene.contentVersion();
     }
     auto it = found.find(name);
     // A renamed object is looked for again.
-    if (it != found.end() && (!it->second || it->second->name == name)) return it->second;
-    const SceneObject* object = scene.Find(name);
-    found[name] = object;
+    if (it != found.end() && (!it->second.object || it->second.object->name == name))
+        return it->second.object;
+    bool onlyOne = false;
+    const SceneObject* object = scene.Find(name, &onlyOne);
+    found[name] = {object, !object || onlyOne};
     return object;
 }
 
@@ -310,13 +334,26 @@ DumpJson Shop(Scene& scene) {
     return out;
 }
 
-DumpJson Board(Scene& scene) {
+void Grids(Scene& scene, std::vector<std::vector<int>>& target, std::vector<std::vector<int>>& placed) {
+    const Pattern* board = FindOnce<Pattern>(scene);
+    const NodeMatrix* engine = FindOnce<NodeMatrix>(scene);
+    if (board)
+        target = board->GetMatrixPattern();
+    else
+        target.clear();
+    if (engine)
+        placed = engine->gridOfBallIndex;
+    else
+        placed.clear();
+}
+
+DumpJson Board(Scene& scene, bool withGrids) {
     const Pattern* board = FindOnce<Pattern>(scene);
     const NodeMatrix* engine = FindOnce<NodeMatrix>(scene);
     DumpJson out = DumpJson::object();
-    if (board) out["target"] = board->GetMatrixPattern();
+    if (board && withGrids) out["target"] = board->GetMatrixPattern();
     if (engine) {
-        out["placed"] = engine->gridOfBallIndex;
+        if (withGrids) out["placed"] = engine->gridOfBallIndex;
         out["currentNode"] = engine->currentNode;
     }
     if (board) out["totalNodes"] = board->GetTotalNodes();

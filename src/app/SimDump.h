@@ -4,6 +4,7 @@
 // that is not in the scene gives an empty section (coins: no entry), never a failure.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 class Scene;
 class SceneObject;
@@ -22,8 +23,11 @@ DumpJson Game(Scene& scene);
 DumpJson Coins(Scene& scene);
 /// Skin selections and the three inventory flag lists.
 DumpJson Shop(Scene& scene);
-/// The current item: target and placed grids, currentNode, totalNodes, cursor and the yarn balls.
-DumpJson Board(Scene& scene);
+/// The current item: target and placed grids (unless left out), currentNode, totalNodes, cursor
+/// and the yarn balls.
+DumpJson Board(Scene& scene, bool withGrids = true);
+/// The board's target and placed grids as Board gives them, copied into the callers' buffers.
+void Grids(Scene& scene, std::vector<std::vector<int>>& target, std::vector<std::vector<int>>& placed);
 /// The preference store as it would be read back now.
 DumpJson Preferences();
 /// The touchable names and the scene references of the interface managers.

@@ -84,6 +84,7 @@ class SimSession : public SimDriver {
     bool Command(const SimCommand& command) override;
     DumpJson Dump(unsigned sections) override;
     DumpJson DumpUi(const std::vector<std::string>& names) override;
+    void Grids(Grid& target, Grid& placed) override { SimDump::Grids(*scene, target, placed); }
     void Print(const std::string& line) override {
         WriteLine(line);
         out.flush();
@@ -364,7 +365,7 @@ DumpJson SimSession::Dump(unsigned sections) {
         DumpJson coins = SimDump::Coins(*scene);
         if (!coins.is_null()) dump["coins"] = std::move(coins);
     }
-    if (sections & kBoard) dump["board"] = SimDump::Board(*scene);
+    if (sections & kBoard) dump["board"] = SimDump::Board(*scene, !(sections & kNoGrids));
     if (sections & kPrefs) dump["prefs"] = SimDump::Preferences();
     if (sections & kUi) dump["ui"] = SimDump::Ui(*scene);
     return dump;

@@ -175,15 +175,28 @@ void Scene::ForgetComponent(Component* c) {
 }
 
 SceneObject* Scene::Find(std::string_view name) const {
+    return Find(name, nullptr);
+}
+
+SceneObject* Scene::Find(std::string_view name, bool* onlyOne) const {
     std::vector<const SceneObject*> stack{rootObject.get()};
-    // Depth first, children in order.
+    const SceneObject* first = nullptr;
+    // Depth first, children in order; asked whether it is the only one, the walk goes on.
     while (!stack.empty()) {
         const SceneObject* o = stack.back();
         stack.pop_back();
-        if (o != rootObject.get() && o->name == name) return const_cast<SceneObject*>(o);
+        if (o != rootObject.get() && o->name == name) {
+            if (first) {
+                *onlyOne = false;
+                return const_cast<SceneObject*>(first);
+            }
+            first = o;
+            if (!onlyOne) break;
+        }
         for (size_t i = o->childList.size(); i-- > 0;) stack.push_back(o->childList[i].get());
     }
-    return nullptr;
+    if (onlyOne) *onlyOne = first != nullptr;
+    return const_cast<SceneObject*>(first);
 }
 
 void Scene::ForEachObject(const std::function<void(SceneObject&)>& visit) const {

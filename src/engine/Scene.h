@@ -59,10 +59,16 @@ class Scene {
     /// new component; never the same number for two scenes. What was found in the tree while it
     /// stays the same is still there, with the same components, in the same order.
     uint64_t treeVersion() const { return version; }
+    /// Like treeVersion, but kept while objects only move between parents: it changes whenever an
+    /// object is created, copied or destroyed or gets a new component. While it stays the same, the
+    /// same objects and components are in the tree, perhaps in another order.
+    uint64_t contentVersion() const { return contents; }
 
     SceneObject* root() { return rootObject.get(); }
     /// The first object of that name in depth-first order, active or not.
     SceneObject* Find(std::string_view name) const;
+    /// The same, and whether it is the only object of that name.
+    SceneObject* Find(std::string_view name, bool* onlyOne) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         return rootObject->GetComponentInChildren<T>(includeInactive);
@@ -106,7 +112,8 @@ class Scene {
 
     void TickInvokes();
     void TearDown(SceneObject* object);
-    void TreeChanged() { version = ++lastVersion; }
+    void TreeChanged() { version = contents = ++lastVersion; }
+    void ObjectMoved() { version = ++lastVersion; }
     void RegisterAlive(const void* p) { alive[p] = ++lastInstanceId; }
     void UnregisterAlive(const void* p) { alive.erase(p); }
     void RegisterComponent(Component* c) { c->updateOrder = ++lastUpdateOrder; }
@@ -138,6 +145,7 @@ class Scene {
     uint64_t lastUpdateOrder = 0;
     bool tearingDown = false;
     uint64_t version = 0;
+    uint64_t contents = 0;
 
     static Scene* current;
     static uint64_t lastVersion;

@@ -84,7 +84,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     siblings.erase(it);
     target->childList.push_back(std::move(self));
     owner->parentObject = target;
-    owner->owningScene->TreeChanged();
+    owner->owningScene->ObjectMoved();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
