@@ -19,6 +19,7 @@
 #include "engine/Log.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Random.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -327,6 +328,7 @@ TEST_F(CustomerFlowTest, AWholeVisitGoesOnByItselfAndTheFinishedCustomerWalksOff
 
     BusSystem::CallClientDone();
     SceneObject* standIn = controller->leavingClient();
+    const Ref<SceneObject> standInHandle(standIn);
     ASSERT_NE(standIn, nullptr);
     EXPECT_TRUE(standIn->activeInHierarchy());
     EXPECT_EQ(standIn->transform()->position(), table) << "it reacts where the customer stood";
@@ -359,7 +361,7 @@ TEST_F(CustomerFlowTest, AWholeVisitGoesOnByItselfAndTheFinishedCustomerWalksOff
     EXPECT_FLOAT_EQ(walking.z, aside.z);
     // Off the stage and gone.
     Seconds(0.6f);
-    EXPECT_FALSE(scene.IsAlive(standIn));
+    EXPECT_FALSE(standInHandle.IsAlive());
     EXPECT_EQ(controller->leavingClient(), nullptr);
 
     // Meanwhile the next customer came in, ignored the reaction meant for the other one, and told

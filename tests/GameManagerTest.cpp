@@ -19,6 +19,7 @@
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "ports/OutputEvents.h"
@@ -629,7 +630,7 @@ TEST_F(GameManagerTest, InstanceFindsRegistersOrCreatesTheManager) {
     EXPECT_EQ(scene.Find("Hidden"), nullptr);
     GameManager* made = GameManager::Instance();
     ASSERT_NE(made, nullptr);
-    EXPECT_TRUE(scene.IsAlive(made));
+    EXPECT_TRUE(Ref<GameManager>(made).IsAlive());
     EXPECT_EQ(made->sceneObject()->name, "GameManager");
     EXPECT_EQ(scene.Find("GameManager"), made->sceneObject());
     EXPECT_EQ(GameManager::Instance(), made);

@@ -101,18 +101,19 @@ TEST_F(SceneTest, DestroyTakesEffectAtEndOfFrameAndSearchesStillFindIt) {
     SceneObject* o = scene.CreateObject("doomed");
     o->AddComponent<Recorder>();
     SceneObject* child = scene.CreateObject("kid", o->transform());
+    const Ref<SceneObject> object(o), kid(child);
     child->AddComponent<Recorder>()->tag = "k";
     scene.Step(0.1f);
     Take();
     scene.Destroy(o);
     EXPECT_EQ(scene.Find("doomed"), o);
-    EXPECT_TRUE(scene.IsAlive(child));
+    EXPECT_TRUE(kid.IsAlive());
     scene.Step(0.1f);
     EXPECT_EQ(Take(),
               (Lines{"r:Update", "k:Update", "r:OnDisable", "r:OnDestroy", "k:OnDisable", "k:OnDestroy"}));
     EXPECT_EQ(scene.Find("doomed"), nullptr);
-    EXPECT_FALSE(scene.IsAlive(o));
-    EXPECT_FALSE(scene.IsAlive(child));
+    EXPECT_FALSE(object.IsAlive());
+    EXPECT_FALSE(kid.IsAlive());
 }
 
 TEST_F(SceneTest, InstantiateCopiesTreeAndRemapsInnerReferences) {
@@ -361,7 +362,8 @@ TEST_F(SceneTest, AHandleToADestroyedObjectStaysDeadWhenItsAddressIsReused) {
     }
     ASSERT_NE(reusedObject, nullptr) << "the allocator never gave the object's address back";
     ASSERT_NE(reusedComponent, nullptr) << "the allocator never gave the component's address back";
-    EXPECT_TRUE(scene.IsAlive(old)) << "the address alone passes for the old object";
+    EXPECT_EQ(Ref<SceneObject>(old).Get(), reusedObject)
+        << "a handle made from the old pointer now names the new object";
     EXPECT_EQ(object.Get(), nullptr);
     EXPECT_EQ(component.Get(), nullptr);
     EXPECT_FALSE(object.Is(reusedObject));

@@ -10,6 +10,7 @@
 #include "core/BusSystem.h"
 #include "engine/Material.h"
 #include "engine/MeshRenderer.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
@@ -135,6 +136,26 @@ TEST_F(GameTableTest, OnlyNormalLevelStartsColourTheTable) {
     game->isChallengeLevel = false;
     StartLevel(29);
     EXPECT_EQ(Drawn().color, PatternManager::tableColorList[4]);
+}
+
+// The neutral board under the item goes home when a customer is done, so the next level's start,
+// which clears the old item holders, does not take it with them: every customer's item has it.
+TEST_F(GameTableTest, TheBoardUnderTheItemOutlivesEachCustomer) {
+    SceneObject* backing = scene->Find("itemBacking");
+    ASSERT_NE(backing, nullptr);
+    const Ref<SceneObject> handle(backing);
+    SceneObject* home = backing->parent();
+    for (int level = 0; level < 3; ++level) {
+        StartLevel(level);
+        Step(1);
+        ASSERT_TRUE(handle.IsAlive()) << "level " << level;
+        EXPECT_TRUE(backing->activeInHierarchy()) << "level " << level;
+        EXPECT_EQ(backing->transform()->parent(), board->thisT) << "level " << level;
+        BusSystem::CallClientDone();
+        EXPECT_FALSE(backing->activeSelf()) << "level " << level;
+        EXPECT_EQ(backing->parent(), home) << "level " << level;
+        Step(1);
+    }
 }
 
 // Spin ----------------------------------------------------------------------------------------------

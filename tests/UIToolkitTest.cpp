@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ExtensionMethods.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayout.h"
@@ -181,7 +182,7 @@ TEST_F(UIToolkitTest, GridLaysOutAgainWheneverWhatItReadsChanged) {
     grid->cellSize = {100, 80};
     grid->columns = 3;
     grid->childAlignment = GridLayout::Alignment::MiddleCenter;
-    std::vector<UIRect*> cells;
+    std::vector<Ref<UIRect>> cells;
     for (int i = 0; i < 5; ++i) cells.push_back(Element("cell" + std::to_string(i), holder));
     scene.Step(1 / 60.0f);
 
@@ -233,13 +234,14 @@ TEST_F(UIToolkitTest, GridLaysOutAgainWheneverWhatItReadsChanged) {
         scene.Step(1 / 60.0f);
         std::vector<Rect> after;
         for (UIRect* cell : cells)
-            if (scene.IsAlive(cell)) after.push_back(cell->screenRect());
+            if (cell) after.push_back(cell->screenRect());
         // What a layout from scratch gives now.
         grid->LayoutChildren();
         size_t k = 0;
-        for (UIRect* cell : cells)
-            if (scene.IsAlive(cell))
-                EXPECT_EQ(cell->screenRect(), after[k++]) << c.what << ", " << cell->name();
+        for (UIRect* cell : cells) {
+            if (!cell) continue;
+            EXPECT_EQ(cell->screenRect(), after[k++]) << c.what << ", " << cell->name();
+        }
     }
 }
 
@@ -425,6 +427,36 @@ TEST_F(UIToolkitTest, PressReleaseAndClickBindings) {
     calls.clear();
     EXPECT_FALSE(b->Click());  // hidden now
     EXPECT_TRUE(calls.empty());
+}
+
+// The input keeps the pressed button across frames. Destroyed under the finger, it passes nothing
+// to a new button that the allocator put at its address, in its place on the screen.
+TEST_F(UIToolkitTest, AButtonDestroyedUnderTheFingerPassesNoTapToOneMadeAtItsAddress) {
+    Button* old = MakeButton("old", {0, 0, 100, 100});
+    UIInput input(scene);
+    ASSERT_TRUE(input.PointerDown({50, 50}));
+    ASSERT_EQ(input.pressedButton(), old);
+    scene.Destroy(old->sceneObject());
+    scene.FlushDestroyed();
+
+    Button* reused = nullptr;
+    for (int i = 0; i < 1000 && !reused; ++i) {
+        Button* b = MakeButton("new", {0, 0, 100, 100});
+        if (static_cast<void*>(b) == static_cast<void*>(old))
+            reused = b;
+        else {
+            scene.Destroy(b->sceneObject());
+            scene.FlushDestroyed();
+        }
+    }
+    ASSERT_NE(reused, nullptr) << "the allocator never gave the button's address back";
+    std::vector<std::string> calls;
+    reused->onRelease.AddListener([&] { calls.push_back("release"); });
+    reused->onClick.AddListener([&] { calls.push_back("click"); });
+    EXPECT_EQ(input.pressedButton(), nullptr);
+    EXPECT_TRUE(input.PointerUp({50, 50}));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(reused->isPressed());
 }
 
 class Counter : public ComponentBase<Counter> {

@@ -84,137 +84,139 @@ const std::vector<std::string>& TouchableNames() {
     return names;
 }
 
-// A scene reference as the name of the object it points at, null when unset or gone.
-DumpJson Reference(Scene& scene, const SceneObject* object) {
-    if (!object || !scene.IsAlive(object)) return nullptr;
-    return object->name;
+// A manager's field as the name of the object it points at, or as the description of the
+// interface element it holds; null when unset or gone. The fields are handles, so a gone target
+// reads as null, also when something new now lives at its address.
+DumpJson NameOf(const SceneObject* object) {
+    return object ? DumpJson(object->name) : DumpJson(nullptr);
+}
+DumpJson NameOf(const Component* component) {
+    return component ? NameOf(component->sceneObject()) : DumpJson(nullptr);
+}
+template <class T>
+DumpJson Reference(const Ref<T>& field) {
+    return NameOf(field.Get());
 }
 
-DumpJson Reference(Scene& scene, const Component* component) {
-    if (!component || !scene.IsAlive(component)) return nullptr;
-    return Reference(scene, component->sceneObject());
+DumpJson Describe(const SceneObject* object) {
+    return object ? SimDump::DescribeUiObject(*object) : DumpJson(nullptr);
 }
-
-// An interface element held by a manager's field: its description, null when unset or gone.
-DumpJson Element(Scene& scene, const SceneObject* object) {
-    if (!object || !scene.IsAlive(object)) return nullptr;
-    return SimDump::DescribeUiObject(*object);
+DumpJson Describe(const Component* component) {
+    return component ? Describe(component->sceneObject()) : DumpJson(nullptr);
 }
-
-DumpJson Element(Scene& scene, const Component* component) {
-    if (!component || !scene.IsAlive(component)) return nullptr;
-    return Element(scene, component->sceneObject());
+template <class T>
+DumpJson Element(const Ref<T>& field) {
+    return Describe(field.Get());
 }
 
 template <class T>
-DumpJson Elements(Scene& scene, const std::vector<T*>& components) {
+DumpJson Elements(const std::vector<Ref<T>>& fields) {
     DumpJson list = DumpJson::array();
-    for (const T* component : components)
-        list.push_back(Element(scene, static_cast<const Component*>(component)));
+    for (const Ref<T>& field : fields) list.push_back(Element(field));
     return list;
 }
 
 void AddShopManagerElements(DumpJson& out, Scene& scene) {
     const ShopManager* shop = FindOnce<ShopManager>(scene);
     if (!shop) return;
-    out["shopHolder"] = Element(scene, shop->shopHolder);
-    out["unlockButton"] = Element(scene, shop->unlockButton);
-    out["unlockButtonText"] = Element(scene, static_cast<const Component*>(shop->unlockButtonText));
-    out["rewardedUnlockButton"] = Element(scene, shop->rewardedUnlockButton);
-    out["itemsGridLayout"] = Element(scene, static_cast<const Component*>(shop->itemsGridLayout));
-    out["shopItemPrefab"] = Element(scene, static_cast<const Component*>(shop->shopItemPrefab));
-    out["coinsText"] = Element(scene, static_cast<const Component*>(shop->coinsText));
-    out["tabImages"] = Elements(scene, shop->tabImages);
+    out["shopHolder"] = Element(shop->shopHolder);
+    out["unlockButton"] = Element(shop->unlockButton);
+    out["unlockButtonText"] = Element(shop->unlockButtonText);
+    out["rewardedUnlockButton"] = Element(shop->rewardedUnlockButton);
+    out["itemsGridLayout"] = Element(shop->itemsGridLayout);
+    out["shopItemPrefab"] = Element(shop->shopItemPrefab);
+    out["coinsText"] = Element(shop->coinsText);
+    out["tabImages"] = Elements(shop->tabImages);
 }
 
 void AddUIManagerElements(DumpJson& out, Scene& scene) {
     const UIManager* ui = FindOnce<UIManager>(scene);
     if (!ui) return;
-    auto component = [&scene](const Component* c) { return Element(scene, c); };
+    auto component = [](const auto& field) { return Element(field); };
     // The level HUD.
-    out["startButton"] = Element(scene, ui->startButton);
-    out["challengeButton"] = Element(scene, ui->challengeButton);
-    out["challengeNewImg"] = Element(scene, ui->challengeNewImg);
-    out["restartButton"] = Element(scene, ui->restartButton);
-    out["restartForceButton"] = Element(scene, ui->restartForceButton);
-    out["undoButton"] = Element(scene, ui->undoButton);
-    out["tutorialHand"] = Element(scene, ui->tutorialHand);
-    out["pBHolder"] = Element(scene, ui->pBHolder);
+    out["startButton"] = Element(ui->startButton);
+    out["challengeButton"] = Element(ui->challengeButton);
+    out["challengeNewImg"] = Element(ui->challengeNewImg);
+    out["restartButton"] = Element(ui->restartButton);
+    out["restartForceButton"] = Element(ui->restartForceButton);
+    out["undoButton"] = Element(ui->undoButton);
+    out["tutorialHand"] = Element(ui->tutorialHand);
+    out["pBHolder"] = Element(ui->pBHolder);
     out["progressBar"] = component(ui->progressBar);
     out["finalPercentageText"] = component(ui->finalPercentageText);
-    out["itemRequestContainer"] = Element(scene, ui->itemRequestContainer);
-    out["itemRequestToSpawn"] = Element(scene, ui->itemRequestToSpawn);
+    out["itemRequestContainer"] = Element(ui->itemRequestContainer);
+    out["itemRequestToSpawn"] = Element(ui->itemRequestToSpawn);
     out["topBarCoinsHolder"] = component(ui->topBarCoinsHolder);
     out["topBarCoinsText"] = component(ui->topBarCoinsText);
-    out["bonusStuff"] = Element(scene, ui->bonusStuff);
-    out["bonusUIStuff"] = Element(scene, ui->bonusUIStuff);
-    out["autoBonusObject"] = Element(scene, ui->autoBonusObject);
+    out["bonusStuff"] = Element(ui->bonusStuff);
+    out["bonusUIStuff"] = Element(ui->bonusUIStuff);
+    out["autoBonusObject"] = Element(ui->autoBonusObject);
     out["autoBonusProgressBar"] = component(ui->autoBonusProgressBar);
-    out["coinBonusObject"] = Element(scene, ui->coinBonusObject);
+    out["coinBonusObject"] = Element(ui->coinBonusObject);
     // End screens and the gift box.
-    out["endClientPanel"] = Element(scene, ui->endClientPanel);
+    out["endClientPanel"] = Element(ui->endClientPanel);
     out["endItemPanel"] = component(ui->endItemPanel);
-    out["endItemText"] = Element(scene, ui->endItemText);
-    out["endItemBonusBG"] = Element(scene, ui->endItemBonusBG);
+    out["endItemText"] = Element(ui->endItemText);
+    out["endItemBonusBG"] = Element(ui->endItemBonusBG);
     out["unlockItemAnimator"] = component(ui->unlockItemAnimator);
     out["completedText"] = component(ui->completedText);
     out["nextItemUnlockBg"] = component(ui->nextItemUnlockBg);
     out["nextItemUnlockIcon"] = component(ui->nextItemUnlockIcon);
     out["boxProgressText"] = component(ui->boxProgressText);
     out["boxProgressImage"] = component(ui->boxProgressImage);
-    out["boxPanel"] = Element(scene, ui->boxPanel);
+    out["boxPanel"] = Element(ui->boxPanel);
     out["boxGiftIcon"] = component(ui->boxGiftIcon);
     out["boxGiftNameText"] = component(ui->boxGiftNameText);
-    out["requestBoxGiftButton"] = Element(scene, ui->requestBoxGiftButton);
-    out["loseItButton"] = Element(scene, ui->loseItButton);
-    out["equipButton"] = Element(scene, ui->equipButton);
+    out["requestBoxGiftButton"] = Element(ui->requestBoxGiftButton);
+    out["loseItButton"] = Element(ui->loseItButton);
+    out["equipButton"] = Element(ui->equipButton);
     out["boxGiftAnimator"] = component(ui->boxGiftAnimator);
-    out["skipUI"] = Element(scene, ui->skipUI);
+    out["skipUI"] = Element(ui->skipUI);
     out["finalTotalPercentage"] = component(ui->finalTotalPercentage);
     out["finalTotalWorldPercentage"] = component(ui->finalTotalWorldPercentage);
-    out["coinHolder"] = Element(scene, ui->coinHolder);
+    out["coinHolder"] = Element(ui->coinHolder);
     out["coinText"] = component(ui->coinText);
     out["rewardedCoinText"] = component(ui->rewardedCoinText);
-    out["bonusEndPanel"] = Element(scene, ui->bonusEndPanel);
+    out["bonusEndPanel"] = Element(ui->bonusEndPanel);
     out["bonusTextUI"] = component(ui->bonusTextUI);
     out["challengeManager"] = component(ui->challengeManager);
     // Flying coins.
-    out["coinToSpawn"] = Element(scene, ui->coinToSpawn);
-    out["coinContainer"] = Element(scene, ui->coinContainer);
-    out["coinFly"] = Element(scene, ui->coinFly);
+    out["coinToSpawn"] = Element(ui->coinToSpawn);
+    out["coinContainer"] = Element(ui->coinContainer);
+    out["coinFly"] = Element(ui->coinFly);
 }
 
 void AddChallengeManagerElements(DumpJson& out, Scene& scene) {
     const ChallengeManager* challenges = FindOnce<ChallengeManager>(scene);
     if (!challenges) return;
-    auto component = [&scene](const Component* c) { return Element(scene, c); };
-    out["challengeHolder"] = Element(scene, challenges->challengeHolder);
+    auto component = [](const auto& field) { return Element(field); };
+    out["challengeHolder"] = Element(challenges->challengeHolder);
     // The button template's field shares its name with the HUD's challenge button, which keeps the
     // plain name; the template is listed under its owner's name.
     out["ChallengeManager.challengeButton"] = component(challenges->challengeButton);
     out["buttonHolder"] = component(challenges->buttonHolder);
-    out["newChallengeHolder"] = Element(scene, challenges->newChallengeHolder);
+    out["newChallengeHolder"] = Element(challenges->newChallengeHolder);
     out["newItem1Image"] = component(challenges->newItem1Image);
     out["newItem2Image"] = component(challenges->newItem2Image);
-    out["newPanel"] = Element(scene, challenges->newPanel);
+    out["newPanel"] = Element(challenges->newPanel);
     out["gridScroll"] = component(challenges->gridScroll);
-    out["challengeRewardedButton"] = Element(scene, challenges->challengeRewardedButton);
+    out["challengeRewardedButton"] = Element(challenges->challengeRewardedButton);
     // Each level button shows its best score in a text of its own: the button's entry carries it
     // while that text is switched on (unlocked and not completed).
-    if (!challenges->buttonHolder || !scene.IsAlive(challenges->buttonHolder)) return;
+    if (!challenges->buttonHolder) return;
     const SceneObject* holder = challenges->buttonHolder->sceneObject();
     for (int i = 0; i < holder->childCount(); ++i) {
         const SceneObject* child = holder->GetChild(i);
         const auto* button = child->GetComponent<ChallengeButton>();
         if (!button || !out.contains(child->name)) continue;
         const Text* score = button->progressText;
-        if (score && scene.IsAlive(score) && score->enabled()) out[child->name]["text"] = score->text;
+        if (score && score->enabled()) out[child->name]["text"] = score->text;
     }
 }
 
 // A toggle's icon also names the sprite it shows ("soundOn", "soundOff", "vibrateOn", "vibrateOff").
-DumpJson Icon(Scene& scene, const Image* icon) {
-    DumpJson out = Element(scene, static_cast<const Component*>(icon));
+DumpJson Icon(const Ref<Image>& icon) {
+    DumpJson out = Element(icon);
     if (out.is_object()) out["sprite"] = icon->sprite ? DumpJson(icon->sprite->name) : DumpJson(nullptr);
     return out;
 }
@@ -222,13 +224,13 @@ DumpJson Icon(Scene& scene, const Image* icon) {
 void AddSettingsManagerElements(DumpJson& out, Scene& scene) {
     const SettingsManager* settings = FindOnce<SettingsManager>(scene);
     if (!settings) return;
-    out["soundIcon"] = Icon(scene, settings->soundIcon);
-    out["musicIcon"] = Icon(scene, settings->musicIcon);
-    out["vibrateIcon"] = Icon(scene, settings->vibrateIcon);
-    out["colorAssistIcon"] = Icon(scene, settings->colorAssistIcon);
+    out["soundIcon"] = Icon(settings->soundIcon);
+    out["musicIcon"] = Icon(settings->musicIcon);
+    out["vibrateIcon"] = Icon(settings->vibrateIcon);
+    out["colorAssistIcon"] = Icon(settings->colorAssistIcon);
     // The music loop is no interface element: whether it plays and at what volume.
     const AudioSource* loop = settings->loopSource;
-    if (loop && scene.IsAlive(loop)) {
+    if (loop) {
         DumpJson music = DumpJson::object();
         music["active"] = loop->isActiveAndEnabled();
         music["playing"] = loop->isPlaying();
@@ -280,12 +282,12 @@ DumpJson Game(Scene& scene) {
     GameManager* game = FindOnce<GameManager>(scene);
     if (!game) return DumpJson::object();
     DumpJson out = DumpJson::object();
-    out["currentPattern"] = Reference(scene, static_cast<const Component*>(game->currentPattern));
-    out["endGameLoseContainer"] = Reference(scene, game->endGameLoseContainer);
-    out["endGameWinContainer"] = Reference(scene, game->endGameWinContainer);
+    out["currentPattern"] = Reference(game->currentPattern);
+    out["endGameLoseContainer"] = Reference(game->endGameLoseContainer);
+    out["endGameWinContainer"] = Reference(game->endGameWinContainer);
     out["isPlaying"] = game->isPlaying;
     out["isPaused"] = game->isPaused;
-    out["cameraAnimator"] = Reference(scene, static_cast<const Component*>(game->cameraAnimator));
+    out["cameraAnimator"] = Reference(game->cameraAnimator);
     out["currentLevel"] = game->currentLevel;
     out["currentBonusLevel"] = game->currentBonusLevel;
     out["currentClientItem"] = game->currentClientItem;
@@ -301,7 +303,7 @@ DumpJson Game(Scene& scene) {
     out["challengeLevelSelected"] = game->challengeLevelSelected;
     out["isBonusLevel"] = game->isBonusLevel;
     out["isAutoLevel"] = game->isAutoLevel;
-    out["nodeGO"] = Reference(scene, game->nodeGO);
+    out["nodeGO"] = Reference(game->nodeGO);
     // The pool itself is not state a script reads: whether it was built.
     out["nodeGOPrefabObjectPool"] = game->nodeGOPrefabObjectPool != nullptr;
     out["canVibrate"] = game->canVibrate;
@@ -361,7 +363,7 @@ DumpJson Board(Scene& scene, bool withGrids) {
     if (board) {
         DumpJson balls = DumpJson::array();
         for (const BallBehaviour* ball : board->balls) {
-            if (!ball || !scene.IsAlive(ball)) continue;
+            if (!ball) continue;
             DumpJson entry = DumpJson::object();
             entry["active"] = ball->sceneObject()->activeInHierarchy();
             // myIndex is the colour number the ball carries (ball k: k + 1).
@@ -409,7 +411,7 @@ DumpJson Customer(Scene& scene) {
     const int index = customers->currentCustomer;
     if (index >= 0 && index < static_cast<int>(customers->clientList.size())) {
         const Client* client = customers->clientList[static_cast<size_t>(index)];
-        if (client && scene.IsAlive(client)) out["expression"] = ClientExpressionName(client->expression());
+        if (client) out["expression"] = ClientExpressionName(client->expression());
     }
     return out;
 }

@@ -53,23 +53,23 @@ void SimInput::Down(const Touch& touch) {
 }
 
 void SimInput::Up(const Touch& touch) {
-    if (touch.button && scene.IsAlive(touch.button))
+    if (touch.button)
         touch.button->Release();
-    else if (touch.object && scene.IsAlive(touch.object))
+    else if (touch.object)
         scene.FingerUp(touch.object);
 }
 
 void SimInput::Press(SceneObject& object) {
     if (AdCoversTheScreen()) return;
     const Touch touch = Reach(object);
-    held.erase(std::remove_if(held.begin(), held.end(), [&](const Held& h) { return h.named == &object; }),
+    held.erase(std::remove_if(held.begin(), held.end(), [&](const Held& h) { return h.named.Is(&object); }),
                held.end());
     held.push_back({&object, touch});
     Down(touch);
 }
 
 void SimInput::Release(SceneObject& object) {
-    auto it = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.named == &object; });
+    auto it = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.named.Is(&object); });
     if (it == held.end()) {
         // Nothing was pressed under that name: the lift goes to the object itself, which ignores
         // a lift it was not pressed for.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Ref.h"
 
 class Button;
 class Scene;
@@ -32,11 +33,11 @@ class SimInput {
   private:
     /// What a finger on the named object reaches: an interface button, a 3D object, or nothing.
     struct Touch {
-        Button* button = nullptr;
-        SceneObject* object = nullptr;
+        Ref<Button> button;
+        Ref<SceneObject> object;
     };
     struct Held {
-        SceneObject* named;
+        Ref<SceneObject> named;
         Touch touch;
     };
 

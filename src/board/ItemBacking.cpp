@@ -13,8 +13,7 @@ void ItemBacking::OnEnable() {
 }
 
 void ItemBacking::HandleItemInit() {
-    Scene* s = scene();
-    if (!s || !backing || !s->IsAlive(backing) || !board || !s->IsAlive(board) || !board->thisT) return;
+    if (!scene() || !backing || !board || !board->thisT) return;
     const Vector2 grid = board->GetMatrixData();
     const Vector2 spacing = board->objDistance;
     if (grid.x < 1.0f || grid.y < 1.0f) return;
@@ -30,8 +29,7 @@ void ItemBacking::HandleItemInit() {
 }
 
 void ItemBacking::Hide() {
-    Scene* s = scene();
-    if (!s || !backing || !s->IsAlive(backing)) return;
+    if (!scene() || !backing) return;
     backing->SetActive(false);
-    if (home && s->IsAlive(home)) backing->transform()->SetParent(home, false);
+    if (home) backing->transform()->SetParent(home, false);
 }

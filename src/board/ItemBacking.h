@@ -5,6 +5,7 @@
 // its hue. One flat box for the whole item, moved to each item as it becomes current; put away when
 // the customer inspects the work and when the level ends.
 #include "engine/Component.h"
+#include "engine/Ref.h"
 
 class Pattern;
 class SceneObject;
@@ -12,11 +13,11 @@ class Transform;
 
 class ItemBacking : public ComponentBase<ItemBacking> {
   public:
-    Pattern* board = nullptr;
+    Ref<Pattern> board;
     /// The board's object (a flat unit box), hidden until an item is current. Between items it
     /// waits under `home`, away from the item holders that every level start removes.
-    SceneObject* backing = nullptr;
-    Transform* home = nullptr;
+    Ref<SceneObject> backing;
+    Ref<Transform> home;
     /// Border round the stitches, in stitch spacings.
     float margin = 0.5f;
     /// How far below the stitches it lies, in the holder's units.

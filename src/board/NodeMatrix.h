@@ -35,6 +35,7 @@
 #include "core/IntGrid.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 
 class Animator;
@@ -57,11 +58,11 @@ class NodeMatrix : public ComponentBase<NodeMatrix> {
 
     // Scene settings ----------------------------------------------------------------------------
     /// The needles: shown while knitting, hidden while unpicking and at the end of a customer.
-    SceneObject* stick = nullptr;
+    Ref<SceneObject> stick;
     /// The unpick tool shown on the grid while unpicking.
     SceneObject* removeTool = nullptr;
     /// Yarn strands from the balls to the needles, by colour index (0..3).
-    std::vector<MeshRenderer*> ropeList;
+    std::vector<Ref<MeshRenderer>> ropeList;
     /// The needles' animator: bool "IsOn" (needles moving) and its playback speed.
     Animator* stickAnimator = nullptr;
     /// Shown while the auto power-up runs.

@@ -20,6 +20,7 @@
 #include "engine/Material.h"
 #include "engine/Math.h"
 #include "engine/Mesh.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 
 class BallBehaviour;
@@ -70,7 +71,7 @@ class Pattern : public ComponentBase<Pattern> {
 
     // Item sequence -------------------------------------------------------------------------------
     /// The yarn balls; ball k shows colour number k + 1.
-    std::vector<BallBehaviour*> balls;
+    std::vector<Ref<BallBehaviour>> balls;
     /// Holders of the current normal level, by item slot.
     std::vector<Transform*> oldPatterns;
     /// The board's local position when enabled; the zoom returns here.

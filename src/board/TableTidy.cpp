@@ -13,14 +13,13 @@ void TableTidy::OnEnable() {
 }
 
 void TableTidy::HandleClientDone() {
-    Scene* s = scene();
-    if (!s) return;
-    if (board && s->IsAlive(board))
+    if (!scene()) return;
+    if (board)
         for (BallBehaviour* ball : board->balls)
-            if (ball && s->IsAlive(ball)) ball->sceneObject()->SetActive(false);
-    if (needles && s->IsAlive(needles)) {
-        if (needles->stick && s->IsAlive(needles->stick)) needles->stick->SetActive(false);
+            if (ball) ball->sceneObject()->SetActive(false);
+    if (needles) {
+        if (needles->stick) needles->stick->SetActive(false);
         for (MeshRenderer* rope : needles->ropeList)
-            if (rope && s->IsAlive(rope)) rope->SetEnabled(false);
+            if (rope) rope->SetEnabled(false);
     }
 }

@@ -4,14 +4,15 @@
 // its balls and needles away at its inspection; a bonus or challenge level has none, and its tools
 // would otherwise stay on the table behind START). The next level's start shows them again.
 #include "engine/Component.h"
+#include "engine/Ref.h"
 
 class NodeMatrix;
 class Pattern;
 
 class TableTidy : public ComponentBase<TableTidy> {
   public:
-    Pattern* board = nullptr;
-    NodeMatrix* needles = nullptr;
+    Ref<Pattern> board;
+    Ref<NodeMatrix> needles;
 
     void OnEnable() override;
     void HandleClientDone();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -66,13 +67,16 @@ class ObjectPool {
     T* TakeIdle();
     void ForgetDestroyed();
     void ReturnToPool(T* pooledObject);
-    bool Alive(const void* p) const { return scene->IsAlive(p); }
+    // Copy i still lives (its id is checked, not only its address).
+    bool Alive(size_t i) const { return scene->IsAlive(pooledObjects[i], pooledIds[i]); }
+    void Forget(size_t i);
 
     bool isInited = false;
     bool isReady = false;
-    SceneObject* objectPoolParent = nullptr;
+    Ref<SceneObject> objectPoolParent;
     T* objectToPool = nullptr;
     std::vector<T*> pooledObjects;
+    std::vector<uint32_t> pooledIds;  // the id of each copy, by the same index
     int initPoolSize = 0;
     bool isAppQuitting = false;
 
@@ -89,6 +93,7 @@ ObjectPool<T>::ObjectPool(T* _objectToPool, int _initSize) {
     objectToPool = _objectToPool;
     initPoolSize = _initSize;
     pooledObjects.reserve(static_cast<size_t>(std::max(0, _initSize)));
+    pooledIds.reserve(static_cast<size_t>(std::max(0, _initSize)));
 }
 
 template <class T>
@@ -97,6 +102,7 @@ T* ObjectPool<T>::AddCopy() {
     T* component = copy->GetComponent<T>();
     assert(component && "the pool's template lost its component in the copy");
     pooledObjects.push_back(component);
+    pooledIds.push_back(component->instanceId());
     copy->SetActive(false);
     return component;
 }
@@ -125,8 +131,8 @@ T* ObjectPool<T>::TakeIdle() {
     // A copy destroyed by someone else is dropped on the way.
     for (size_t i = 0; i < pooledObjects.size();) {
         T* candidate = pooledObjects[i];
-        if (!Alive(candidate)) {
-            pooledObjects.erase(pooledObjects.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!Alive(i)) {
+            Forget(i);
             continue;
         }
         if (!candidate->sceneObject()->activeInHierarchy()) return candidate;
@@ -136,10 +142,22 @@ T* ObjectPool<T>::TakeIdle() {
 }
 
 template <class T>
+void ObjectPool<T>::Forget(size_t i) {
+    pooledObjects.erase(pooledObjects.begin() + static_cast<std::ptrdiff_t>(i));
+    pooledIds.erase(pooledIds.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+template <class T>
 void ObjectPool<T>::ForgetDestroyed() {
-    pooledObjects.erase(
-        std::remove_if(pooledObjects.begin(), pooledObjects.end(), [this](T* p) { return !Alive(p); }),
-        pooledObjects.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < pooledObjects.size(); ++i) {
+        if (!Alive(i)) continue;
+        pooledObjects[kept] = pooledObjects[i];
+        pooledIds[kept] = pooledIds[i];
+        ++kept;
+    }
+    pooledObjects.erase(pooledObjects.begin() + static_cast<std::ptrdiff_t>(kept), pooledObjects.end());
+    pooledIds.erase(pooledIds.begin() + static_cast<std::ptrdiff_t>(kept), pooledIds.end());
 }
 
 template <class T>
@@ -186,8 +204,9 @@ void ObjectPool<T>::Dispose(T* pooledObject) {
         return;
     }
     // Destroyed elsewhere: nothing left to return, and nothing to remember.
-    if (!Alive(pooledObject)) {
-        pooledObjects.erase(it);
+    const auto index = static_cast<size_t>(it - pooledObjects.begin());
+    if (!Alive(index)) {
+        Forget(index);
         return;
     }
     ReturnToPool(pooledObject);
@@ -196,7 +215,7 @@ void ObjectPool<T>::Dispose(T* pooledObject) {
 template <class T>
 void ObjectPool<T>::ReturnToPool(T* pooledObject) {
     SceneObject* object = pooledObject->sceneObject();
-    Transform* poolTransform = Alive(objectPoolParent) ? objectPoolParent->transform() : nullptr;
+    Transform* poolTransform = objectPoolParent ? objectPoolParent->transform() : nullptr;
     // An idle copy already under the pool parent keeps its place among the children.
     if (poolTransform && object->transform()->parent() != poolTransform)
         object->transform()->SetParent(poolTransform, true);

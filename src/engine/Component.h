@@ -47,6 +47,8 @@ class Component {
     SceneObject* sceneObject() const { return owner; }
     Transform* transform() const;
     Scene* scene() const;
+    /// The id the scene gave this component when it was added; never reused (see engine/Ref.h).
+    uint32_t instanceId() const { return id; }
     const std::string& name() const;
 
     bool enabled() const { return enabledFlag; }
@@ -122,6 +124,7 @@ class Component {
     bool inUpdates = false;
     /// Place in the frame's updates: the order in which components were made.
     uint64_t updateOrder = 0;
+    uint32_t id = 0;
     static ReleaseHook releaseHook;
 };
 

@@ -31,6 +31,11 @@ Scene::~Scene() {
     if (current == this) current = nullptr;
 }
 
+bool Scene::IsAlive(const void* objectOrComponent, uint32_t id) const {
+    auto it = alive.find(objectOrComponent);
+    return it != alive.end() && it->second == id;
+}
+
 SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
     SceneObject* parentObject = parent ? parent->sceneObject() : rootObject.get();
     auto object = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name)));
@@ -99,7 +104,7 @@ SceneObject* Scene::Instantiate(const SceneObject& original, Transform* parent) 
 }
 
 void Scene::Destroy(SceneObject* object) {
-    if (!object || object == rootObject.get() || !IsAlive(object) || object->destroyPending) return;
+    if (!object || object == rootObject.get() || !Holds(object) || object->destroyPending) return;
     object->destroyPending = true;
     destroyQueue.push_back(object);
 }
@@ -132,7 +137,7 @@ void Scene::FlushDestroyed() {
         std::vector<SceneObject*> batch;
         batch.swap(destroyQueue);
         for (SceneObject* object : batch) {
-            if (!IsAlive(object)) continue;
+            if (!Holds(object)) continue;
             bool ancestorGoes = false;
             for (SceneObject* p = object->parentObject; p; p = p->parentObject)
                 if (p->destroyPending) ancestorGoes = true;
@@ -255,7 +260,7 @@ void Scene::StepStopped() {
 }
 
 void Scene::FingerDown(SceneObject* object) {
-    if (!object || !IsAlive(object) || !object->activeInHierarchy()) return;
+    if (!object || !Holds(object) || !object->activeInHierarchy()) return;
     for (size_t i = 0; i < object->componentList.size(); ++i) {
         Component* c = object->componentList[i].get();
         if (c->enableCalled) c->OnFingerDown();
@@ -263,7 +268,7 @@ void Scene::FingerDown(SceneObject* object) {
 }
 
 void Scene::FingerUp(SceneObject* object) {
-    if (!object || !IsAlive(object) || !object->activeInHierarchy()) return;
+    if (!object || !Holds(object) || !object->activeInHierarchy()) return;
     for (size_t i = 0; i < object->componentList.size(); ++i) {
         Component* c = object->componentList[i].get();
         if (c->enableCalled) c->OnFingerUp();

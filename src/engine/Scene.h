@@ -5,6 +5,7 @@
 // A frame (Step) runs, in order: Start of new components, Update of every active component,
 // routines, delayed calls, tweens, and finally the destruction of objects destroyed during the frame.
 // StepStopped is a frame with game time stopped, for the time a full-screen ad covers the game.
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,21 +40,10 @@ class Scene {
     /// Destroys marked objects now. Step calls it at the end of every frame.
     void FlushDestroyed();
 
-    /// True while something lives at this address (not yet freed). Safe on dangling pointers, but
-    /// fooled by a new object made where a freed one was: what is kept across frames or a co_await
-    /// is a Ref (engine/Ref.h), which asks IsAlive(address, id).
-    bool IsAlive(const void* objectOrComponent) const { return alive.count(objectOrComponent) != 0; }
     /// True while the object or component made with this id lives at this address. Ids are never
-    /// reused, so a new object at a freed one's address does not pass for it.
-    bool IsAlive(const void* objectOrComponent, uint64_t id) const {
-        auto it = alive.find(objectOrComponent);
-        return it != alive.end() && it->second == id;
-    }
-    /// The id of what lives at this address, 0 when nothing does.
-    uint64_t InstanceId(const void* objectOrComponent) const {
-        auto it = alive.find(objectOrComponent);
-        return it == alive.end() ? 0 : it->second;
-    }
+    /// reused, so a new object at a freed one's address does not pass for it. What is kept is a Ref
+    /// (engine/Ref.h), which asks this.
+    bool IsAlive(const void* objectOrComponent, uint32_t id) const;
 
     /// Changes whenever an object is created, copied, destroyed or moved to another parent, or gets a
     /// new component; never the same number for two scenes. What was found in the tree while it
@@ -114,8 +104,18 @@ class Scene {
     void TearDown(SceneObject* object);
     void TreeChanged() { version = contents = ++lastVersion; }
     void ObjectMoved() { version = ++lastVersion; }
-    void RegisterAlive(const void* p) { alive[p] = ++lastInstanceId; }
+    // Ids are 32 bits, so that a handle stays small: one run would have to make four billion
+    // objects and components before one came back.
+    template <class T>
+    void RegisterAlive(T* p) {
+        assert(lastInstanceId != UINT32_MAX && "instance ids ran out");
+        p->id = ++lastInstanceId;
+        alive[p] = p->id;
+    }
     void UnregisterAlive(const void* p) { alive.erase(p); }
+    // Whether anything lives at this address: the scene's own question about what it holds, never
+    // asked of something kept.
+    bool Holds(const void* p) const { return alive.count(p) != 0; }
     void RegisterComponent(Component* c) { c->updateOrder = ++lastUpdateOrder; }
     void ForgetComponent(Component* c);
     // The frame's updates hold the enabled components with an Update that are not asleep, in the
@@ -137,8 +137,8 @@ class Scene {
     std::vector<Component*> pendingStart;
     std::vector<SceneObject*> destroyQueue;
     std::vector<InvokeEntry> invokes;
-    std::unordered_map<const void*, uint64_t> alive;  // address -> id of what lives there
-    static inline uint64_t lastInstanceId = 0;
+    std::unordered_map<const void*, uint32_t> alive;  // address -> id of what lives there
+    static inline uint32_t lastInstanceId = 0;
     RoutineScheduler routineScheduler;
     TweenManager tweenManager;
     bool updateListChanged = false;

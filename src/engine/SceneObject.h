@@ -1,6 +1,7 @@
 #pragma once
 // A node of the scene: a name, a transform, components and children. Objects are created, copied and
 // destroyed through their Scene; destruction takes effect at the end of the frame.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ class SceneObject {
     Transform* transform() { return &xform; }
     const Transform* transform() const { return &xform; }
     Scene* scene() const { return owningScene; }
+    /// The id the scene gave this object when it was made; never reused (see engine/Ref.h).
+    uint32_t instanceId() const { return id; }
 
     bool activeSelf() const { return activeSelfFlag; }
     /// Active itself and every ancestor active.
@@ -90,6 +93,7 @@ class SceneObject {
     std::string_view NameView() const { return name; }
 
     Scene* owningScene;
+    uint32_t id = 0;
     Transform xform{this};
     SceneObject* parentObject = nullptr;
     std::vector<std::unique_ptr<SceneObject>> childList;

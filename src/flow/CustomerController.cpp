@@ -190,7 +190,7 @@ void CustomerController::ShowLeavingClient(SceneObject& finished) {
 }
 
 void CustomerController::DropLeavingClient() {
-    if (leavingModel && scene()->IsAlive(leavingModel)) scene()->Destroy(leavingModel);
+    if (leavingModel) scene()->Destroy(leavingModel);
     leavingModel = nullptr;
     leavingWalks = false;
 }
@@ -230,7 +230,7 @@ bool CustomerController::ReceiveMessage(std::string_view method) {
 }
 
 void CustomerController::RemapReferences(const CloneMap& map) {
-    for (Client*& client : clientList) client = map.Remap(client);
+    for (Ref<Client>& client : clientList) client.Remap(map);
     charAnim = map.Remap(charAnim);
     thisT = map.Remap(thisT);
     leavingModel = nullptr;

@@ -15,6 +15,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 
 class Animator;
@@ -37,7 +38,7 @@ class CustomerController : public ComponentBase<CustomerController> {
     };
 
     /// Every character model; each is its own scene object, hidden while not in use.
-    std::vector<Client*> clientList;
+    std::vector<Ref<Client>> clientList;
     /// Animator of the current model.
     Animator* charAnim = nullptr;
     /// Placement of the current model.
@@ -83,7 +84,7 @@ class CustomerController : public ComponentBase<CustomerController> {
     void DropLeavingClient();
     Routine WalkLeavingClientOut(Vector3 from, Vector3 to);
 
-    SceneObject* leavingModel = nullptr;
+    Ref<SceneObject> leavingModel;
     bool leavingWalks = false;
 };
 

@@ -55,18 +55,20 @@ GameManager* GameManager::Instance() {
     Scene* scene = Scene::Current();
     assert(scene && "GameManager::Instance needs a current scene");
     if (!scene) return _instance;
-    if (_instance && scene->IsAlive(_instance)) return _instance;
+    if (_instance && scene->IsAlive(_instance, _instanceId)) return _instance;
     _instance = scene->FindObjectOfType<GameManager>(true);
     if (!_instance) {
         SceneObject* object = scene->CreateObject("GameManager");
         // Awake registers the new component; store it in any case.
         _instance = object->AddComponent<GameManager>();
     }
+    _instanceId = _instance->instanceId();
     return _instance;
 }
 
 void GameManager::Awake() {
-    if (!_instance || !scene()->IsAlive(_instance)) _instance = this;
+    if (!_instance || !scene()->IsAlive(_instance, _instanceId)) _instance = this;
+    _instanceId = _instance->instanceId();
 
     if (!nodeGO) {
         LogError("GameManager has no stitch template (nodeGO); the stitch pool is not built");
@@ -162,7 +164,7 @@ void GameManager::SaveChallengeProgress() {
 }
 
 void GameManager::SetContainerActive(SceneObject* container, bool active) {
-    if (container && scene() && scene()->IsAlive(container)) container->SetActive(active);
+    if (container) container->SetActive(active);
 }
 
 void GameManager::HandleGameStart(int level) {

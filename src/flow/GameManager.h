@@ -15,6 +15,7 @@
 #include "core/ObjectPool.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
 
 class Animator;
 class Pattern;
@@ -35,14 +36,15 @@ class GameManager : public ComponentBase<GameManager> {
 
   private:
     static inline GameManager* _instance = nullptr;
+    static inline uint32_t _instanceId = 0;  // the id _instance was made with (ids are never reused)
 
   public:
-    Pattern* currentPattern = nullptr;
-    SceneObject* endGameLoseContainer = nullptr;
-    SceneObject* endGameWinContainer = nullptr;
+    Ref<Pattern> currentPattern;
+    Ref<SceneObject> endGameLoseContainer;
+    Ref<SceneObject> endGameWinContainer;
     bool isPlaying = false;
     bool isPaused = false;
-    Animator* cameraAnimator = nullptr;
+    Ref<Animator> cameraAnimator;
     int currentLevel = 0;
     int currentBonusLevel = 0;
     int currentClientItem = 0;
@@ -61,7 +63,7 @@ class GameManager : public ComponentBase<GameManager> {
     bool isBonusLevel = false;
     bool isAutoLevel = false;
     /// Template of one stitch (carries a NodeGO).
-    SceneObject* nodeGO = nullptr;
+    Ref<SceneObject> nodeGO;
     /// Every stitch object of the items on the table; null when there is no stitch template.
     std::unique_ptr<ObjectPool<NodeGO>> nodeGOPrefabObjectPool;
     bool canVibrate = false;

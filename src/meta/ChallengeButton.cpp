@@ -76,10 +76,10 @@ void ChallengeButton::StartLevel() {
 }
 
 void ChallengeButton::RemapReferences(const CloneMap& map) {
-    bgImage = map.Remap(bgImage);
-    itemImage = map.Remap(itemImage);
-    completedImage = map.Remap(completedImage);
-    newImage = map.Remap(newImage);
-    progressText = map.Remap(progressText);
+    bgImage.Remap(map);
+    itemImage.Remap(map);
+    completedImage.Remap(map);
+    newImage.Remap(map);
+    progressText.Remap(map);
     symbolStrip = map.Remap(symbolStrip);
 }

@@ -5,6 +5,7 @@
 // unlocked button asks for the level to be played (OnClickChallengeButton); a locked one does
 // nothing. With colour assist on, an unlocked level's icon also shows its yarns' symbols.
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "engine/Texture.h"
 
 class Image;
@@ -15,11 +16,11 @@ class ChallengeButton : public ComponentBase<ChallengeButton> {
   public:
     /// The challenge level this button stands for.
     int levelNumber = 0;
-    Image* bgImage = nullptr;
-    Image* itemImage = nullptr;
-    Image* completedImage = nullptr;
-    Image* newImage = nullptr;
-    Text* progressText = nullptr;
+    Ref<Image> bgImage;
+    Ref<Image> itemImage;
+    Ref<Image> completedImage;
+    Ref<Image> newImage;
+    Ref<Text> progressText;
     /// The colour-assist badges of the level's yarns, shown on unlocked levels (may be absent).
     SymbolStrip* symbolStrip = nullptr;
     /// The icon shown in itemImage.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "engine/Texture.h"
 
 class ChallengeButton;
@@ -30,25 +31,25 @@ class ChallengeManager : public ComponentBase<ChallengeManager> {
     ~ChallengeManager() override;
 
     /// The challenge panel.
-    SceneObject* challengeHolder = nullptr;
+    Ref<SceneObject> challengeHolder;
     /// The button template (kept hidden; its copies are the panel's buttons).
-    ChallengeButton* challengeButton = nullptr;
+    Ref<ChallengeButton> challengeButton;
     /// Parent of the buttons, the scrolled content: child i is the button of challenge level i.
-    UIRect* buttonHolder = nullptr;
+    Ref<UIRect> buttonHolder;
     /// Icon of each challenge level's item, by challenge level.
     std::vector<TexturePtr> itemSprites;
     /// The notice of newly unlocked levels, with their icons.
-    SceneObject* newChallengeHolder = nullptr;
-    Image* newItem1Image = nullptr;
-    Image* newItem2Image = nullptr;
+    Ref<SceneObject> newChallengeHolder;
+    Ref<Image> newItem1Image;
+    Ref<Image> newItem2Image;
     /// Hidden when the notice is closed and when the panel opens.
-    SceneObject* newPanel = nullptr;
+    Ref<SceneObject> newPanel;
     /// The scroll view around buttonHolder.
-    ScrollView* gridScroll = nullptr;
+    Ref<ScrollView> gridScroll;
     /// First level of the most recent unlock notice.
     int lastNewIndex = 0;
     /// The rewarded unlock control, shown while some level is locked.
-    SceneObject* challengeRewardedButton = nullptr;
+    Ref<SceneObject> challengeRewardedButton;
 
     /// Opens the panel; with fromNew also scrolls to the newest unlocked level.
     void OpenChallenges(bool fromNew);

@@ -35,12 +35,13 @@ ShopManager* ShopManager::Instance() {
     Scene* scene = Scene::Current();
     assert(scene && "ShopManager::Instance needs a current scene");
     if (!scene) return _instance;
-    if (_instance && scene->IsAlive(_instance)) return _instance;
+    if (_instance && scene->IsAlive(_instance, _instanceId)) return _instance;
     _instance = scene->FindObjectOfType<ShopManager>(true);
     if (!_instance) {
         SceneObject* object = scene->CreateObject("ShopManager");
         _instance = object->AddComponent<ShopManager>();
     }
+    _instanceId = _instance->instanceId();
     return _instance;
 }
 
@@ -56,7 +57,8 @@ const std::string selectedKeys[] = {ShopManager::SELECTED_NEEDLE, ShopManager::S
 
 void ShopManager::Awake() {
     listText.reserve(2 * kMaxStoredFlags);  // a list is a flag per item: "1,0,0,1,…"
-    if (!_instance || !scene()->IsAlive(_instance)) _instance = this;
+    if (!_instance || !scene()->IsAlive(_instance, _instanceId)) _instance = this;
+    _instanceId = _instance->instanceId();
     if (shopItemPrefab) {
         shopItemPrefabObjectPool =
             std::make_unique<ObjectPool<ShopItemPrefab>>(shopItemPrefab, kCellPoolSize);

@@ -30,6 +30,7 @@
 #include "engine/Component.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
+#include "engine/Ref.h"
 #include "engine/Texture.h"
 #include "meta/ShopItemPrefab.h"
 
@@ -60,17 +61,17 @@ class ShopManager : public ComponentBase<ShopManager> {
     std::vector<TexturePtr> bgSkinMaterial;
 
     // The shop screen (scene references) ----------------------------------------------------------
-    SceneObject* shopHolder = nullptr;
-    SceneObject* unlockButton = nullptr;
-    Text* unlockButtonText = nullptr;
+    Ref<SceneObject> shopHolder;
+    Ref<SceneObject> unlockButton;
+    Ref<Text> unlockButtonText;
     /// The rewarded unlock control; hidden together with unlockButton.
-    SceneObject* rewardedUnlockButton = nullptr;
-    GridLayout* itemsGridLayout = nullptr;
-    ShopItemPrefab* shopItemPrefab = nullptr;
+    Ref<SceneObject> rewardedUnlockButton;
+    Ref<GridLayout> itemsGridLayout;
+    Ref<ShopItemPrefab> shopItemPrefab;
     std::unique_ptr<ObjectPool<ShopItemPrefab>> shopItemPrefabObjectPool;
-    Text* coinsText = nullptr;
+    Ref<Text> coinsText;
     /// The three tab buttons' images, by category: the open tab shows tabSelectedColor.
-    std::vector<Image*> tabImages;
+    std::vector<Ref<Image>> tabImages;
     Color tabColor{1.0f};
     Color tabSelectedColor{1.0f};
     /// The table's current tint (the Table keeps it); the Tables tab shows its tiles in it.
@@ -146,6 +147,7 @@ class ShopManager : public ComponentBase<ShopManager> {
     bool unlockColorKept = false;
     std::string listText;  // an inventory list's stored text, its buffer kept for the next coin
     static inline ShopManager* _instance = nullptr;
+    static inline uint32_t _instanceId = 0;  // the id _instance was made with (ids are never reused)
 
     void LoadInventory();
     void LoadFlags(int category, const char* key);

@@ -29,9 +29,10 @@ AdsManager* AdsManager::Instance() {
     Scene* scene = Scene::Current();
     assert(scene && "AdsManager::Instance needs a current scene");
     if (!scene) return _instance;
-    if (_instance && scene->IsAlive(_instance)) return _instance;
+    if (_instance && scene->IsAlive(_instance, _instanceId)) return _instance;
     _instance = scene->FindObjectOfType<AdsManager>(true);
     if (!_instance) _instance = scene->CreateObject("AdsManager")->AddComponent<AdsManager>();
+    _instanceId = _instance->instanceId();
     return _instance;
 }
 
@@ -52,7 +53,8 @@ const char* AdsManager::PlacementName(RewardedPlacement placement) {
 }
 
 void AdsManager::Awake() {
-    if (!_instance || !scene()->IsAlive(_instance)) _instance = this;
+    if (!_instance || !scene()->IsAlive(_instance, _instanceId)) _instance = this;
+    _instanceId = _instance->instanceId();
 }
 
 void AdsManager::OnEnable() {

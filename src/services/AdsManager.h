@@ -76,6 +76,7 @@ class AdsManager : public ComponentBase<AdsManager> {
     void CountRewardedView();
 
     static inline AdsManager* _instance = nullptr;
+    static inline uint32_t _instanceId = 0;  // the id _instance was made with (ids are never reused)
     // The interstitial notifications are taken once, on the first enable, and kept while disabled.
     bool interstitialHandlersSubscribed = false;
 };

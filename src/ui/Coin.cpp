@@ -58,7 +58,7 @@ void Coin::Land(int value) {
     hasLanded = true;
     ShopManager::Instance()->AddCoins(value);
     BusSystem::CallUpdateCoinUI();
-    if (returnTo && scene()->IsAlive(returnTo))
+    if (returnTo)
         returnTo->ReturnCoin(this);
     else
         scene()->Destroy(sceneObject());

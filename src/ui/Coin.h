@@ -11,6 +11,7 @@
 // The landing point is read once, when the flight starts.
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
 
 class UIManager;
 class UIRect;
@@ -20,7 +21,7 @@ class Coin : public ComponentBase<Coin> {
     /// The point of the scatter move: the start offset by a random amount, depth 0.
     Vector3 firstWaveTarget{0.0f};
     /// The interface whose pool the coin goes back to when it lands.
-    UIManager* returnTo = nullptr;
+    Ref<UIManager> returnTo;
 
     static constexpr float kStitchFlight = 0.6f;
     static constexpr float kWaveFlight = 1.0f;

@@ -20,11 +20,11 @@ void Show(Image* icon, const TexturePtr& sprite) {
 }  // namespace
 
 void SettingsManager::RemapReferences(const CloneMap& map) {
-    soundIcon = map.Remap(soundIcon);
-    musicIcon = map.Remap(musicIcon);
-    vibrateIcon = map.Remap(vibrateIcon);
-    colorAssistIcon = map.Remap(colorAssistIcon);
-    loopSource = map.Remap(loopSource);
+    soundIcon.Remap(map);
+    musicIcon.Remap(map);
+    vibrateIcon.Remap(map);
+    colorAssistIcon.Remap(map);
+    loopSource.Remap(map);
 }
 
 // As soon as the scene comes alive rather than at the first frame: nothing may be heard (a button

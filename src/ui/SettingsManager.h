@@ -9,6 +9,7 @@
 //
 // Stored keys: "soundOptions", "musicOptions", "vibrationOptions", "ColorAssist" (ints).
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "engine/Texture.h"
 
 class AudioSource;
@@ -23,10 +24,10 @@ class SettingsManager : public ComponentBase<SettingsManager> {
     TexturePtr vibrateOnSprite;
     TexturePtr colorAssistOffSprite;
     TexturePtr colorAssistOnSprite;
-    Image* soundIcon = nullptr;
-    Image* musicIcon = nullptr;
-    Image* vibrateIcon = nullptr;
-    Image* colorAssistIcon = nullptr;
+    Ref<Image> soundIcon;
+    Ref<Image> musicIcon;
+    Ref<Image> vibrateIcon;
+    Ref<Image> colorAssistIcon;
 
     bool isSoundOn = false;
     bool isMusicOn = false;
@@ -34,7 +35,7 @@ class SettingsManager : public ComponentBase<SettingsManager> {
     bool isColorAssistOn = false;
 
     /// The background music loop.
-    AudioSource* loopSource = nullptr;
+    Ref<AudioSource> loopSource;
 
     void ChangeSoundOptions();
     void ChangeMusicOptions();

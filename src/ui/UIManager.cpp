@@ -131,7 +131,7 @@ bool UIManager::ReceiveMessage(std::string_view method) {
 // Helpers ---------------------------------------------------------------------------------------------
 
 void UIManager::SetActive(SceneObject* object, bool active) const {
-    if (object && scene() && scene()->IsAlive(object)) object->SetActive(active);
+    if (object) object->SetActive(active);
 }
 
 void UIManager::SetStreakFill(float fill) const {
@@ -314,7 +314,7 @@ void UIManager::ShowRestartUI() {
 
 void UIManager::HandleKnitPlaced(bool isCorrect) {
     GameManager& game = Game();
-    if (tutorialHand && scene()->IsAlive(tutorialHand) && tutorialHand->activeInHierarchy()) {
+    if (tutorialHand && tutorialHand->activeInHierarchy()) {
         tutorialHand->SetActive(false);
         game.isFirstTime = false;
     }
@@ -595,7 +595,7 @@ void UIManager::LoseGiftBox() {
 
 void UIManager::SetContinueGate(bool open) {
     canContinueBox = open;
-    if (continueButton && scene() && scene()->IsAlive(continueButton))
+    if (continueButton)
         if (auto* button = continueButton->GetComponent<Button>()) button->SetInteractable(open);
 }
 
@@ -635,8 +635,7 @@ void UIManager::BonusLevelEndContinue() {
 }
 
 void UIManager::HandleEndChallengeScreenShow() {
-    if (HasNewChallenge() && challengeManager && scene()->IsAlive(challengeManager))
-        challengeManager->OpenChallenges(false);
+    if (HasNewChallenge() && challengeManager) challengeManager->OpenChallenges(false);
     EnableUI();
 }
 
@@ -693,12 +692,11 @@ void UIManager::SpawnCoin(Vector3 screenPosition) {
 
 void UIManager::SpawnFlyCoins() {
     // One tap on the bag pays once, however often the network reports the payout.
-    if (MoneyFly* bag = coinFly && scene()->IsAlive(coinFly) ? coinFly->GetComponent<MoneyFly>() : nullptr;
-        bag && !bag->TakeReward())
+    if (MoneyFly* bag = coinFly ? coinFly->GetComponent<MoneyFly>() : nullptr; bag && !bag->TakeReward())
         return;
     Vector3 from(Screen::width() * 0.5f, Screen::height() * 0.5f, 0.0f);
     Camera* camera = Camera::main();
-    if (coinFly && scene()->IsAlive(coinFly) && camera)
+    if (coinFly && camera)
         from = camera->WorldToScreenPoint(coinFly->transform()->position());
     else
         LogWarning("The money bag or the camera is missing; its coins start at the screen's centre");

@@ -27,6 +27,7 @@
 #include "core/ObjectPool.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Texture.h"
 
@@ -42,77 +43,77 @@ class UIRect;
 class UIManager : public ComponentBase<UIManager> {
   public:
     // Scene references: the level HUD ------------------------------------------------------------
-    SceneObject* startButton = nullptr;
-    SceneObject* challengeButton = nullptr;
-    SceneObject* challengeNewImg = nullptr;
-    SceneObject* restartButton = nullptr;
-    SceneObject* restartForceButton = nullptr;
-    SceneObject* undoButton = nullptr;
-    SceneObject* tutorialHand = nullptr;
-    SceneObject* pBHolder = nullptr;
+    Ref<SceneObject> startButton;
+    Ref<SceneObject> challengeButton;
+    Ref<SceneObject> challengeNewImg;
+    Ref<SceneObject> restartButton;
+    Ref<SceneObject> restartForceButton;
+    Ref<SceneObject> undoButton;
+    Ref<SceneObject> tutorialHand;
+    Ref<SceneObject> pBHolder;
     /// The streak bar (filled image).
-    Image* progressBar = nullptr;
+    Ref<Image> progressBar;
     /// The item result; its parent object is the result holder.
-    Text* finalPercentageText = nullptr;
+    Ref<Text> finalPercentageText;
     /// Request icons by item icon index.
     std::vector<TexturePtr> itemIcons;
-    SceneObject* itemRequestContainer = nullptr;
+    Ref<SceneObject> itemRequestContainer;
     /// Template of one request icon (carries an ItemRequest).
-    SceneObject* itemRequestToSpawn = nullptr;
+    Ref<SceneObject> itemRequestToSpawn;
     /// The top-bar coin counter, where every flying coin lands.
-    UIRect* topBarCoinsHolder = nullptr;
-    Text* topBarCoinsText = nullptr;
-    SceneObject* bonusStuff = nullptr;
-    SceneObject* bonusUIStuff = nullptr;
-    SceneObject* autoBonusObject = nullptr;
-    Image* autoBonusProgressBar = nullptr;
+    Ref<UIRect> topBarCoinsHolder;
+    Ref<Text> topBarCoinsText;
+    Ref<SceneObject> bonusStuff;
+    Ref<SceneObject> bonusUIStuff;
+    Ref<SceneObject> autoBonusObject;
+    Ref<Image> autoBonusProgressBar;
     /// The gold-rush indicator; its Image is switched off while the auto power-up shows.
-    SceneObject* coinBonusObject = nullptr;
+    Ref<SceneObject> coinBonusObject;
 
     // Scene references: end screens and gift box -----------------------------------------------
-    SceneObject* endClientPanel = nullptr;
+    Ref<SceneObject> endClientPanel;
     /// The end-of-item panel's continue button: interactable exactly while the gate is open.
-    SceneObject* continueButton = nullptr;
-    Image* endItemPanel = nullptr;
-    SceneObject* endItemText = nullptr;
-    SceneObject* endItemBonusBG = nullptr;
-    Animator* unlockItemAnimator = nullptr;
-    Text* completedText = nullptr;
-    Image* nextItemUnlockBg = nullptr;
-    Image* nextItemUnlockIcon = nullptr;
+    Ref<SceneObject> continueButton;
+    Ref<Image> endItemPanel;
+    Ref<SceneObject> endItemText;
+    Ref<SceneObject> endItemBonusBG;
+    Ref<Animator> unlockItemAnimator;
+    Ref<Text> completedText;
+    Ref<Image> nextItemUnlockBg;
+    Ref<Image> nextItemUnlockIcon;
     /// Plates and icons of the next unlockable item, by level number.
     std::vector<TexturePtr> nextLitemUnlockBgSpriteList;
     std::vector<TexturePtr> nextLitemUnlockIconSpriteList;
-    Text* boxProgressText = nullptr;
-    Image* boxProgressImage = nullptr;
-    SceneObject* boxPanel = nullptr;
-    Image* boxGiftIcon = nullptr;
-    Text* boxGiftNameText = nullptr;
-    SceneObject* requestBoxGiftButton = nullptr;
-    SceneObject* loseItButton = nullptr;
-    SceneObject* equipButton = nullptr;
-    Animator* boxGiftAnimator = nullptr;
-    SceneObject* skipUI = nullptr;
-    Text* finalTotalPercentage = nullptr;
-    Text* finalTotalWorldPercentage = nullptr;
+    Ref<Text> boxProgressText;
+    Ref<Image> boxProgressImage;
+    Ref<SceneObject> boxPanel;
+    Ref<Image> boxGiftIcon;
+    Ref<Text> boxGiftNameText;
+    Ref<SceneObject> requestBoxGiftButton;
+    Ref<SceneObject> loseItButton;
+    Ref<SceneObject> equipButton;
+    Ref<Animator> boxGiftAnimator;
+    Ref<SceneObject> skipUI;
+    Ref<Text> finalTotalPercentage;
+    Ref<Text> finalTotalWorldPercentage;
     /// The claim area; claimed coins start at its position.
-    SceneObject* coinHolder = nullptr;
+    Ref<SceneObject> coinHolder;
     /// Its parent object is the normal claim button.
-    Text* coinText = nullptr;
+    Ref<Text> coinText;
     /// Its parent object is the rewarded claim button.
-    Text* rewardedCoinText = nullptr;
-    SceneObject* bonusEndPanel = nullptr;
-    Text* bonusTextUI = nullptr;
+    Ref<Text> rewardedCoinText;
+    Ref<SceneObject> bonusEndPanel;
+    Ref<Text> bonusTextUI;
     /// The challenge list (may be absent; then it is simply not opened).
-    ChallengeManager* challengeManager = nullptr;
+    Ref<ChallengeManager> challengeManager;
 
     // Scene references: flying coins ----------------------------------------------------------------
     /// Template of a flying coin (a UI element carrying a Coin).
-    SceneObject* coinToSpawn = nullptr;
+    Ref<SceneObject> coinToSpawn;
     /// The layer that holds flying coins.
-    SceneObject* coinContainer = nullptr;
+    Ref<SceneObject> coinContainer;
     /// The money bag in the 3D scene; its coins start at its screen point.
-    SceneObject* coinFly = nullptr;
+    Ref<SceneObject> coinFly;
 
     // Run-time state ----------------------------------------------------------------------------------
     /// Request icons of the current customer, in wish-list order.

@@ -39,10 +39,11 @@ bool Button::FireClick() {
 
 bool Button::Click() {
     if (!Press()) return false;
-    Scene* s = scene();
+    const bool inScene = scene() != nullptr;
+    const Ref<Button> self(this);
     // A binding may destroy the button's object (deferred) or hide it; stop when it is gone.
     if (!Release()) return true;
-    if (s && !s->IsAlive(this)) return true;
+    if (inScene && !self) return true;
     FireClick();
     return true;
 }
@@ -61,7 +62,7 @@ void Button::OnDisable() {
 }
 
 void Button::RemapReferences(const CloneMap& map) {
-    targetGraphic = map.Remap(targetGraphic);
+    targetGraphic.Remap(map);
     onClick.RemapReferences(map);
     onPress.RemapReferences(map);
     onRelease.RemapReferences(map);
@@ -69,10 +70,5 @@ void Button::RemapReferences(const CloneMap& map) {
 
 void Button::ApplyTint() {
     if (!targetGraphic) return;
-    Scene* s = sceneObject() ? sceneObject()->scene() : nullptr;
-    if (s && !s->IsAlive(targetGraphic)) {
-        targetGraphic = nullptr;
-        return;
-    }
     targetGraphic->tint = !interactableFlag ? disabledTint : pressed ? pressedTint : Color(1.0f);
 }

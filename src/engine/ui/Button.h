@@ -13,6 +13,7 @@
 // that has just opened (TouchGuard) ignores touches for the guard's moments.
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
 #include "engine/ui/UIEvent.h"
 
 class Image;
@@ -23,7 +24,7 @@ class Button : public ComponentBase<Button> {
     UIEvent onPress;
     UIEvent onRelease;
 
-    Image* targetGraphic = nullptr;
+    Ref<Image> targetGraphic;
     Color pressedTint{0.8f, 0.8f, 0.8f, 1.0f};
     Color disabledTint{0.75f, 0.75f, 0.75f, 0.5f};
 

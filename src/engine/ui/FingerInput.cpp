@@ -104,11 +104,11 @@ void FingerInput::Deliver(Scene& scene) {
                 if (!down) break;
                 down = false;
                 const Target was = target;
-                SceneObject* object = held;
+                SceneObject* object = held.Get();
                 target = Target::None;
                 held = nullptr;
                 if (was == Target::Interface) uiInput->PointerUp(e.point);
-                if (was == Target::Scene && scene.IsAlive(object)) scene.FingerUp(object);
+                if (was == Target::Scene && object) scene.FingerUp(object);
                 break;
             }
         }

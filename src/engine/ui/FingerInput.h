@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Ref.h"
 
 class Scene;
 class SceneObject;
@@ -60,7 +61,7 @@ class FingerInput {
     std::vector<Event> queue;
     std::unique_ptr<UIInput> uiInput;
     Scene* uiScene = nullptr;
-    SceneObject* held = nullptr;
+    Ref<SceneObject> held;
     Target target = Target::None;
     bool down = false;
 };

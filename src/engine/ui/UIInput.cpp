@@ -75,7 +75,6 @@ bool UIInput::PointerDown(Vector2 point) {
 
 void UIInput::PointerMove(Vector2 point) {
     if (!down) return;
-    if (dragTarget && !scene.IsAlive(dragTarget)) dragTarget = nullptr;
     if (dragTarget && !dragging && glm::distance(point, downPoint) > dragThreshold) dragging = true;
     if (dragging && dragTarget) dragTarget->ScrollBy(point - lastPoint);
     lastPoint = point;
@@ -97,14 +96,17 @@ bool UIInput::Scroll(Vector2 point, float notches) {
 bool UIInput::PointerUp(Vector2 point) {
     if (!down) return false;
     down = false;
-    Button* b = pressed;
+    const Ref<Button> b = pressed;
     pressed = nullptr;
-    if (b && !scene.IsAlive(b)) b = nullptr;
     if (b) {
         b->Release();
-        if (!dragging && scene.IsAlive(b) && ButtonOf(Raycast(point)) == b) b->FireClick();
+        if (!dragging && b && ButtonOf(Raycast(point)) == b) b->FireClick();
     }
     dragging = false;
     dragTarget = nullptr;
     return true;
+}
+
+Button* UIInput::pressedButton() const {
+    return pressed;
 }

@@ -9,6 +9,7 @@
 // without a button, swallows the touch without acting. A finger lifted over the same button it went
 // down on clicks it; a finger that dragged a scroll view scrolls it and does not click.
 #include "engine/Math.h"
+#include "engine/Ref.h"
 #include "engine/ui/UIDrawList.h"
 
 class Scene;
@@ -38,7 +39,7 @@ class UIInput {
     float wheelStep = 140.0f;
 
     /// The button held by the finger, or nullptr.
-    Button* pressedButton() const { return pressed; }
+    Button* pressedButton() const;
 
     /// Distance in reference pixels a finger must move before it drags a scroll view.
     float dragThreshold = 24.0f;
@@ -49,8 +50,8 @@ class UIInput {
   private:
     Scene& scene;
     UIDrawList drawList;
-    Button* pressed = nullptr;
-    ScrollView* dragTarget = nullptr;
+    Ref<Button> pressed;
+    Ref<ScrollView> dragTarget;
     Vector2 downPoint{0.0f};
     Vector2 lastPoint{0.0f};
     bool down = false;
