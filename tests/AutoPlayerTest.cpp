@@ -16,6 +16,7 @@
 
 #include "app/SimCommand.h"
 #include "app/SimRunner.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -223,14 +224,10 @@ TEST(AutoPlayerTest, EndScreensWithVideosAreWatchedAndWithoutThemTheFreeChoiceIs
 class AutoPlayerRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "knit_bot_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = temp.path();
+        ASSERT_FALSE(root.empty());
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    knit_test::TempDir temp{"knit_bot"};
     std::string root;
 };
 

@@ -12,6 +12,7 @@
 
 #include "engine/PreferenceStore.h"
 #include "ports/AppData.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -96,14 +97,10 @@ TEST(DataDir, NoDataDirectorySaysWhy) {
 class DataDirFs : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "knit_datadir_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = temp.path();
+        ASSERT_FALSE(root.empty());
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
+    knit_test::TempDir temp{"knit_datadir"};
     std::string root;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,54 +26,20 @@
 #include "scene/HudScene.h"
 #include "scene/ShopScene.h"
 #include "services/AdsManager.h"
+#include "support/BusRecorder.h"
 #include "ui/UIManager.h"
 
 namespace hud_test {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-/// Names of the HUD-related events in the order they were raised.
-struct EventLog {
-    std::vector<std::string> names;
-
-    void Subscribe() {
-        BusSystem::OnClientInit.Subscribe(this, &EventLog::ClientInit);
-        BusSystem::OnLevelStart.Subscribe(this, &EventLog::LevelStart);
-        BusSystem::OnBonusLevelStart.Subscribe(this, &EventLog::BonusLevelStart);
-        BusSystem::OnLevelRestart.Subscribe(this, &EventLog::LevelRestart);
-        BusSystem::OnCoinBonusStart.Subscribe(this, &EventLog::CoinBonusStart);
-        BusSystem::OnCoinBonusStop.Subscribe(this, &EventLog::CoinBonusStop);
-        BusSystem::OnNextItem.Subscribe(this, &EventLog::NextItem);
-        BusSystem::OnClientDone.Subscribe(this, &EventLog::ClientDone);
-        BusSystem::OnUnlockItemAudio.Subscribe(this, &EventLog::UnlockItemAudio);
-        BusSystem::OnButtonClickSound.Subscribe(this, &EventLog::ButtonClickSound);
-        BusSystem::OnUpdateCoinUI.Subscribe(this, &EventLog::UpdateCoinUI);
-        BusSystem::OnInterstitialClose.Subscribe(this, &EventLog::InterstitialClose);
-        BusSystem::OnClaimNormal.Subscribe(this, &EventLog::ClaimNormal);
-    }
-    ~EventLog() { BusSystem::UnsubscribeAll(this); }
-
-    int Count(const std::string& name) const {
-        int n = 0;
-        for (const std::string& s : names) n += s == name ? 1 : 0;
-        return n;
-    }
-    void Clear() { names.clear(); }
-
-    void ClientInit() { names.push_back("OnClientInit"); }
-    void LevelStart(int level) { names.push_back("OnLevelStart " + std::to_string(level)); }
-    void BonusLevelStart(int level) { names.push_back("OnBonusLevelStart " + std::to_string(level)); }
-    void LevelRestart() { names.push_back("OnLevelRestart"); }
-    void CoinBonusStart() { names.push_back("OnCoinBonusStart"); }
-    void CoinBonusStop() { names.push_back("OnCoinBonusStop"); }
-    void NextItem() { names.push_back("OnNextItem"); }
-    void ClientDone() { names.push_back("OnClientDone"); }
-    void UnlockItemAudio() { names.push_back("OnUnlockItemAudio"); }
-    void ButtonClickSound() { names.push_back("OnButtonClickSound"); }
-    void UpdateCoinUI() { names.push_back("OnUpdateCoinUI"); }
-    void InterstitialClose() { names.push_back("OnInterstitialClose"); }
-    void ClaimNormal(int coins) { names.push_back("OnClaimNormal " + std::to_string(coins)); }
-};
+/// The HUD-related events, as the bus recorder writes them ("OnLevelStart 4").
+inline std::set<std::string> HudEvents() {
+    return {"OnClientInit",      "OnLevelStart",       "OnBonusLevelStart", "OnLevelRestart",
+            "OnCoinBonusStart",  "OnCoinBonusStop",    "OnNextItem",        "OnClientDone",
+            "OnUnlockItemAudio", "OnButtonClickSound", "OnUpdateCoinUI",    "OnInterstitialClose",
+            "OnClaimNormal"};
+}
 
 class HudFixture : public ::testing::Test {
   protected:
@@ -98,7 +65,7 @@ class HudFixture : public ::testing::Test {
             BuildChallengePanel(*scene, *root);
             ui = scene->FindObjectOfType<UIManager>(true);
             shop = scene->FindObjectOfType<ShopManager>(true);
-            events.Subscribe();
+            events.Clear();  // what building the scene raised
             root->SetActive(true);
         }
         ASSERT_NE(ui, nullptr);
@@ -150,7 +117,7 @@ class HudFixture : public ::testing::Test {
     GameManager* game = nullptr;
     ShopManager* shop = nullptr;
     UIManager* ui = nullptr;
-    EventLog events;
+    knit_test::BusRecorder events{HudEvents()};
 };
 
 }  // namespace hud_test

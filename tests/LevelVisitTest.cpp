@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/SimRunner.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -24,13 +25,8 @@ class LevelVisitTest : public ::testing::Test {
         const char* data = std::getenv("KNIT_TEST_DATA");
         if (!data) GTEST_SKIP() << "KNIT_TEST_DATA is not set (run through ctest)";
         script = std::string(data) + "/sim/level0.sim";
-        std::string pattern = ::testing::TempDir() + "knit_visit_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
+        root = temp.path();
+        ASSERT_FALSE(root.empty());
     }
 
     std::string Play(const std::string& dataDir, int& status) {
@@ -54,6 +50,7 @@ class LevelVisitTest : public ::testing::Test {
     }
 
     std::string script;
+    knit_test::TempDir temp{"knit_visit"};
     std::string root;
 };
 

@@ -16,6 +16,7 @@
 
 #include "engine/Log.h"
 #include "engine/ServiceFiles.h"
+#include "support/TempDir.h"
 #include "support/TextFile.h"
 
 namespace {
@@ -26,14 +27,9 @@ using nlohmann::json;
 class PrefsFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "knit_prefs_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = temp.path();
+        ASSERT_FALSE(dir.empty());
         file = dir + "/prefs.json";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     static std::string ReadText(const std::string& path) { return knit_test::ReadText(path); }
     static void WriteText(const std::string& path, const std::string& text) {
@@ -49,6 +45,7 @@ class PrefsFile : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
+    knit_test::TempDir temp{"knit_prefs"};
     std::string dir;
     std::string file;
 };

@@ -13,6 +13,7 @@
 #include "ports/NotificationPort.h"
 #include "ports/OutputEvents.h"
 #include "services/LocalNotificationManager.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -22,9 +23,8 @@ using Quillmoor::LocalNotificationManager;
 class ReminderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "knit_reminder_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = temp.path();
+        ASSERT_FALSE(dir.empty());
         const char* tz = std::getenv("TZ");
         hadTz = tz != nullptr;
         if (hadTz) savedTz = tz;
@@ -38,8 +38,6 @@ class ReminderTest : public ::testing::Test {
         else
             ::unsetenv("TZ");
         ::tzset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     // One start of the game: the service opens its file and the scene builds the reminder object
     // under an inactive root, as the game scene does.
@@ -58,6 +56,7 @@ class ReminderTest : public ::testing::Test {
         game->SetActive(true);
         return raw;
     }
+    knit_test::TempDir temp{"knit_reminder"};
     std::string dir;
     std::string savedTz;
     bool hadTz = false;

@@ -18,6 +18,7 @@
 #include "engine/FileSaveStorage.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "support/TempDir.h"
 #include "support/TextFile.h"
 
 namespace {
@@ -29,21 +30,17 @@ using Steady = std::chrono::steady_clock;
 class SaveWriter : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "knit_writer_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = temp.path();
+        ASSERT_FALSE(dir.empty());
         file = dir + "/prefs.json";
         auto owned = std::make_unique<FileSaveStorage>();
         storage = owned.get();
         SetSaveStorage(std::move(owned));
     }
-    void TearDown() override {
-        SetSaveStorage(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { SetSaveStorage(nullptr); }
     json OnDisk() const { return json::parse(knit_test::ReadText(file), nullptr, false); }
 
+    knit_test::TempDir temp{"knit_writer"};
     std::string dir;
     std::string file;
     FileSaveStorage* storage = nullptr;

@@ -29,6 +29,7 @@
 #include "ports/NotificationPort.h"
 #include "ports/OutputEvents.h"
 #include "ports/Services.h"
+#include "support/TempDir.h"
 #include "support/TextFile.h"
 
 namespace {
@@ -49,15 +50,10 @@ std::vector<json> ReadLines(const std::string& path) {
 class TempDir : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "knit_services_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = temp.path();
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
-    }
+    knit_test::TempDir temp{"knit_services"};
     std::string dir;
 };
 

@@ -21,6 +21,7 @@
 #include "ports/AudioSource.h"
 #include "ports/LocalAudio.h"
 #include "scene/GameScene.h"
+#include "support/TempDir.h"
 #include "ui/SettingsManager.h"
 
 namespace {
@@ -269,13 +270,8 @@ TEST_F(SettingsTest, ColourAssistStartsOffIsStoredAsOneForOnAndComesBackAfterARe
 class SettingsRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "knit_settings_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        dir = temp.path();
+        ASSERT_FALSE(dir.empty());
     }
 
     struct Run {
@@ -315,6 +311,7 @@ class SettingsRunTest : public ::testing::Test {
     static constexpr const char* kKnit =
         "until startButton active 30\nclick startButton\nwait 3\npress Ball0\nwait 1\nrelease Ball0\n";
 
+    knit_test::TempDir temp{"knit_settings"};
     std::string dir;
 };
 

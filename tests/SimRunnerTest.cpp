@@ -14,6 +14,7 @@
 
 #include "app/SimCommand.h"
 #include "engine/Time.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -30,14 +31,9 @@ struct SimResult {
 class SimRunnerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "knit_sim_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = temp.path();
+        ASSERT_FALSE(root.empty());
         dataDir = root + "/data";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     SimResult Run(const std::string& script, SimOptions options = {}) {
@@ -80,6 +76,7 @@ class SimRunnerTest : public ::testing::Test {
         std::ofstream(path, std::ios::binary) << text;
     }
 
+    knit_test::TempDir temp{"knit_sim"};
     std::string root;
     std::string dataDir;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../support/ChildProcess.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -150,17 +151,12 @@ void ExpectLevelEvents(const Played& played, const json& wishLists, const std::v
 class AutoplayProcess : public ::testing::Test {
   protected:
     void SetUp() override {
-        // A memory-backed directory where there is one: the wallet is written at every coin's landing.
-        std::string base = fs::is_directory("/dev/shm") ? std::string("/dev/shm/") : ::testing::TempDir();
-        std::string pattern = base + "knit_autoplay_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = temp.path();
+        ASSERT_FALSE(root.empty());
         dataDir = root + "/data";
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    // A memory-backed directory where there is one: the wallet is written at every coin's landing.
+    knit_test::TempDir temp{"knit_autoplay", fs::is_directory("/dev/shm") ? "/dev/shm/" : ""};
     std::string root;
     std::string dataDir;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/TempDir.h"
 #include "window/StbImageRead.h"
 
 namespace {
@@ -24,15 +25,10 @@ constexpr const char* kChromium = "/usr/bin/chromium";
 class ReportProcess : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "knit_report_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = temp.path();
+        ASSERT_FALSE(root.empty());
         fs::create_directories(root + "/home");
         std::ofstream(root + "/empty");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     Exit Run(const std::string& exe, const std::vector<std::string>& args) {
@@ -44,6 +40,7 @@ class ReportProcess : public testing::Test {
     }
     Exit Knitshop(const std::vector<std::string>& args) { return Run(KNITSHOP_EXE, args); }
 
+    knit_test::TempDir temp{"knit_report"};
     std::string root;
 };
 

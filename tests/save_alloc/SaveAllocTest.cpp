@@ -13,12 +13,14 @@
 #include "engine/PreferenceStore.h"
 #include "engine/SaveStorage.h"
 #include "support/AllocationCounter.h"
+#include "support/TempDir.h"
 
 namespace {
 
 TEST(SaveAlloc, ASoonSaveAllocatesNothingOnTheMainThread) {
-    std::string dir = ::testing::TempDir() + "knit_save_alloc_XXXXXX";
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const knit_test::TempDir temp{"knit_save_alloc"};
+    const std::string dir = temp.path();
+    ASSERT_FALSE(dir.empty());
     SetSaveStorage(std::make_unique<FileSaveStorage>());
     PreferenceStore store;
     store.Open(dir + "/prefs.json");

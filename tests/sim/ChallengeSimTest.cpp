@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/ChildProcess.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -32,13 +33,8 @@ std::vector<int> SplitInts(const std::string& text) {
 class ChallengeScript : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "knit_challenge_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        root = temp.path();
+        ASSERT_FALSE(root.empty());
     }
 
     // Runs the script with seed 1 on a fresh data directory; returns the exit status.
@@ -62,6 +58,7 @@ class ChallengeScript : public ::testing::Test {
         return dumps;
     }
 
+    knit_test::TempDir temp{"knit_challenge"};
     std::string root;
     std::vector<json> output;
     std::string errors;

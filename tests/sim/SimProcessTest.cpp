@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../support/ChildProcess.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -36,16 +37,11 @@ std::vector<std::string> Lines(const std::string& text) {
 class KnitshopProcess : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "knit_proc_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = temp.path();
+        ASSERT_FALSE(root.empty());
         // The default data directory of every child is inside the test's own directory.
         home = root + "/home";
         fs::create_directories(home);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     // In the child: a clean environment for the data directory.
@@ -67,6 +63,7 @@ class KnitshopProcess : public ::testing::Test {
                                      [this] { ChildEnvironment(); });
     }
 
+    knit_test::TempDir temp{"knit_proc"};
     std::string root;
     std::string home;
 };

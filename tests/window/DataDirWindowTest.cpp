@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 extern char** environ;
 
 namespace {
@@ -51,8 +53,8 @@ Result RunKnitshop(const std::vector<std::string>& args, const std::string& dir,
 TEST(DataDirWindowTest, TheWindowPlaysOnTheChosenSave) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool";
-    char pattern[] = "/tmp/knit-datadir-XXXXXX";
-    const std::string root = mkdtemp(pattern);
+    const knit_test::TempDir temp{"knit-datadir", "/tmp"};
+    const std::string root = temp.path();
     const std::string save = root + "/save";
 
     std::vector<std::string> args = {"--data-dir", save};
@@ -87,7 +89,6 @@ TEST(DataDirWindowTest, TheWindowPlaysOnTheChosenSave) {
     const Result refused = RunKnitshop({"--data-dir", root + "/file/save"}, root, "");
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("cannot play on the data directory"), std::string::npos) << refused.err;
-    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 }  // namespace

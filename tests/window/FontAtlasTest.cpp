@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/FontAtlas.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -21,9 +22,8 @@ class FontAtlasTest : public ::testing::Test {
         const char* previous = std::getenv("KNIT_FONT_CACHE");
         if (previous) saved = previous;
         hadCache = previous != nullptr;
-        char dir[] = "/tmp/knit-font-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
-        folder = dir;
+        folder = temp.path();
+        ASSERT_FALSE(folder.empty());
         path = folder + "/cache/font-atlas";  // its folder made on the first write
         ::setenv("KNIT_FONT_CACHE", path.c_str(), 1);
     }
@@ -32,9 +32,6 @@ class FontAtlasTest : public ::testing::Test {
             ::setenv("KNIT_FONT_CACHE", saved.c_str(), 1);
         else
             ::unsetenv("KNIT_FONT_CACHE");
-        std::remove(path.c_str());
-        ::rmdir((folder + "/cache").c_str());
-        ::rmdir(folder.c_str());
     }
     std::vector<char> CacheBytes() const {
         std::ifstream in(path, std::ios::binary);
@@ -66,6 +63,7 @@ class FontAtlasTest : public ::testing::Test {
         }
     }
 
+    knit_test::TempDir temp{"knit-font", "/tmp"};
     std::string folder, path, saved;
     bool hadCache = false;
 };

@@ -30,6 +30,7 @@
 #include "ports/OutputEvents.h"
 #include "scene/GameScene.h"
 
+#include "support/TempDir.h"
 #include "window/StbImageRead.h"
 
 extern char** environ;
@@ -147,8 +148,8 @@ TEST(RealInputTest, HoldingABallWithTheMouseKnitsTheItem) {
     const Layout layout = FindLayout();
     ASSERT_TRUE(layout.ok) << "the game shows START and a ball";
 
-    char pattern[] = "/tmp/knit-xinput-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    const knit_test::TempDir temp{"knit-xinput", "/tmp"};
+    const std::string dir = temp.path();
     const std::string dataHome = "XDG_DATA_HOME=" + dir;
     std::vector<char*> env;
     for (char** e = environ; *e; ++e)

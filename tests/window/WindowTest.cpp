@@ -8,15 +8,10 @@
 
 #include "app/WindowOptions.h"
 
+#include "support/TempDir.h"
 #include "window/StbImageRead.h"
 
 namespace {
-
-std::string TempDir() {
-    char pattern[] = "/tmp/knit-window-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
-}
 
 std::string WriteScript(const std::string& dir, const std::string& text) {
     const std::string path = dir + "/script.sim";
@@ -25,7 +20,8 @@ std::string WriteScript(const std::string& dir, const std::string& text) {
 }
 
 TEST(WindowTest, AScreenshotRunPlaysItsScriptAndWritesTheLastFrame) {
-    const std::string dir = TempDir();
+    const knit_test::TempDir temp{"knit-window", "/tmp"};
+    const std::string dir = temp.path();
     WindowOptions options;
     options.dataDir = dir + "/data";
     options.screenshotPath = dir + "/shot.png";
@@ -44,7 +40,8 @@ TEST(WindowTest, AScreenshotRunPlaysItsScriptAndWritesTheLastFrame) {
 }
 
 TEST(WindowTest, ABadScriptOrAnUnwritablePictureFailsTheRunAndWritesNothing) {
-    const std::string dir = TempDir();
+    const knit_test::TempDir temp{"knit-window", "/tmp"};
+    const std::string dir = temp.path();
     WindowOptions options;
     options.dataDir = dir + "/data";
     options.screenshotPath = dir + "/shot.png";
