@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/web/LocalSaveStorage.h"
+#include "engine/JsonLinesFile.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/SaveStorage.h"

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Clock.h"
+#include "engine/JsonLinesFile.h"
 #include "engine/Log.h"
 #include "engine/ServiceFiles.h"
 #include "ports/AdNetworkPort.h"

@@ -66,28 +66,6 @@ std::string ServiceFilePath(const std::string& dataDir, const std::string& name)
     return dataDir + "/" + name;
 }
 
-bool JsonLinesFile::Append(const nlohmann::ordered_json& line) {
-    if (filePath.empty()) return true;
-    return AppendText(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
-
-bool JsonLinesFile::AppendText(std::string text) {
-    if (filePath.empty()) return true;
-    text += '\n';
-    std::string failure;
-    bool ok = Storage().Append(filePath, text, rotateAt, &failure);
-    if (ok && failure.empty()) return true;
-    if (!reported) {
-        reported = true;
-        if (ok)
-            LogWarning(filePath + ": " + failure + "; it goes on growing");
-        else
-            LogWarning(filePath + ": " + failure +
-                       "; events are still reported but no longer kept in this file");
-    }
-    return ok;
-}
-
 bool AppendToFile(const std::string& path, const std::string& text, size_t rotateBytes, std::string* error) {
     std::string failure, note;
     int fd = OpenForAppend(path);

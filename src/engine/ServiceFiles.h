@@ -1,6 +1,7 @@
 #pragma once
 // Files the local service ports keep in the data directory:
-// - a JSON-lines log (analytics.jsonl, attribution.jsonl): one object per line, appended whole;
+// - a JSON-lines log (analytics.jsonl, attribution.jsonl): one object per line, appended whole
+//   (JsonLinesFile, engine/JsonLinesFile.h);
 // - a small JSON document replaced atomically (the pending reminders), like the preference store.
 // The functions below are what the native SaveStorage (FileSaveStorage) is made of; the store and
 // the services reach their files through Storage() (SaveStorage.h), never through these directly.
@@ -9,40 +10,10 @@
 #include <cstddef>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/SaveStorage.h"
 
 /// <dataDir>/<name>, or "" when dataDir is "" (no file is kept).
 std::string ServiceFilePath(const std::string& dataDir, const std::string& name);
-
-/// Size at which a JSON-lines log is rotated.
-constexpr size_t kJsonLinesRotateBytes = 1024 * 1024;
-
-class JsonLinesFile {
-  public:
-    JsonLinesFile() = default;
-    /// Appends to path; "" keeps nothing. The file and its directory are created on first use.
-    explicit JsonLinesFile(std::string path, size_t rotateBytes = kJsonLinesRotateBytes)
-        : filePath(std::move(path)), rotateAt(rotateBytes) {}
-
-    /// Appends the object as one line with a single write. A write that fails part-way is cut back,
-    /// so the file only ever holds whole lines. When the line would take the file past its rotation
-    /// size, the file first becomes <path>.1 (replacing the previous one) and a new file is begun.
-    /// Returns false on failure (logged the first time).
-    bool Append(const nlohmann::ordered_json& line);
-    /// The same for a line already written out: one JSON object, without its newline.
-    bool AppendText(std::string text);
-
-    const std::string& path() const { return filePath; }
-    /// A failure has been logged (later failures are not).
-    bool failureReported() const { return reported; }
-
-  private:
-    std::string filePath;
-    size_t rotateAt = kJsonLinesRotateBytes;
-    bool reported = false;
-};
 
 /// "<path>.1": the previous file of a rotated JSON-lines log.
 std::string RotatedFileName(const std::string& path);

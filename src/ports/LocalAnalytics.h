@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/JsonLinesFile.h"
 #include "ports/AnalyticsPort.h"
 
 class LocalAnalytics : public AnalyticsPort {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/JsonLinesFile.h"
 #include "ports/AttributionPort.h"
 
 class LocalAttribution : public AttributionPort {

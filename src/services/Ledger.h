@@ -20,6 +20,7 @@
 
 #include "core/ShopPurchase.h"
 #include "engine/Component.h"
+#include "engine/JsonLinesFile.h"
 #include "engine/Math.h"
 #include "engine/ServiceFiles.h"
 
