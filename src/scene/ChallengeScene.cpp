@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int kChallengeSortingOrder = 22;
-
 const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.55f);
 const Color kPanel = Color32(255, 247, 240);
 const Color kInk = Color32(92, 72, 96);
@@ -376,7 +374,8 @@ void BuildChallengePanel(Scene& scene, SceneObject& game) {
     auto* manager = object->AddComponent<ChallengeManager>();
     manager->itemSprites = ChallengeArt::ChallengeIcons();
 
-    UICanvas* canvas = UICanvas::Create(scene, "ChallengeCanvas", &game, kChallengeSortingOrder);
+    UICanvas* canvas =
+        UICanvas::Create(scene, "ChallengeCanvas", &game, SortingOrder(CanvasOrder::Challenges));
     UIRect* root = canvas->sceneObject()->GetComponent<UIRect>();
     UIRect* templates = UIRect::Create(scene, "challengeTemplates", root);
     templates->sceneObject()->SetActive(false);

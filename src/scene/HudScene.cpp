@@ -34,10 +34,6 @@
 
 namespace {
 
-constexpr int kHudSortingOrder = 10;
-constexpr int kEndScreenSortingOrder = 20;
-constexpr int kCoinSortingOrder = 25;
-
 const Color kInk = Color32(92, 72, 96);
 const Color kCream = Color32(255, 247, 240);
 const Color kCoral = Color32(246, 150, 160);
@@ -545,7 +541,7 @@ void BuildBonusEnd(Scene& scene, UIRect* root, UIManager& ui) {
 // Flying coins and the bonus decoration -------------------------------------------------------------
 
 void BuildCoins(Scene& scene, SceneObject& game, UIRect* templates, UIManager& ui) {
-    UICanvas* canvas = UICanvas::Create(scene, "CoinCanvas", &game, kCoinSortingOrder);
+    UICanvas* canvas = UICanvas::Create(scene, "CoinCanvas", &game, SortingOrder(CanvasOrder::Coins));
     UIRect* layer = UIRect::Create(scene, "coinContainer", canvas->sceneObject()->GetComponent<UIRect>());
     layer->Stretch();
     ui.coinContainer = layer->sceneObject();
@@ -599,7 +595,7 @@ void BuildHud(Scene& scene, SceneObject& game) {
     SceneObject* managerObject = scene.CreateObject("UIManager", game.transform());
     UIManager& ui = *managerObject->AddComponent<UIManager>();
 
-    UICanvas* hudCanvas = UICanvas::Create(scene, "HudCanvas", &game, kHudSortingOrder);
+    UICanvas* hudCanvas = UICanvas::Create(scene, "HudCanvas", &game, SortingOrder(CanvasOrder::Hud));
     UIRect* hud = hudCanvas->sceneObject()->GetComponent<UIRect>();
     UIRect* templates = UIRect::Create(scene, "hudTemplates", hud);
     templates->sceneObject()->SetActive(false);
@@ -610,7 +606,8 @@ void BuildHud(Scene& scene, SceneObject& game) {
     BuildMenuButtons(scene, hud, ui);
     ui.undoButton = FindOrBuildUndoButton(scene, hud);
 
-    UICanvas* endCanvas = UICanvas::Create(scene, "EndScreenCanvas", &game, kEndScreenSortingOrder);
+    UICanvas* endCanvas =
+        UICanvas::Create(scene, "EndScreenCanvas", &game, SortingOrder(CanvasOrder::EndScreen));
     UIRect* end = endCanvas->sceneObject()->GetComponent<UIRect>();
     BuildEndOfCustomer(scene, end, ui);
     BuildResultDecorations(scene, end);

@@ -10,6 +10,24 @@
 
 class Scene;
 
+/// The interface's canvases from the bottom up: a canvas draws over every canvas of a lower order
+/// and takes a touch before it. The shop's button lies under everything; the knitting tools' canvas
+/// under the HUD; the popups over the end screens; settings over all.
+enum class CanvasOrder : int {
+    ShopButton = -1,
+    KnitTools = 0,
+    Hud = 10,
+    EndScreen = 20,
+    Challenges = 22,
+    Coins = 25,
+    Shop = 30,
+    Settings = 35,
+};
+/// The sorting order UICanvas::Create takes.
+constexpr int SortingOrder(CanvasOrder order) {
+    return static_cast<int>(order);
+}
+
 // Text colours that read on a phone held at arm's length (at least 4.5:1 against what they sit on).
 /// Labels on the pastel buttons, badges and ribbons: a deep plum, 5.9:1 on the coral, the darkest.
 inline constexpr Color kLabelInk = Color32(64, 42, 68);

@@ -27,6 +27,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIRect.h"
+#include "scene/InterfaceBlocks.h"
 #include "scene/Primitives.h"
 
 namespace {
@@ -190,7 +191,8 @@ SceneObject* BuildEffect(Scene& scene, SceneObject& rig, const char* name, Vecto
 void BuildUndoButton(Scene& scene, SceneObject& parent) {
     // Sorting order 0 and built before the interface part: the HUD's canvases and popups draw over
     // the button and take the touches above it.
-    UICanvas* canvas = UICanvas::Create(scene, "KnitToolCanvas", &parent, 0);
+    UICanvas* canvas =
+        UICanvas::Create(scene, "KnitToolCanvas", &parent, SortingOrder(CanvasOrder::KnitTools));
     UIRect* rect = UIRect::Create(scene, "undoButton", canvas->sceneObject());
     // Bottom right, above the yarn balls and below the item being knitted.
     rect->Place({1.0f, 0.0f}, {-40.0f, 350.0f}, {160.0f, 160.0f});

@@ -26,7 +26,6 @@
 namespace {
 
 // Over the HUD and the end screens; the shop (30) and the settings are never open together.
-constexpr int kSettingsSortingOrder = 35;
 
 const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.55f);
 const Color kPanel = Color32(255, 247, 240);
@@ -241,7 +240,7 @@ void BuildSettingsPanel(Scene& scene, SceneObject& game) {
     else
         LogWarning("the settings find no music loop: the music toggle changes nothing");
 
-    UICanvas* canvas = UICanvas::Create(scene, "SettingsCanvas", &game, kSettingsSortingOrder);
+    UICanvas* canvas = UICanvas::Create(scene, "SettingsCanvas", &game, SortingOrder(CanvasOrder::Settings));
     UIRect* root = canvas->sceneObject()->GetComponent<UIRect>();
     UIRect* holder = UIRect::Create(scene, "settingsPanel", root);
     holder->Stretch();

@@ -22,8 +22,6 @@ namespace {
 
 // Drawn over the interface (the shop screen covers it) and under it (the button stays behind the
 // interface's panels).
-constexpr int kShopSortingOrder = 30;
-constexpr int kShopButtonSortingOrder = -1;
 
 const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.55f);
 const Color kPanel = Color32(255, 247, 240);
@@ -115,14 +113,15 @@ void BuildShop(Scene& scene, SceneObject& game) {
     SkinAssets::AddShopArt(skins);
 
     // The shop button, behind the interface's panels.
-    UICanvas* buttonCanvas = UICanvas::Create(scene, "ShopButtonCanvas", &game, kShopButtonSortingOrder);
+    UICanvas* buttonCanvas =
+        UICanvas::Create(scene, "ShopButtonCanvas", &game, SortingOrder(CanvasOrder::ShopButton));
     UIRect* buttonRoot = buttonCanvas->sceneObject()->GetComponent<UIRect>();
     Button* open =
         MakeButton(scene, "shopButton", buttonRoot, {0.0f, 1.0f}, {40, -190}, {180, 170}, kCoral, "Shop", 62);
     open->onClick.AddCall(shop, &ShopManager::OpenShop);
 
     // The shop screen.
-    UICanvas* canvas = UICanvas::Create(scene, "ShopCanvas", &game, kShopSortingOrder);
+    UICanvas* canvas = UICanvas::Create(scene, "ShopCanvas", &game, SortingOrder(CanvasOrder::Shop));
     UIRect* root = canvas->sceneObject()->GetComponent<UIRect>();
     UIRect* holder = UIRect::Create(scene, "shopHolder", root);
     holder->Stretch();
