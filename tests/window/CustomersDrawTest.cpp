@@ -20,6 +20,7 @@
 #include "render/GLCapture.h"
 #include "render/GLRenderer.h"
 #include "scene/GameScene.h"
+#include "support/DrawCapture.h"
 #include "window/TestContext.h"
 
 namespace {
@@ -53,15 +54,8 @@ class CustomersDrawTest : public ::testing::Test {
         for (int i = 0; i < static_cast<int>(std::ceil(s / kFrame)); ++i) scene->Step(kFrame);
     }
     PixelImage Draw() {
-        target.Bind();
-        renderer->Render(*scene);
-        PixelImage image = ReadFramebuffer(0, 0, target.width(), target.height());
-        GLRenderTarget::BindDefault();
-        if (const char* dir = std::getenv("KNIT_TEST_SHOTS")) {
-            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            WritePng(std::string(dir) + "/" + name + std::to_string(shots++) + ".png", image);
-        }
-        return image;
+        return knit_test::Draw(*renderer, *scene, target, target.width(), target.height(),
+                               knit_test::ShotName() + std::to_string(shots++));
     }
     glm::ivec2 PixelOf(const Vector3& world) const {
         const Vector3 s = camera->WorldToScreenPoint(world);

@@ -24,6 +24,7 @@
 #include "render/GLCapture.h"
 #include "render/GLRenderer.h"
 #include "scene/GameScene.h"
+#include "support/DrawCapture.h"
 #include "ui/UIManager.h"
 #include "window/TestContext.h"
 
@@ -56,17 +57,7 @@ class GameRenderTest : public ::testing::Test {
     void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) Frame(*scene, kFrameStep);
     }
-    PixelImage Draw() {
-        target.Bind();
-        renderer->Render(*scene);
-        PixelImage image = ReadFramebuffer(0, 0, 540, 960);
-        GLRenderTarget::BindDefault();
-        if (const char* dir = std::getenv("KNIT_TEST_SHOTS")) {
-            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            WritePng(std::string(dir) + "/" + name + ".png", image);
-        }
-        return image;
-    }
+    PixelImage Draw() { return knit_test::Draw(*renderer, *scene, target, 540, 960, knit_test::ShotName()); }
     static Color At(const PixelImage& image, int x, int y) {
         const uint8_t* c = image.At(std::clamp(x, 0, 539), std::clamp(y, 0, 959));
         return Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);

@@ -18,6 +18,7 @@
 #include "render/GLRenderer.h"
 #include "render/GLUIPainter.h"
 #include "scene/Primitives.h"
+#include "support/DrawCapture.h"
 #include "window/StitchScene.h"
 #include "window/TestContext.h"
 
@@ -59,17 +60,7 @@ class InterfacePaintTest : public ::testing::Test {
         return image;
     }
 
-    PixelImage Draw() {
-        target->Bind();
-        renderer->Render(*scene);
-        PixelImage image = ReadFramebuffer(0, 0, 540, 960);
-        GLRenderTarget::BindDefault();
-        if (const char* dir = std::getenv("KNIT_TEST_SHOTS")) {
-            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            WritePng(std::string(dir) + "/" + name + ".png", image);
-        }
-        return image;
-    }
+    PixelImage Draw() { return knit_test::Draw(*renderer, *scene, *target, 540, 960, knit_test::ShotName()); }
 
     // The colour at a point of the reference screen.
     static Color At(const PixelImage& image, float x, float y) {

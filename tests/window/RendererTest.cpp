@@ -18,6 +18,7 @@
 #include "render/GLRenderer.h"
 #include "render/GLTextureUpload.h"
 #include "scene/Primitives.h"
+#include "support/DrawCapture.h"
 #include "window/StitchScene.h"
 #include "window/TestContext.h"
 
@@ -49,15 +50,8 @@ class RendererTest : public ::testing::Test {
     }
 
     PixelImage Draw() {
-        target->Bind();
-        renderer->Render(*scene);
-        PixelImage image = ReadFramebuffer(0, 0, target->width(), target->height());
-        GLRenderTarget::BindDefault();
-        if (const char* dir = std::getenv("KNIT_TEST_SHOTS")) {
-            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            WritePng(std::string(dir) + "/" + name + ".png", image);
-        }
-        return image;
+        return knit_test::Draw(*renderer, *scene, *target, target->width(), target->height(),
+                               knit_test::ShotName());
     }
 
     // The picture's pixel where a world point appears.

@@ -36,6 +36,7 @@
 #include "render/GLCapture.h"
 #include "render/GLRenderer.h"
 #include "scene/GameScene.h"
+#include "support/DrawCapture.h"
 #include "ui/UIManager.h"
 #include "window/TestContext.h"
 
@@ -143,16 +144,8 @@ class ScreenFixture : public ::testing::Test {
     }
     PixelImage Draw(const std::string& shot = "") {
         const GLRenderTarget& into = shaped ? shapeTarget : target;
-        into.Bind();
-        renderer->Render(*scene);
-        PixelImage image = ReadFramebuffer(0, 0, into.width(), into.height());
-        GLRenderTarget::BindDefault();
-        if (const char* dir = std::getenv("KNIT_TEST_SHOTS")) {
-            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            std::replace(name.begin(), name.end(), '/', '-');  // a shape's test: name/shape
-            WritePng(std::string(dir) + "/" + name + (shot.empty() ? "" : "-" + shot) + ".png", image);
-        }
-        return image;
+        return knit_test::Draw(*renderer, *scene, into, into.width(), into.height(),
+                               knit_test::ShotName(shot));
     }
     /// The colour drawn at a point of the screen, at any shape.
     Color ColorAt(const PixelImage& image, Vector2 point) const {
