@@ -130,21 +130,6 @@ TexturePtr DrawGlow() {
 
 // Building blocks ----------------------------------------------------------------------------------
 
-Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
-                   Vector2 size, Color color, const std::string& label, float fontSize,
-                   Color labelColor = kLabelInk) {
-    UIRect* rect = PlaceRect(scene, name, parent, anchor, pos, size);
-    Image* image = AddImage(rect, color, std::min(size.x, size.y) * 0.35f);
-    auto* button = rect->sceneObject()->AddComponent<Button>();
-    button->targetGraphic = image;
-    if (!label.empty()) {
-        UIRect* text = UIRect::Create(scene, name + "Label", rect);
-        text->Stretch(10, 6, 10, 6);
-        AddText(text, label, fontSize, labelColor);
-    }
-    return button;
-}
-
 // The highlight: the glow is invisible at rest and pulses once (grows and fades) in "ChallengeAnim".
 AnimatorControllerPtr HighlightController() {
     auto controller = std::make_shared<AnimatorController>();

@@ -87,22 +87,6 @@ Image* Bar(Scene& scene, const std::string& name, const std::string& fillName, U
     return image;
 }
 
-// A big rounded pastel button; the label is optional.
-Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
-                   Vector2 size, Color color, const std::string& label = "", float fontSize = 0.0f,
-                   Color labelColor = kLabelInk) {
-    UIRect* rect = PlaceRect(scene, name, parent, anchor, pos, size);
-    Image* image = AddImage(rect, color, std::min(size.x, size.y) * 0.45f);
-    auto* button = rect->sceneObject()->AddComponent<Button>();
-    button->targetGraphic = image;
-    if (!label.empty()) {
-        UIRect* text = UIRect::Create(scene, name + "Label", rect);
-        text->Stretch(12, 6, 12, 6);
-        AddText(text, label, fontSize, labelColor);
-    }
-    return button;
-}
-
 UIRect* RectOf(Button* button) {
     return button->sceneObject()->GetComponent<UIRect>();
 }
@@ -189,14 +173,14 @@ void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
     ui.topBarCoinsText->alignment = Text::Alignment::MiddleLeft;
 
     Button* settings =
-        MakeButton(scene, "settingsButton", root, {0.0f, 1.0f}, {40, -40}, {130, 130}, kLavender);
+        MakeRoundButton(scene, "settingsButton", root, {0.0f, 1.0f}, {40, -40}, {130, 130}, kLavender);
     AddPicture(PlaceRect(scene, "settingsIcon", RectOf(settings), {0.5f, 0.5f}, {0, 0}, {76, 76}),
                IconAssets::MenuSprite());
     // The settings panel shows itself from its own binding; the game pauses here.
     settings->onClick.AddCall(&ui, &UIManager::OpenSettings);
 
-    Button* restart =
-        MakeButton(scene, "restartButton", root, {1.0f, 1.0f}, {-40, -170}, {210, 150}, kSky, "Retry", 62);
+    Button* restart = MakeRoundButton(scene, "restartButton", root, {1.0f, 1.0f}, {-40, -170}, {210, 150},
+                                      kSky, "Retry", 62);
     restart->onClick.AddCall(&ui, &UIManager::LevelRestart);
     ui.restartButton = restart->sceneObject();
 }
@@ -285,14 +269,14 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
 
 void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     Button* start =
-        MakeButton(scene, "startButton", root, {0.5f, 0.0f}, {0, 600}, {620, 190}, kCoral, "START", 88);
+        MakeRoundButton(scene, "startButton", root, {0.5f, 0.0f}, {0, 600}, {620, 190}, kCoral, "START", 88);
     start->onClick.AddCall(&ui, &UIManager::StartLevel);
     ui.startButton = start->sceneObject();
     // The menu opens when the customer has told the request.
     start->sceneObject()->SetActive(false);
 
-    Button* challenge = MakeButton(scene, "challengeButton", root, {0.5f, 0.0f}, {0, 400}, {460, 150},
-                                   kLavender, "Challenges", 62);
+    Button* challenge = MakeRoundButton(scene, "challengeButton", root, {0.5f, 0.0f}, {0, 400}, {460, 150},
+                                        kLavender, "Challenges", 62);
     // The challenge list opens from its own binding (the challenge panel's part adds it).
     ui.challengeButton = challenge->sceneObject();
     challenge->sceneObject()->SetActive(false);
@@ -304,8 +288,8 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
 
     // Over the yarn balls (no knitting until the restart), below the item it asks to redo; its
     // caption says what passes.
-    Button* force = MakeButton(scene, "restartForceButton", root, {0.5f, 0.0f}, {0, 175}, {620, 170}, kCoral,
-                               "TRY AGAIN", 72);
+    Button* force = MakeRoundButton(scene, "restartForceButton", root, {0.5f, 0.0f}, {0, 175}, {620, 170},
+                                    kCoral, "TRY AGAIN", 72);
     UIRect* need = PlaceRect(scene, "restartForceNeed", RectOf(force), {0.5f, 1.0f}, {0, 90}, {660, 80});
     AddImage(need, kCream, 40.0f)->raycastTarget = false;
     Label(scene, "restartForceNeedLabel", need, {0.5f, 0.5f}, {0, 0}, {640, 76}, "60% Match needed", 62,
@@ -339,8 +323,8 @@ SceneObject* FindOrBuildUndoButton(Scene& scene, UIRect* root) {
         existing->SetActive(false);
         return existing;
     }
-    Button* undo =
-        MakeButton(scene, "undoButton", root, {1.0f, 0.0f}, {-40, 350}, {160, 160}, kCream, "Undo", 62, kInk);
+    Button* undo = MakeRoundButton(scene, "undoButton", root, {1.0f, 0.0f}, {-40, 350}, {160, 160}, kCream,
+                                   "Undo", 62, kInk);
     undo->sceneObject()->FindChild("undoButtonLabel")->GetComponent<Text>()->bold = false;  // fits the circle
     auto* tool = undo->sceneObject()->AddComponent<RemoveTool>();
     undo->onPress.AddCall(tool, &RemoveTool::OnClick);
@@ -372,7 +356,7 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     ui.coinHolder = holder->sceneObject();
 
     Button* rewarded =
-        MakeButton(scene, "claimRewardedButton", holder, {0.0f, 0.5f}, {10, 0}, {530, 190}, kMint);
+        MakeRoundButton(scene, "claimRewardedButton", holder, {0.0f, 0.5f}, {10, 0}, {530, 190}, kMint);
     UIRect* rewardedRect = RectOf(rewarded);
     AddPicture(PlaceRect(scene, "claimRewardedCoin", rewardedRect, {0.0f, 0.5f}, {30, 0}, {96, 96}),
                IconAssets::CoinSprite());
@@ -384,7 +368,8 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     Label(scene, "claimRewardedTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {210, 100}, "x3 AD", 62, kLabelInk);
     rewarded->onClick.AddCall(&ui, &UIManager::RequestRewarded);
 
-    Button* claim = MakeButton(scene, "claimButton", holder, {1.0f, 0.5f}, {-10, 0}, {430, 160}, Color(1.0f));
+    Button* claim =
+        MakeRoundButton(scene, "claimButton", holder, {1.0f, 0.5f}, {-10, 0}, {430, 160}, Color(1.0f));
     UIRect* claimRect = RectOf(claim);
     AddPicture(PlaceRect(scene, "claimCoin", claimRect, {0.0f, 0.5f}, {28, 0}, {72, 72}),
                IconAssets::CoinSprite());
@@ -471,8 +456,8 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     boxText->Stretch();
     ui.boxProgressText = AddText(boxText, "0%", 62, kLabelInk);
 
-    Button* next =
-        MakeButton(scene, "continueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180}, kMint, "CONTINUE", 72);
+    Button* next = MakeRoundButton(scene, "continueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180}, kMint,
+                                   "CONTINUE", 72);
     next->onClick.AddCall(&ui, &UIManager::ContinueNewClient);
     ui.continueButton = next->sceneObject();
 
@@ -497,7 +482,8 @@ void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
     ui.boxGiftNameText =
         Label(scene, "boxGiftNameText", card, {0.5f, 1.0f}, {0, -545}, {780, 90}, "What's inside?", 64, kInk);
 
-    Button* open = MakeButton(scene, "requestBoxGiftButton", card, {0.5f, 0.0f}, {0, 200}, {620, 170}, kMint);
+    Button* open =
+        MakeRoundButton(scene, "requestBoxGiftButton", card, {0.5f, 0.0f}, {0, 200}, {620, 170}, kMint);
     Label(scene, "requestBoxGiftLabel", RectOf(open), {0.0f, 0.5f}, {40, 0}, {330, 150}, "OPEN", 76,
           kLabelInk);
     UIRect* tag = PlaceRect(scene, "requestBoxGiftTag", RectOf(open), {1.0f, 0.5f}, {-30, 0}, {180, 110});
@@ -507,12 +493,12 @@ void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
     ui.requestBoxGiftButton = open->sceneObject();
 
     Button* lose =
-        MakeButton(scene, "loseItButton", card, {0.5f, 0.0f}, {0, 50}, {400, 110}, kGrey, "Lose it", 62);
+        MakeRoundButton(scene, "loseItButton", card, {0.5f, 0.0f}, {0, 50}, {400, 110}, kGrey, "Lose it", 62);
     lose->onClick.AddCall(&ui, &UIManager::LoseGiftBox);
     ui.loseItButton = lose->sceneObject();
 
     Button* equip =
-        MakeButton(scene, "equipButton", card, {0.5f, 0.0f}, {0, 200}, {620, 170}, kCoral, "EQUIP", 76);
+        MakeRoundButton(scene, "equipButton", card, {0.5f, 0.0f}, {0, 200}, {620, 170}, kCoral, "EQUIP", 76);
     equip->onClick.AddCall(&ui, &UIManager::EquipAndContinue);
     ui.equipButton = equip->sceneObject();
     equip->sceneObject()->SetActive(false);
@@ -532,8 +518,8 @@ void BuildBonusEnd(Scene& scene, UIRect* root, UIManager& ui) {
     ui.bonusTextUI->alignment = Text::Alignment::MiddleLeft;
     Label(scene, "bonusEndSubtitle", card, {0.5f, 1.0f}, {0, -400}, {760, 70}, "coins earned", 62, kInk,
           false);
-    Button* next = MakeButton(scene, "bonusContinueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180}, kMint,
-                              "CONTINUE", 72);
+    Button* next = MakeRoundButton(scene, "bonusContinueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180},
+                                   kMint, "CONTINUE", 72);
     next->onClick.AddCall(&ui, &UIManager::BonusLevelEndContinue);
     panel->sceneObject()->SetActive(false);
 }

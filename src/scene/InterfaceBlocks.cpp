@@ -1,8 +1,10 @@
 #include "scene/InterfaceBlocks.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "scene/IconAssets.h"
 #include "ui/SymbolStrip.h"
 
@@ -28,6 +30,21 @@ UIRect* PlaceRect(Scene& scene, const std::string& name, UIRect* parent, Vector2
     UIRect* rect = UIRect::Create(scene, name, parent);
     rect->Place(anchor, pos, size);
     return rect;
+}
+
+Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
+                   Vector2 size, Color color, const std::string& label, float fontSize, Color labelColor,
+                   ButtonStyle style) {
+    UIRect* rect = PlaceRect(scene, name, parent, anchor, pos, size);
+    Image* image = AddImage(rect, color, std::min(size.x, size.y) * style.cornerShare);
+    auto* button = rect->sceneObject()->AddComponent<Button>();
+    button->targetGraphic = image;
+    if (!label.empty()) {
+        UIRect* text = UIRect::Create(scene, name + "Label", rect);
+        text->Stretch(style.labelInset, 6, style.labelInset, 6);
+        AddText(text, label, fontSize, labelColor);
+    }
+    return button;
 }
 
 SymbolStrip* BuildSymbolStrip(Scene& scene, UIRect* parent, const std::string& name, Vector2 offset,

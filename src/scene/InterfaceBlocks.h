@@ -42,6 +42,31 @@ Text* AddText(UIRect* rect, std::string text, float size, Color color, bool bold
 UIRect* PlaceRect(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
                   Vector2 size);
 
+class Button;
+
+/// How a button is rounded and how far its label keeps from its sides.
+struct ButtonStyle {
+    float cornerShare = 0.35f;  // corner radius, as a share of the shorter side
+    float labelInset = 10.0f;   // the label's distance from the left and right sides
+};
+/// The panels' buttons (shop, challenges, settings).
+inline constexpr ButtonStyle kCardButton{};
+/// The HUD's big pastel buttons: rounder, the label further in.
+inline constexpr ButtonStyle kRoundButton{0.45f, 12.0f};
+
+/// A rounded button placed by UIRect::Place(anchor, pos, size), with a label filling it when one is
+/// given.
+Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
+                   Vector2 size, Color color, const std::string& label = "", float fontSize = 0.0f,
+                   Color labelColor = kLabelInk, ButtonStyle style = kCardButton);
+/// The same in the HUD's style.
+inline Button* MakeRoundButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor,
+                               Vector2 pos, Vector2 size, Color color, const std::string& label = "",
+                               float fontSize = 0.0f, Color labelColor = kLabelInk) {
+    return MakeButton(scene, name, parent, anchor, pos, size, color, label, fontSize, labelColor,
+                      kRoundButton);
+}
+
 class SymbolStrip;
 /// A hidden row of three colour-assist badges (each `badge` points across) at the foot of `parent`,
 /// lifted by `offset`.

@@ -32,22 +32,6 @@ const Color kCoral = Color32(246, 150, 160);
 const Color kMint = Color32(140, 212, 176);
 const Color kGold = Color32(250, 205, 90);
 
-// A rounded button with a centred label filling it; returns the button.
-Button* MakeButton(Scene& scene, const char* name, UIRect* parent, Vector2 anchor, Vector2 pos, Vector2 size,
-                   Color color, const std::string& label, float fontSize, Color labelColor = kLabelInk) {
-    UIRect* rect = UIRect::Create(scene, name, parent);
-    rect->Place(anchor, pos, size);
-    Image* image = AddImage(rect, color, std::min(size.x, size.y) * 0.35f);
-    auto* button = rect->sceneObject()->AddComponent<Button>();
-    button->targetGraphic = image;
-    if (!label.empty()) {
-        UIRect* text = UIRect::Create(scene, std::string(name) + "Label", rect);
-        text->Stretch(10, 6, 10, 6);
-        AddText(text, label, fontSize, labelColor);
-    }
-    return button;
-}
-
 // A small gold coin drawn as a round image.
 void AddCoin(Scene& scene, UIRect* parent, Vector2 anchor, Vector2 pos, float size) {
     UIRect* coin = UIRect::Create(scene, "coinIcon", parent);
