@@ -39,13 +39,6 @@
 
 namespace {
 
-const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.55f);
-const Color kPanel = Color32(255, 247, 240);
-const Color kInk = Color32(92, 72, 96);
-const Color kCoral = Color32(246, 150, 160);
-const Color kMint = Color32(140, 212, 176);
-const Color kLavender = Color32(186, 168, 232);
-const Color kGold = Color32(250, 205, 90);
 const Color kClear(0.0f);
 
 constexpr int kFramePixels = 96;

@@ -34,17 +34,6 @@
 
 namespace {
 
-const Color kInk = Color32(92, 72, 96);
-const Color kCream = Color32(255, 247, 240);
-const Color kCoral = Color32(246, 150, 160);
-const Color kMint = Color32(130, 206, 168);
-const Color kLavender = Color32(186, 168, 232);
-const Color kSky = Color32(140, 194, 238);
-const Color kGold = Color32(250, 200, 80);
-const Color kTrack = Color32(236, 228, 246);
-const Color kGrey = Color32(200, 192, 204);
-const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.5f);
-
 // Building blocks ---------------------------------------------------------------------------------
 
 // An element whose pivot is its centre, `centre` away from the anchor point.
@@ -101,7 +90,7 @@ UIRect* Backdrop(Scene& scene, const std::string& name, UIRect* parent) {
 
 UIRect* Card(Scene& scene, const std::string& name, UIRect* parent, Vector2 pos, Vector2 size) {
     UIRect* rect = PlaceRect(scene, name, parent, {0.5f, 0.5f}, pos, size);
-    AddImage(rect, kCream, 60.0f);
+    AddImage(rect, kPanel, 60.0f);
     return rect;
 }
 
@@ -164,7 +153,7 @@ AnimatorControllerPtr GiftBoxController() {
 
 void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* coins = CenteredRect(scene, "topBarCoinsHolder", root, {1.0f, 1.0f}, {-205, -95}, {330, 110});
-    AddImage(coins, kCream, 55.0f);
+    AddImage(coins, kPanel, 55.0f);
     AddPicture(PlaceRect(scene, "topBarCoinIcon", coins, {0.0f, 0.5f}, {14, 0}, {84, 84}),
                IconAssets::CoinSprite());
     ui.topBarCoinsHolder = coins;
@@ -210,7 +199,7 @@ void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& u
     picture->Stretch(12, 12, 12, 12);
     request->itemIcon = AddPicture(picture, nullptr);
     request->selectedColor = kMint;
-    request->newColor = kCream;
+    request->newColor = kPanel;
     // Colour assist: a badge per yarn along the icon's foot, overlapping its edge.
     request->symbolStrip = BuildSymbolStrip(scene, icon, "itemRequestSymbols", {0, 4}, 30.0f);
     ui.itemRequestToSpawn = icon->sceneObject();
@@ -224,7 +213,7 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* streakBar = ui.pBHolder->GetComponent<UIRect>();
     // On a plate of its own: the table behind it takes every colour.
     UIRect* streakPlate = PlaceRect(scene, "streakLabel", streakBar, {0.0f, 0.5f}, {-262, 0}, {252, 72});
-    AddImage(streakPlate, kCream, 36.0f)->raycastTarget = false;
+    AddImage(streakPlate, kPanel, 36.0f)->raycastTarget = false;
     AddText(streakPlate, "STREAK", 62, kInk);
     AddPicture(PlaceRect(scene, "streakGoal", streakBar, {1.0f, 0.5f}, {-6, 0}, {52, 52}),
                IconAssets::CoinSprite());
@@ -232,7 +221,7 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
     // Item result.
     // Over the streak row (hidden by then), above the item it scores.
     UIRect* result = PlaceRect(scene, "resultHolder", root, {0.5f, 1.0f}, {0, -350}, {660, 120});
-    AddImage(result, kCream, 65.0f)->raycastTarget = false;
+    AddImage(result, kPanel, 65.0f)->raycastTarget = false;
     UIRect* percentage = UIRect::Create(scene, "finalPercentageText", result);
     percentage->Stretch(10, 0, 10, 0);
     ui.finalPercentageText = AddText(percentage, "0%", 80, kInk);
@@ -291,7 +280,7 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     Button* force = MakeRoundButton(scene, "restartForceButton", root, {0.5f, 0.0f}, {0, 175}, {620, 170},
                                     kCoral, "TRY AGAIN", 72);
     UIRect* need = PlaceRect(scene, "restartForceNeed", RectOf(force), {0.5f, 1.0f}, {0, 90}, {660, 80});
-    AddImage(need, kCream, 40.0f)->raycastTarget = false;
+    AddImage(need, kPanel, 40.0f)->raycastTarget = false;
     Label(scene, "restartForceNeedLabel", need, {0.5f, 0.5f}, {0, 0}, {640, 76}, "60% Match needed", 62,
           kInk);
     force->onClick.AddCall(&ui, &UIManager::LevelRestart);
@@ -323,7 +312,7 @@ SceneObject* FindOrBuildUndoButton(Scene& scene, UIRect* root) {
         existing->SetActive(false);
         return existing;
     }
-    Button* undo = MakeRoundButton(scene, "undoButton", root, {1.0f, 0.0f}, {-40, 350}, {160, 160}, kCream,
+    Button* undo = MakeRoundButton(scene, "undoButton", root, {1.0f, 0.0f}, {-40, 350}, {160, 160}, kPanel,
                                    "Undo", 62, kInk);
     undo->sceneObject()->FindChild("undoButtonLabel")->GetComponent<Text>()->bold = false;  // fits the circle
     auto* tool = undo->sceneObject()->AddComponent<RemoveTool>();
@@ -343,7 +332,7 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     ui.skipUI = skip->sceneObject();
 
     UIRect* summary = PlaceRect(scene, "skipPanel", skip, {0.5f, 1.0f}, {85, -190}, {750, 350});
-    AddImage(summary, kCream, 50.0f);
+    AddImage(summary, kPanel, 50.0f);
     // The top of the card is left to the win ribbon; the comparison takes two lines.
     Label(scene, "skipTitle", summary, {0.5f, 1.0f}, {0, -48}, {700, 64}, "Average match", 62, kInk);
     ui.finalTotalPercentage = Label(scene, "finalTotalPercentage", summary, {0.5f, 1.0f}, {0, -110},
@@ -613,6 +602,6 @@ void BuildNotice(Scene& scene, const std::string& text) {
     UIRect* strip = PlaceRect(scene, "noticeStrip", hud, {0.5f, 0.0f}, {0, 300}, {960, 220});
     // Touches go through to what is beneath (the yarn balls, the menu's buttons).
     AddImage(strip, Color(kInk.r, kInk.g, kInk.b, 0.85f), 40.0f)->raycastTarget = false;
-    AddText(PlaceRect(scene, "noticeText", strip, {0.5f, 0.5f}, {0, 0}, {900, 210}), text, 62.0f, kCream,
+    AddText(PlaceRect(scene, "noticeText", strip, {0.5f, 0.5f}, {0, 0}, {900, 210}), text, 62.0f, kPanel,
             false);
 }

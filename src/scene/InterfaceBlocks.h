@@ -28,6 +28,25 @@ constexpr int SortingOrder(CanvasOrder order) {
     return static_cast<int>(order);
 }
 
+// The interface's palette, one value each for every screen.
+inline constexpr Color kCoral = Color32(246, 150, 160);
+inline constexpr Color kMint = Color32(140, 212, 176);
+inline constexpr Color kGold = Color32(250, 205, 90);
+inline constexpr Color kLavender = Color32(186, 168, 232);
+inline constexpr Color kSky = Color32(140, 194, 238);
+inline constexpr Color kPeach = Color32(250, 192, 160);
+inline constexpr Color kGrey = Color32(200, 192, 204);
+/// Cards and panels.
+inline constexpr Color kPanel = Color32(255, 247, 240);
+inline constexpr Color kRowTint = Color32(246, 236, 244);
+inline constexpr Color kTrack = Color32(236, 228, 246);
+inline constexpr Color kTab = Color32(238, 226, 246);
+inline constexpr Color kTabOpen = Color32(250, 190, 205);
+/// Figures and small print on the cards.
+inline constexpr Color kInk = Color32(92, 72, 96);
+/// What dims the game under a panel.
+inline constexpr Color kBackdrop = Color(0.22f, 0.16f, 0.26f, 0.55f);
+
 // Text colours that read on a phone held at arm's length (at least 4.5:1 against what they sit on).
 /// Labels on the pastel buttons, badges and ribbons: a deep plum, 5.9:1 on the coral, the darkest.
 inline constexpr Color kLabelInk = Color32(64, 42, 68);

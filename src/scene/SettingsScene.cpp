@@ -27,15 +27,6 @@ namespace {
 
 // Over the HUD and the end screens; the shop (30) and the settings are never open together.
 
-const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.55f);
-const Color kPanel = Color32(255, 247, 240);
-const Color kInk = Color32(92, 72, 96);
-const Color kLavender = Color32(200, 182, 236);
-const Color kMint = Color32(150, 214, 186);
-const Color kPeach = Color32(250, 192, 160);
-const Color kSky = Color32(168, 206, 240);
-const Color kRowTint = Color32(246, 236, 244);
-
 // Icons ------------------------------------------------------------------------------------------------
 
 constexpr int kIconSize = 128;

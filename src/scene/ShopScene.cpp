@@ -23,15 +23,6 @@ namespace {
 // Drawn over the interface (the shop screen covers it) and under it (the button stays behind the
 // interface's panels).
 
-const Color kBackdrop(0.22f, 0.16f, 0.26f, 0.55f);
-const Color kPanel = Color32(255, 247, 240);
-const Color kInk = Color32(92, 72, 96);
-const Color kTab = Color32(238, 226, 246);
-const Color kTabOpen = Color32(250, 190, 205);
-const Color kCoral = Color32(246, 150, 160);
-const Color kMint = Color32(140, 212, 176);
-const Color kGold = Color32(250, 205, 90);
-
 // A small gold coin drawn as a round image.
 void AddCoin(Scene& scene, UIRect* parent, Vector2 anchor, Vector2 pos, float size) {
     UIRect* coin = UIRect::Create(scene, "coinIcon", parent);
