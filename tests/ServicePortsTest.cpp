@@ -131,11 +131,14 @@ TEST_F(ServiceLogFiles, AFileThatCannotBeWrittenIsLoggedOnceAndTheGameGoesOn) {
     };
     std::ofstream(dir + "/plainfile") << "x";
     fs::create_directories(dir + "/taken/analytics.jsonl");  // the log's name is taken by a directory
+    fs::create_directories(dir + "/fifo");
+    ASSERT_EQ(::mkfifo((dir + "/fifo/analytics.jsonl").c_str(), 0600), 0);  // opening it would wait
     fs::create_directories(dir + "/readonly");
     fs::permissions(dir + "/readonly", fs::perms::owner_read | fs::perms::owner_exec);
     const std::vector<Case> cases = {
         {"data dir below a regular file", dir + "/plainfile/data", false},
         {"log file name is a directory", dir + "/taken", false},
+        {"log file name is a FIFO", dir + "/fifo", false},
         {"read-only data dir", dir + "/readonly", true},
     };
     for (const Case& c : cases) {
@@ -144,8 +147,10 @@ TEST_F(ServiceLogFiles, AFileThatCannotBeWrittenIsLoggedOnceAndTheGameGoesOn) {
         LogCapture log;
         OutputCapture out;
         LocalAnalytics analytics(c.dataDir);
+        ::alarm(20);  // a hang is a failure, not a stuck test run
         for (int i = 0; i < 5; ++i)
             analytics.Progression(ProgressionStatus::Start, "Item_" + std::to_string(i));
+        ::alarm(0);
         EXPECT_EQ(out.With("analytics").size(), 5u);
         ASSERT_EQ(log.Lines().size(), 1u);
         EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);

@@ -22,14 +22,23 @@ std::string BaseName(const std::string& file) {
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
+// Without waiting: opening a FIFO for writing would otherwise block until someone reads it. What
+// is not a regular file (a FIFO, a device) is refused with ENXIO.
 int OpenForAppend(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kFlags, 0644);
     if (fd < 0 && errno == ENOENT) {
         std::string ignored;
         if (EnsureDirectory(ParentDir(path), &ignored))
-            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            fd = ::open(path.c_str(), kFlags, 0644);
         else
             errno = ENOENT;
+    }
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
     }
     return fd;
 }
@@ -81,7 +90,8 @@ bool AppendToFile(const std::string& path, const std::string& text, size_t rotat
         fd = OpenForAppend(path);
     }
     if (fd < 0) {
-        failure = std::string("cannot open it: ") + std::strerror(errno);
+        failure = errno == ENXIO ? std::string("cannot open it: it is not a regular file")
+                                 : std::string("cannot open it: ") + std::strerror(errno);
     } else {
         off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
         if (!WriteAll(fd, text.data(), text.size())) {

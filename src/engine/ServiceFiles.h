@@ -46,7 +46,8 @@ int RemoveStaleTemps(const std::string& dataDir);
 std::string ParentDir(const std::string& file);
 
 /// Appends text (whole lines) to path with one write, creating the file and its directory; a write
-/// that fails part-way is cut back. When the text would take a non-empty file past rotateBytes (0:
+/// that fails part-way is cut back. A name that holds something other than a regular file (a FIFO,
+/// a device) is refused without waiting. When the text would take a non-empty file past rotateBytes (0:
 /// never), the file first becomes RotatedFileName(path), replacing the one before. False with the
 /// reason in *error on failure; true with a note in *error when the rotation failed (the text then
 /// goes to the full file).
