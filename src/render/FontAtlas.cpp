@@ -1,5 +1,7 @@
 #include "render/FontAtlas.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -148,8 +150,14 @@ bool Take(const std::vector<uint8_t>& in, size_t& at, T& value) {
 __attribute__((weak)) std::vector<uint8_t> ReadFontCache() {
     std::vector<uint8_t> bytes;
     const std::string path = FontAtlas::CachePath();
+    // The atlas at its tallest (1024 x 2048) and its glyph tables fit well inside this: a larger
+    // file is not ours, and is not read into memory only to be baked over.
+    constexpr off_t kLargestCache = 4 << 20;
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || st.st_size > kLargestCache) return bytes;
     std::string text;
-    if (!path.empty() && ReadServiceFile(path, &text) == 0) bytes.assign(text.begin(), text.end());
+    if (ReadServiceFile(path, &text) == 0 && text.size() <= static_cast<size_t>(kLargestCache))
+        bytes.assign(text.begin(), text.end());
     return bytes;
 }
 

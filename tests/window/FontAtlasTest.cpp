@@ -133,6 +133,21 @@ TEST_F(FontAtlasTest, AFifoAtTheCachePathIsBakedOverWithoutWaiting) {
     EXPECT_TRUE(again.fromCache());
 }
 
+// Something far larger than any atlas at the cache's path is not read into memory at the start
+// (nothing the atlas could take is that large): it is baked over.
+TEST_F(FontAtlasTest, AHugeFileAtTheCachePathIsNotReadButBakedOver) {
+    ASSERT_EQ(::mkdir((folder + "/cache").c_str(), 0700), 0);
+    { std::ofstream(path, std::ios::binary) << "x"; }
+    ASSERT_EQ(::truncate(path.c_str(), 64L << 20), 0);  // sparse: no disk taken
+    EXPECT_TRUE(ReadFontCache().empty());
+    FontAtlas atlas;
+    ASSERT_TRUE(atlas.Load());
+    EXPECT_FALSE(atlas.fromCache());
+    FontAtlas again;
+    ASSERT_TRUE(again.Load());
+    EXPECT_TRUE(again.fromCache()) << "the baked cache took its place";
+}
+
 TEST_F(FontAtlasTest, WithoutAPlaceForTheCacheTheAtlasIsBakedEveryTime) {
     ::setenv("KNIT_FONT_CACHE", "", 1);
     EXPECT_EQ(FontAtlas::CachePath(), "");
