@@ -66,6 +66,8 @@ DOUBLES = {1, 2, 3, 4, 88, 89, 99, 100, 127, 128, 169, 170, 182, 183,
 UNUSED_COLOR = {91, 106, 120, 121, 134}
 ART_OVERRIDE = {98: 1, 147: 1, 196: 1}
 NO_MIRROR = {0, 1, 2, 3, 4}
+# Items whose kind's scheme read poorly: a blue gem instead of red on pink, a blue bird.
+ITEM_COLORS = {93: [9, 10, 14], 151: [10, 6, 15]}
 
 
 def parse(lines):
@@ -103,7 +105,7 @@ def build_items():
         assert len(regions(grid)) == used, (i, kd["name"], regions(grid), used)
         if k % 2 == 1 and i not in NO_MIRROR:
             grid = [list(reversed(row)) for row in grid]
-        colors = GIVEN_COLORS.get(i) or list(kd["schemes"][k % len(kd["schemes"])][:n])
+        colors = GIVEN_COLORS.get(i) or ITEM_COLORS.get(i) or list(kd["schemes"][k % len(kd["schemes"])][:n])
         assert len(colors) == n
         items.append(dict(index=i, icon=icon, name=kd["name"], grid=grid, colors=colors))
     return items
