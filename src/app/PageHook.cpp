@@ -35,38 +35,24 @@ std::string Execute(Scene& scene, SimInput& input, const SimCommand& command, Or
             return "the page runs in real time: wait, frames, until and quit are for the runner";
         case Kind::Press:
         case Kind::Release:
-        case Kind::Click: {
-            const char* verb = command.kind == Kind::Press     ? "press"
-                               : command.kind == Kind::Release ? "release"
-                                                               : "click";
-            SceneObject* object = scene.Find(command.name);
-            if (!object) return std::string(verb) + ": no object named \"" + command.name + "\"";
-            if (command.kind == Kind::Press)
-                input.Press(*object);
-            else if (command.kind == Kind::Release)
-                input.Release(*object);
-            else
-                input.Click(*object);
+        case Kind::Click:
+        case Kind::Ads:
+        case Kind::Ad:
+            switch (input.Perform(command)) {
+                case SimInput::Outcome::Done:
+                    return "";
+                case SimInput::Outcome::NoObject:
+                    return std::string(SimInput::Verb(command.kind)) + ": no object named \"" + command.name +
+                           "\"";
+                case SimInput::Outcome::NotOfflineNetwork:
+                    return "the installed ad network is not the offline one; it takes no ad commands";
+                case SimInput::Outcome::NoAdShown:
+                    return "no ad is on screen";
+            }
             return "";
-        }
         case Kind::Dump:
             lines.push_back(Framed({{"dump", BuildDump(scene)}}));
             return "";
-        case Kind::Ads:
-        case Kind::Ad: {
-            LocalAdNetwork* network = InstalledLocalServices().ads;
-            if (!network) return "the installed ad network is not the offline one; it takes no ad commands";
-            if (command.kind == Kind::Ads) {
-                if (command.adKind == SimCommand::AdKind::Rewarded)
-                    network->SetRewardedFill(command.on);
-                else
-                    network->SetInterstitialFill(command.on);
-                return "";
-            }
-            const bool shown =
-                command.adAction == SimCommand::AdAction::Watch ? network->Watch() : network->Close();
-            return shown ? "" : "no ad is on screen";
-        }
     }
     return "";
 }

@@ -1,6 +1,7 @@
 #include "app/SimInput.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/Camera.h"
 #include "engine/Collider.h"
@@ -93,4 +94,38 @@ void SimInput::Click(SceneObject& object) {
         scene.FingerDown(touch.object);
         scene.FingerUp(touch.object);
     }
+}
+
+SimInput::Outcome SimInput::Perform(const SimCommand& command) {
+    using Kind = SimCommand::Kind;
+    if (command.kind == Kind::Ads || command.kind == Kind::Ad) {
+        LocalAdNetwork* network = InstalledLocalServices().ads;
+        if (!network) return Outcome::NotOfflineNetwork;
+        if (command.kind == Kind::Ads) {
+            if (command.adKind == SimCommand::AdKind::Rewarded)
+                network->SetRewardedFill(command.on);
+            else
+                network->SetInterstitialFill(command.on);
+            return Outcome::Done;
+        }
+        const bool shown =
+            command.adAction == SimCommand::AdAction::Watch ? network->Watch() : network->Close();
+        return shown ? Outcome::Done : Outcome::NoAdShown;
+    }
+    assert(command.kind == Kind::Press || command.kind == Kind::Release || command.kind == Kind::Click);
+    SceneObject* object = scene.Find(command.name);
+    if (!object) return Outcome::NoObject;
+    if (command.kind == Kind::Press)
+        Press(*object);
+    else if (command.kind == Kind::Release)
+        Release(*object);
+    else
+        Click(*object);
+    return Outcome::Done;
+}
+
+const char* SimInput::Verb(SimCommand::Kind kind) {
+    return kind == SimCommand::Kind::Press     ? "press"
+           : kind == SimCommand::Kind::Release ? "release"
+                                               : "click";
 }

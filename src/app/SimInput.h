@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/SimCommand.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 
@@ -29,6 +30,14 @@ class SimInput {
     void Release(SceneObject& object);
     /// Press and release in the same frame: a tap.
     void Click(SceneObject& object);
+
+    /// What a finger or ad command did; the runner and the page's hook word the failures their own way.
+    enum class Outcome { Done, NoObject, NotOfflineNetwork, NoAdShown };
+    /// Carries out a press, release or click on the named object, or an ads or ad command on the
+    /// offline ad network, as both the runner and the page's hook do.
+    Outcome Perform(const SimCommand& command);
+    /// The command's word: "press", "release" or "click".
+    static const char* Verb(SimCommand::Kind kind);
 
   private:
     /// What a finger on the named object reaches: an interface button, a 3D object, or nothing.

@@ -255,45 +255,28 @@ SimSession::Outcome SimSession::Execute(const SimCommand& command, int lineNumbe
             return {};
         case Kind::Press:
         case Kind::Release:
-        case Kind::Click: {
-            const char* verb = command.kind == Kind::Press     ? "press"
-                               : command.kind == Kind::Release ? "release"
-                                                               : "click";
-            SceneObject* object = scene->Find(command.name);
-            if (!object)
-                return Fail(kSimBadInput, lineNumber,
-                            std::string(verb) + ": no object named " + EchoQuoted(command.name));
-            if (command.kind == Kind::Press)
-                input->Press(*object);
-            else if (command.kind == Kind::Release)
-                input->Release(*object);
-            else
-                input->Click(*object);
+        case Kind::Click:
+        case Kind::Ads:
+        case Kind::Ad:
+            switch (input->Perform(command)) {
+                case SimInput::Outcome::Done:
+                    return {};
+                case SimInput::Outcome::NoObject:
+                    return Fail(kSimBadInput, lineNumber,
+                                std::string(SimInput::Verb(command.kind)) + ": no object named " +
+                                    EchoQuoted(command.name));
+                case SimInput::Outcome::NotOfflineNetwork:
+                    return Fail(kSimInternal, lineNumber,
+                                "the installed ad network is not the offline one; it takes no ad commands");
+                case SimInput::Outcome::NoAdShown:
+                    return Fail(kSimBadInput, lineNumber, "no ad is on screen");
+            }
             return {};
-        }
         case Kind::Dump: {
             OrderedJson line;
             line["frame"] = Time::frameCount;
             line["dump"] = BuildDump(*scene);
             WriteLine(Serialize(line));
-            return {};
-        }
-        case Kind::Ads:
-        case Kind::Ad: {
-            LocalAdNetwork* network = InstalledLocalServices().ads;
-            if (!network)
-                return Fail(kSimInternal, lineNumber,
-                            "the installed ad network is not the offline one; it takes no ad commands");
-            if (command.kind == Kind::Ads) {
-                if (command.adKind == SimCommand::AdKind::Rewarded)
-                    network->SetRewardedFill(command.on);
-                else
-                    network->SetInterstitialFill(command.on);
-                return {};
-            }
-            bool shown =
-                command.adAction == SimCommand::AdAction::Watch ? network->Watch() : network->Close();
-            if (!shown) return Fail(kSimBadInput, lineNumber, "no ad is on screen");
             return {};
         }
         case Kind::Until: {
