@@ -30,12 +30,8 @@
 #include "engine/ui/UIRect.h"
 #include "meta/ChallengeButton.h"
 #include "meta/ChallengeManager.h"
-#include "services/AdsManager.h"
 #include "services/RewardAdButton.h"
-#if __has_include("ui/UIManager.h")
 #include "ui/UIManager.h"
-#define KNIT_HAS_UI_MANAGER 1
-#endif
 
 namespace {
 
@@ -150,14 +146,15 @@ AnimatorControllerPtr HighlightController() {
     return controller;
 }
 
-ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates, ChallengeManager& manager) {
-    UIRect* cell = UIRect::Create(scene, "LevelButton", templates);
-    cell->SetSize({200, 230});
+ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates) {
+    TexturePtr locked = DrawLockedFrame();
+    Button* button = MakeCell(scene, "LevelButton", templates, {200, 230}, locked);
+    UIRect* cell = RectOf(button);
     auto* look = cell->sceneObject()->AddComponent<ChallengeButton>();
-    look->lockedSprite = DrawLockedFrame();
+    look->lockedSprite = locked;
     look->unlockedSprite = DrawFrame("challengeUnlockedFrame", kLavender, Color32(244, 238, 252));
     look->completedSprite = DrawFrame("challengeCompletedFrame", kGold, Color32(255, 244, 210));
-    look->bgImage = AddImage(cell, Color(1.0f), 0.0f, look->lockedSprite);
+    look->bgImage = button->targetGraphic;
 
     UIRect* glow = PlaceRect(scene, "highlight", cell, {0.5f, 0.5f}, {0, 0}, {212, 242});
     Image* glowImage = AddImage(glow, Color(1.0f, 1.0f, 1.0f, 0.0f), 0.0f, DrawGlow());
@@ -165,10 +162,8 @@ ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates, ChallengeM
     auto* animator = glow->sceneObject()->AddComponent<Animator>();
     animator->controller = HighlightController();
 
-    UIRect* icon = PlaceRect(scene, "itemImage", cell, {0.5f, 1.0f}, {0, -22}, {150, 150});
-    look->itemImage = AddImage(icon, Color(1.0f));
-    look->itemImage->preserveAspect = true;
-    look->itemImage->raycastTarget = false;
+    look->itemImage =
+        AddPicture(PlaceRect(scene, "itemImage", cell, {0.5f, 1.0f}, {0, -22}, {150, 150}), nullptr);
 
     // Colour assist: the level's yarns over the foot of the icon.
     look->symbolStrip = BuildSymbolStrip(scene, cell, "challengeSymbols", {0, 80}, 34.0f);
@@ -183,31 +178,23 @@ ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates, ChallengeM
                                     DrawBadge("challengeDoneBadge", kClear, true, 3, Color32(240, 168, 40)));
     look->completedImage->raycastTarget = false;
 
-    UIRect* score = PlaceRect(scene, "progressText", cell, {0.5f, 0.0f}, {0, 6}, {190, 70});
-    look->progressText = AddText(score, "0%", 62, kInk);
+    look->progressText =
+        MakeLabel(scene, "progressText", cell, {0.5f, 0.0f}, {0, 6}, {190, 70}, "0%", 62, kInk);
 
-    auto* button = cell->sceneObject()->AddComponent<Button>();
-    button->targetGraphic = look->bgImage;
     // Each copy presses its own button.
     button->onClick.AddCall(look, &ChallengeButton::StartLevel);
-    (void)manager;
     return look;
 }
 
 void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager& manager) {
-    UIRect* holder = UIRect::Create(scene, "challengeHolder", root);
-    holder->Stretch();
-    AddImage(holder, kBackdrop);  // also keeps touches off what lies below
+    UIRect* holder = MakeBackdrop(scene, "challengeHolder", root);
     manager.challengeHolder = holder->sceneObject();
 
     // Below the top bar: the coin counter stays in sight over the list.
-    UIRect* panel = PlaceRect(scene, "challengePanel", holder, {0.5f, 0.5f}, {0, -15}, {980, 1570});
-    AddImage(panel, kPanel, 56.0f);
-    AddText(PlaceRect(scene, "challengeTitle", panel, {0.5f, 1.0f}, {0, -40}, {640, 110}), "Challenges", 84,
-            kInk);
+    UIRect* panel = MakeCard(scene, "challengePanel", holder, {0, -15}, {980, 1570}, 56.0f);
+    MakeLabel(scene, "challengeTitle", panel, {0.5f, 1.0f}, {0, -40}, {640, 110}, "Challenges", 84, kInk);
 
-    Button* close = MakeButton(scene, "challengeCloseButton", panel, {1.0f, 1.0f}, {-36, -36}, {110, 110},
-                               kInk, "X", 62, Color(1.0f));
+    Button* close = MakeCloseButton(scene, "challengeCloseButton", panel);
     close->onClick.AddCall(&manager, &ChallengeManager::CloseChallenges);
 
     UIRect* viewport = PlaceRect(scene, "challengeScroll", panel, {0.5f, 1.0f}, {0, -180}, {900, 1130});
@@ -241,44 +228,32 @@ void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager&
 
     Button* rewarded = MakeButton(scene, "challengeRewardedButton", panel, {0.5f, 0.0f}, {0, 60}, {560, 170},
                                   kMint, "Unlock a level", 62);
-#ifdef KNIT_HAS_UI_MANAGER
     if (auto* ui = scene.FindObjectOfType<UIManager>(true))
         rewarded->onClick.AddCall(ui, &UIManager::RequestRandomChallenge);
     else
         LogWarning("The challenge panel's rewarded unlock has no UIManager to ask");
-#else
-    rewarded->onClick.AddListener(
-        [] { AdsManager::Instance()->ShowRewardedVideo(GameManager::RewardedPlacement::Challenge); });
-#endif
     rewarded->sceneObject()->AddComponent<RewardAdButton>();
     manager.challengeRewardedButton = rewarded->sceneObject();
 
-    manager.challengeButton = BuildButtonTemplate(scene, templates, manager);
+    manager.challengeButton = BuildButtonTemplate(scene, templates);
     holder->sceneObject()->SetActive(false);
 }
 
 void BuildNotice(Scene& scene, UIRect* root, ChallengeManager& manager) {
-    UIRect* holder = UIRect::Create(scene, "newChallengeHolder", root);
-    holder->Stretch();
-    AddImage(holder, kBackdrop);
+    UIRect* holder = MakeBackdrop(scene, "newChallengeHolder", root);
     // One object: showing it shows the notice, closing it hides it, and the next unlock shows it
     // again.
     manager.newChallengeHolder = holder->sceneObject();
     manager.newPanel = holder->sceneObject();
 
-    UIRect* card = PlaceRect(scene, "newChallengeCard", holder, {0.5f, 0.5f}, {0, 0}, {860, 900});
-    AddImage(card, kPanel, 56.0f);
-    AddText(PlaceRect(scene, "newChallengeTitle", card, {0.5f, 1.0f}, {0, -50}, {780, 110}), "New challenge!",
-            76, kInk);
+    UIRect* card = MakeCard(scene, "newChallengeCard", holder, {0, 0}, {860, 900}, 56.0f);
+    MakeLabel(scene, "newChallengeTitle", card, {0.5f, 1.0f}, {0, -50}, {780, 110}, "New challenge!", 76,
+              kInk);
 
-    UIRect* first = PlaceRect(scene, "newItem1Image", card, {0.5f, 0.5f}, {-170, 40}, {300, 300});
-    manager.newItem1Image = AddImage(first, Color(1.0f));
-    manager.newItem1Image->preserveAspect = true;
-    manager.newItem1Image->raycastTarget = false;
-    UIRect* second = PlaceRect(scene, "newItem2Image", card, {0.5f, 0.5f}, {170, 40}, {300, 300});
-    manager.newItem2Image = AddImage(second, Color(1.0f));
-    manager.newItem2Image->preserveAspect = true;
-    manager.newItem2Image->raycastTarget = false;
+    manager.newItem1Image =
+        AddPicture(PlaceRect(scene, "newItem1Image", card, {0.5f, 0.5f}, {-170, 40}, {300, 300}), nullptr);
+    manager.newItem2Image =
+        AddPicture(PlaceRect(scene, "newItem2Image", card, {0.5f, 0.5f}, {170, 40}, {300, 300}), nullptr);
 
     Button* open = MakeButton(scene, "newChallengeOpenButton", card, {0.5f, 0.0f}, {-190, 60}, {340, 150},
                               kCoral, "Show me", 62);
@@ -360,12 +335,10 @@ void BuildChallengePanel(Scene& scene, SceneObject& game) {
     BuildPanel(scene, root, templates, *manager);
     BuildNotice(scene, root, *manager);
 
-#ifdef KNIT_HAS_UI_MANAGER
     if (auto* ui = scene.FindObjectOfType<UIManager>(true)) {
         ui->challengeManager = manager;
         if (ui->challengeButton)
             if (auto* open = ui->challengeButton->GetComponent<Button>())
                 open->onClick.AddListener([manager] { manager->OpenChallenges(false); });
     }
-#endif
 }

@@ -47,19 +47,6 @@ UIRect* CenteredRect(Scene& scene, const std::string& name, UIRect* parent, Vect
     return rect;
 }
 
-// A picture that lets touches through.
-Image* AddPicture(UIRect* rect, TexturePtr sprite, Color color = Color(1.0f)) {
-    Image* image = AddImage(rect, color, 0.0f, std::move(sprite));
-    image->preserveAspect = true;
-    image->raycastTarget = false;
-    return image;
-}
-
-Text* Label(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos, Vector2 size,
-            std::string text, float fontSize, Color color, bool bold = true) {
-    return AddText(PlaceRect(scene, name, parent, anchor, pos, size), std::move(text), fontSize, color, bold);
-}
-
 // A horizontal bar: a rounded track with a filled image inside it; returns the fill.
 Image* Bar(Scene& scene, const std::string& name, const std::string& fillName, UIRect* parent, Vector2 anchor,
            Vector2 pos, Vector2 size, Color track, Color fill) {
@@ -74,24 +61,6 @@ Image* Bar(Scene& scene, const std::string& name, const std::string& fillName, U
     image->fillAmount = 0.0f;
     image->raycastTarget = false;
     return image;
-}
-
-UIRect* RectOf(Button* button) {
-    return button->sceneObject()->GetComponent<UIRect>();
-}
-
-// A full-screen dimmed backdrop that keeps touches off what lies below.
-UIRect* Backdrop(Scene& scene, const std::string& name, UIRect* parent) {
-    UIRect* rect = UIRect::Create(scene, name, parent);
-    rect->Stretch();
-    AddImage(rect, kBackdrop);
-    return rect;
-}
-
-UIRect* Card(Scene& scene, const std::string& name, UIRect* parent, Vector2 pos, Vector2 size) {
-    UIRect* rect = PlaceRect(scene, name, parent, {0.5f, 0.5f}, pos, size);
-    AddImage(rect, kPanel, 60.0f);
-    return rect;
 }
 
 // Animations of the end screens --------------------------------------------------------------------
@@ -158,7 +127,7 @@ void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
                IconAssets::CoinSprite());
     ui.topBarCoinsHolder = coins;
     ui.topBarCoinsText =
-        Label(scene, "topBarCoinsText", coins, {0.0f, 0.5f}, {110, 0}, {200, 90}, "0", 64, kInk);
+        MakeLabel(scene, "topBarCoinsText", coins, {0.0f, 0.5f}, {110, 0}, {200, 90}, "0", 64, kInk);
     ui.topBarCoinsText->alignment = Text::Alignment::MiddleLeft;
 
     Button* settings =
@@ -191,13 +160,9 @@ void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& u
     auto* request = icon->sceneObject()->AddComponent<ItemRequest>();
     request->itemBorder = AddImage(icon, Color(1.0f), 24.0f);
     request->itemBorder->raycastTarget = false;
-    UIRect* plate = UIRect::Create(scene, "itemRequestBg", icon);
-    plate->Stretch(6, 6, 6, 6);
-    request->bgImage = AddImage(plate, Color(1.0f), 19.0f);
+    request->bgImage = AddImage(InsetRect(scene, "itemRequestBg", icon, 6), Color(1.0f), 19.0f);
     request->bgImage->raycastTarget = false;
-    UIRect* picture = UIRect::Create(scene, "itemRequestIcon", icon);
-    picture->Stretch(12, 12, 12, 12);
-    request->itemIcon = AddPicture(picture, nullptr);
+    request->itemIcon = AddPicture(InsetRect(scene, "itemRequestIcon", icon, 12), nullptr);
     request->selectedColor = kMint;
     request->newColor = kPanel;
     // Colour assist: a badge per yarn along the icon's foot, overlapping its edge.
@@ -232,14 +197,15 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
     AddImage(rush, kGold, 48.0f)->raycastTarget = false;
     AddPicture(PlaceRect(scene, "coinBonusIcon", rush, {0.0f, 0.5f}, {14, 0}, {60, 60}),
                IconAssets::CoinSprite());
-    Label(scene, "coinBonusLabel", rush, {0.5f, 0.5f}, {34, 0}, {400, 80}, "GOLD RUSH!", 62, kLabelInk);
+    MakeLabel(scene, "coinBonusLabel", rush, {0.5f, 0.5f}, {34, 0}, {400, 80}, "GOLD RUSH!", 62, kLabelInk);
     ui.coinBonusObject = rush->sceneObject();
     rush->sceneObject()->SetActive(false);
 
     // Auto power-up.
     UIRect* autoBonus = PlaceRect(scene, "autoBonusObject", root, {0.5f, 1.0f}, {250, -462}, {480, 96});
     AddImage(autoBonus, kMint, 48.0f)->raycastTarget = false;
-    Label(scene, "autoBonusLabel", autoBonus, {0.5f, 1.0f}, {0, 0}, {460, 68}, "AUTO KNIT!", 62, kLabelInk);
+    MakeLabel(scene, "autoBonusLabel", autoBonus, {0.5f, 1.0f}, {0, 0}, {460, 68}, "AUTO KNIT!", 62,
+              kLabelInk);
     ui.autoBonusProgressBar = Bar(scene, "autoBonusBar", "autoBonusProgressBar", autoBonus, {0.5f, 0.0f},
                                   {0, 8}, {380, 18}, Color(1.0f, 1.0f, 1.0f, 0.45f), Color(1.0f));
     ui.autoBonusObject = autoBonus->sceneObject();
@@ -249,9 +215,9 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
     // Right of the Shop button, out to the right edge: there is no Retry in a bonus level.
     UIRect* bonus = PlaceRect(scene, "bonusUIStuff", root, {0.5f, 1.0f}, {100, -180}, {800, 180});
     AddImage(bonus, kGold, 50.0f)->raycastTarget = false;
-    Label(scene, "bonusTitle", bonus, {0.5f, 1.0f}, {0, -12}, {780, 80}, "BONUS LEVEL", 64, kLabelInk);
-    Label(scene, "bonusSubtitle", bonus, {0.5f, 0.0f}, {0, 14}, {780, 72}, "Every stitch pays a coin", 62,
-          kLabelInk, false);
+    MakeLabel(scene, "bonusTitle", bonus, {0.5f, 1.0f}, {0, -12}, {780, 80}, "BONUS LEVEL", 64, kLabelInk);
+    MakeLabel(scene, "bonusSubtitle", bonus, {0.5f, 0.0f}, {0, 14}, {780, 72}, "Every stitch pays a coin", 62,
+              kLabelInk, false);
     ui.bonusUIStuff = bonus->sceneObject();
     bonus->sceneObject()->SetActive(false);
 }
@@ -271,7 +237,7 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     challenge->sceneObject()->SetActive(false);
     UIRect* badge = PlaceRect(scene, "challengeNewImg", RectOf(challenge), {1.0f, 1.0f}, {40, 40}, {160, 84});
     AddImage(badge, kCoral, 42.0f)->raycastTarget = false;
-    Label(scene, "challengeNewLabel", badge, {0.5f, 0.5f}, {0, 0}, {150, 76}, "NEW", 62, kLabelInk);
+    MakeLabel(scene, "challengeNewLabel", badge, {0.5f, 0.5f}, {0, 0}, {150, 76}, "NEW", 62, kLabelInk);
     ui.challengeNewImg = badge->sceneObject();
     badge->sceneObject()->SetActive(false);
 
@@ -281,8 +247,8 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
                                     kCoral, "TRY AGAIN", 72);
     UIRect* need = PlaceRect(scene, "restartForceNeed", RectOf(force), {0.5f, 1.0f}, {0, 90}, {660, 80});
     AddImage(need, kPanel, 40.0f)->raycastTarget = false;
-    Label(scene, "restartForceNeedLabel", need, {0.5f, 0.5f}, {0, 0}, {640, 76}, "60% Match needed", 62,
-          kInk);
+    MakeLabel(scene, "restartForceNeedLabel", need, {0.5f, 0.5f}, {0, 0}, {640, 76}, "60% Match needed", 62,
+              kInk);
     force->onClick.AddCall(&ui, &UIManager::LevelRestart);
     ui.restartForceButton = force->sceneObject();
     force->sceneObject()->SetActive(false);
@@ -294,8 +260,8 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     AddImage(hand, Color(kInk.r, kInk.g, kInk.b, 0.9f), 60.0f)->raycastTarget = false;
     UIRect* tap = PlaceRect(scene, "tutorialTap", hand, {0.0f, 0.5f}, {16, 0}, {110, 110});
     AddPicture(tap, IconAssets::TapSprite());
-    Label(scene, "tutorialLabel", hand, {1.0f, 0.5f}, {-16, 0}, {620, 150}, "Hold a yarn ball to knit", 62,
-          Color(1.0f));
+    MakeLabel(scene, "tutorialLabel", hand, {1.0f, 0.5f}, {-16, 0}, {620, 150}, "Hold a yarn ball to knit",
+              62, Color(1.0f));
     ui.tutorialHand = hand->sceneObject();
     hand->sceneObject()->SetActive(false);
     scene.tweens()
@@ -334,11 +300,12 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* summary = PlaceRect(scene, "skipPanel", skip, {0.5f, 1.0f}, {85, -190}, {750, 350});
     AddImage(summary, kPanel, 50.0f);
     // The top of the card is left to the win ribbon; the comparison takes two lines.
-    Label(scene, "skipTitle", summary, {0.5f, 1.0f}, {0, -48}, {700, 64}, "Average match", 62, kInk);
-    ui.finalTotalPercentage = Label(scene, "finalTotalPercentage", summary, {0.5f, 1.0f}, {0, -110},
-                                    {700, 100}, "0%", 90, kTitleCoral);
-    ui.finalTotalWorldPercentage = Label(scene, "finalTotalWorldPercentage", summary, {0.5f, 0.0f}, {0, 6},
-                                         {720, 124}, "Better than 0% of the players!", 62, kInk, false);
+    MakeLabel(scene, "skipTitle", summary, {0.5f, 1.0f}, {0, -48}, {700, 64}, "Average match", 62, kInk);
+    ui.finalTotalPercentage = MakeLabel(scene, "finalTotalPercentage", summary, {0.5f, 1.0f}, {0, -110},
+                                        {700, 100}, "0%", 90, kTitleCoral);
+    ui.finalTotalWorldPercentage =
+        MakeLabel(scene, "finalTotalWorldPercentage", summary, {0.5f, 0.0f}, {0, 6}, {720, 124},
+                  "Better than 0% of the players!", 62, kInk, false);
 
     // The claim area; coins fly from its centre.
     UIRect* holder = CenteredRect(scene, "coinHolder", skip, {0.5f, 0.0f}, {0, 260}, {1000, 200});
@@ -349,12 +316,12 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* rewardedRect = RectOf(rewarded);
     AddPicture(PlaceRect(scene, "claimRewardedCoin", rewardedRect, {0.0f, 0.5f}, {30, 0}, {96, 96}),
                IconAssets::CoinSprite());
-    ui.rewardedCoinText = Label(scene, "rewardedCoinText", rewardedRect, {0.0f, 0.5f}, {136, 0}, {200, 130},
-                                "600", 72, kLabelInk);
+    ui.rewardedCoinText = MakeLabel(scene, "rewardedCoinText", rewardedRect, {0.0f, 0.5f}, {136, 0},
+                                    {200, 130}, "600", 72, kLabelInk);
     ui.rewardedCoinText->alignment = Text::Alignment::MiddleLeft;
     UIRect* tag = PlaceRect(scene, "claimRewardedTag", rewardedRect, {1.0f, 0.5f}, {-24, 0}, {220, 110});
     AddImage(tag, kGold, 50.0f)->raycastTarget = false;
-    Label(scene, "claimRewardedTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {210, 100}, "x3 AD", 62, kLabelInk);
+    MakeLabel(scene, "claimRewardedTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {210, 100}, "x3 AD", 62, kLabelInk);
     rewarded->onClick.AddCall(&ui, &UIManager::RequestRewarded);
 
     Button* claim =
@@ -362,9 +329,10 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* claimRect = RectOf(claim);
     AddPicture(PlaceRect(scene, "claimCoin", claimRect, {0.0f, 0.5f}, {28, 0}, {72, 72}),
                IconAssets::CoinSprite());
-    ui.coinText = Label(scene, "coinText", claimRect, {0.0f, 0.5f}, {108, 0}, {130, 110}, "200", 64, kInk);
+    ui.coinText =
+        MakeLabel(scene, "coinText", claimRect, {0.0f, 0.5f}, {108, 0}, {130, 110}, "200", 64, kInk);
     ui.coinText->alignment = Text::Alignment::MiddleLeft;
-    Label(scene, "claimLabel", claimRect, {1.0f, 0.5f}, {-20, 0}, {180, 110}, "Claim", 62, kInk);
+    MakeLabel(scene, "claimLabel", claimRect, {1.0f, 0.5f}, {-20, 0}, {180, 110}, "Claim", 62, kInk);
     claim->onClick.AddCall(&ui, &UIManager::ClaimNormal);
 
     skip->sceneObject()->SetActive(false);
@@ -377,7 +345,7 @@ SceneObject* BuildResultRibbon(Scene& scene, UIRect* root, const std::string& na
                                Color color) {
     UIRect* ribbon = PlaceRect(scene, name, root, {0.5f, 1.0f}, {85, -152}, {440, 84});
     AddImage(ribbon, color, 20.0f)->raycastTarget = false;
-    Label(scene, name + "Label", ribbon, {0.5f, 0.5f}, {0, 0}, {420, 76}, text, 62, kLabelInk);
+    MakeLabel(scene, name + "Label", ribbon, {0.5f, 0.5f}, {0, 0}, {420, 76}, text, 62, kLabelInk);
     const Color confetti[] = {kGold, kSky, kMint, kLavender, kCoral, kGold};
     const Vector2 places[] = {{-250, 30}, {-292, 0}, {-240, -24}, {250, 32}, {295, 2}, {242, -24}};
     for (int i = 0; i < 6; ++i) {
@@ -400,11 +368,11 @@ void BuildResultDecorations(Scene& scene, UIRect* root) {
 }
 
 void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
-    UIRect* panel = Backdrop(scene, "endClientPanel", root);
+    UIRect* panel = MakeBackdrop(scene, "endClientPanel", root);
     // It follows the end-of-customer screen, whose claim buttons were where CONTINUE comes.
     panel->sceneObject()->AddComponent<TouchGuard>();
     ui.endClientPanel = panel->sceneObject();
-    UIRect* card = Card(scene, "endCard", panel, {0, -40}, {900, 1200});
+    UIRect* card = MakeCard(scene, "endCard", panel, {0, -40}, {900, 1200});
 
     // A gold rim hugging the unlock section (same shape, a little larger), not a blob behind it.
     UIRect* glow = PlaceRect(scene, "endItemBonusBG", card, {0.5f, 1.0f}, {0, -44}, {792, 572});
@@ -419,13 +387,11 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     animator->controller = UnlockItemController();
     ui.unlockItemAnimator = animator;
     ui.completedText =
-        Label(scene, "endItemText", section, {0.5f, 1.0f}, {0, -30}, {720, 90}, "Unlock next:", 64, kInk);
+        MakeLabel(scene, "endItemText", section, {0.5f, 1.0f}, {0, -30}, {720, 90}, "Unlock next:", 64, kInk);
     ui.endItemText = ui.completedText->sceneObject();
     UIRect* plate = PlaceRect(scene, "nextItemUnlockBg", section, {0.5f, 0.0f}, {0, 40}, {360, 360});
     ui.nextItemUnlockBg = AddPicture(plate, nullptr);
-    UIRect* icon = UIRect::Create(scene, "nextItemUnlockIcon", plate);
-    icon->Stretch(44, 44, 44, 44);
-    ui.nextItemUnlockIcon = AddPicture(icon, nullptr);
+    ui.nextItemUnlockIcon = AddPicture(InsetRect(scene, "nextItemUnlockIcon", plate, 44), nullptr);
     ui.nextItemUnlockIcon->fillMethod = Image::FillMethod::Vertical;
     ui.nextItemUnlockIcon->fillOrigin = 0;
     ui.nextItemUnlockIcon->fillAmount = 0.0f;
@@ -436,7 +402,7 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     AddPicture(PlaceRect(scene, "giftIcon", gift, {0.0f, 0.5f}, {10, 0}, {200, 200}),
                IconAssets::GiftBoxSprite());
     Text* giftLabel =
-        Label(scene, "giftLabel", gift, {0.0f, 1.0f}, {240, -26}, {500, 72}, "Gift box", 62, kInk);
+        MakeLabel(scene, "giftLabel", gift, {0.0f, 1.0f}, {240, -26}, {500, 72}, "Gift box", 62, kInk);
     giftLabel->alignment = Text::Alignment::MiddleLeft;
     ui.boxProgressImage = Bar(scene, "boxProgressBar", "boxProgressImage", gift, {0.0f, 0.0f}, {240, 50},
                               {500, 76}, kTrack, kCoral);
@@ -454,30 +420,30 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
 }
 
 void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
-    UIRect* panel = Backdrop(scene, "boxPanel", root);
+    UIRect* panel = MakeBackdrop(scene, "boxPanel", root);
     // It opens over the end-of-item panel while a finger may be on its way to CONTINUE.
     panel->sceneObject()->AddComponent<TouchGuard>();
     ui.boxPanel = panel->sceneObject();
     // The card stands above the end-of-item panel's CONTINUE: where that finger lands there is only
     // the dimmed backdrop, which takes the tap and does nothing.
-    UIRect* card = Card(scene, "boxCard", panel, {0, 230}, {860, 1060});
-    Label(scene, "boxTitle", card, {0.5f, 1.0f}, {0, -40}, {760, 100}, "Gift box!", 84, kTitleCoral);
+    UIRect* card = MakeCard(scene, "boxCard", panel, {0, 230}, {860, 1060});
+    MakeLabel(scene, "boxTitle", card, {0.5f, 1.0f}, {0, -40}, {760, 100}, "Gift box!", 84, kTitleCoral);
 
     UIRect* icon = PlaceRect(scene, "boxGiftIcon", card, {0.5f, 1.0f}, {0, -150}, {380, 380});
     ui.boxGiftIcon = AddPicture(icon, IconAssets::GiftBoxSprite());
     auto* animator = icon->sceneObject()->AddComponent<Animator>();
     animator->controller = GiftBoxController();
     ui.boxGiftAnimator = animator;
-    ui.boxGiftNameText =
-        Label(scene, "boxGiftNameText", card, {0.5f, 1.0f}, {0, -545}, {780, 90}, "What's inside?", 64, kInk);
+    ui.boxGiftNameText = MakeLabel(scene, "boxGiftNameText", card, {0.5f, 1.0f}, {0, -545}, {780, 90},
+                                   "What's inside?", 64, kInk);
 
     Button* open =
         MakeRoundButton(scene, "requestBoxGiftButton", card, {0.5f, 0.0f}, {0, 200}, {620, 170}, kMint);
-    Label(scene, "requestBoxGiftLabel", RectOf(open), {0.0f, 0.5f}, {40, 0}, {330, 150}, "OPEN", 76,
-          kLabelInk);
+    MakeLabel(scene, "requestBoxGiftLabel", RectOf(open), {0.0f, 0.5f}, {40, 0}, {330, 150}, "OPEN", 76,
+              kLabelInk);
     UIRect* tag = PlaceRect(scene, "requestBoxGiftTag", RectOf(open), {1.0f, 0.5f}, {-30, 0}, {180, 110});
     AddImage(tag, kGold, 50.0f)->raycastTarget = false;
-    Label(scene, "requestBoxGiftTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {170, 100}, "AD", 62, kLabelInk);
+    MakeLabel(scene, "requestBoxGiftTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {170, 100}, "AD", 62, kLabelInk);
     open->onClick.AddCall(&ui, &UIManager::RequestRewardedBox);
     ui.requestBoxGiftButton = open->sceneObject();
 
@@ -496,17 +462,18 @@ void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
 }
 
 void BuildBonusEnd(Scene& scene, UIRect* root, UIManager& ui) {
-    UIRect* panel = Backdrop(scene, "bonusEndPanel", root);
+    UIRect* panel = MakeBackdrop(scene, "bonusEndPanel", root);
     ui.bonusEndPanel = panel->sceneObject();
-    UIRect* card = Card(scene, "bonusEndCard", panel, {0, 0}, {860, 820});
-    Label(scene, "bonusEndTitle", card, {0.5f, 1.0f}, {0, -50}, {760, 110}, "Well done!", 84, kTitleCoral);
+    UIRect* card = MakeCard(scene, "bonusEndCard", panel, {0, 0}, {860, 820});
+    MakeLabel(scene, "bonusEndTitle", card, {0.5f, 1.0f}, {0, -50}, {760, 110}, "Well done!", 84,
+              kTitleCoral);
     UIRect* row = PlaceRect(scene, "bonusEndCoins", card, {0.5f, 1.0f}, {0, -210}, {600, 170});
     AddPicture(PlaceRect(scene, "bonusEndCoin", row, {0.0f, 0.5f}, {30, 0}, {140, 140}),
                IconAssets::CoinSprite());
-    ui.bonusTextUI = Label(scene, "bonusTextUI", row, {0.0f, 0.5f}, {200, 0}, {380, 170}, "0", 120, kInk);
+    ui.bonusTextUI = MakeLabel(scene, "bonusTextUI", row, {0.0f, 0.5f}, {200, 0}, {380, 170}, "0", 120, kInk);
     ui.bonusTextUI->alignment = Text::Alignment::MiddleLeft;
-    Label(scene, "bonusEndSubtitle", card, {0.5f, 1.0f}, {0, -400}, {760, 70}, "coins earned", 62, kInk,
-          false);
+    MakeLabel(scene, "bonusEndSubtitle", card, {0.5f, 1.0f}, {0, -400}, {760, 70}, "coins earned", 62, kInk,
+              false);
     Button* next = MakeRoundButton(scene, "bonusContinueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180},
                                    kMint, "CONTINUE", 72);
     next->onClick.AddCall(&ui, &UIManager::BonusLevelEndContinue);

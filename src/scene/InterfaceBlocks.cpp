@@ -25,11 +25,47 @@ Text* AddText(UIRect* rect, std::string text, float size, Color color, bool bold
     return label;
 }
 
+Image* AddPicture(UIRect* rect, TexturePtr sprite, Color color) {
+    Image* image = AddImage(rect, color, 0.0f, std::move(sprite));
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    return image;
+}
+
 UIRect* PlaceRect(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
                   Vector2 size) {
     UIRect* rect = UIRect::Create(scene, name, parent);
     rect->Place(anchor, pos, size);
     return rect;
+}
+
+UIRect* InsetRect(Scene& scene, const std::string& name, UIRect* parent, float inset) {
+    UIRect* rect = UIRect::Create(scene, name, parent);
+    rect->Stretch(inset, inset, inset, inset);
+    return rect;
+}
+
+Text* MakeLabel(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
+                Vector2 size, std::string text, float fontSize, Color color, bool bold) {
+    return AddText(PlaceRect(scene, name, parent, anchor, pos, size), std::move(text), fontSize, color, bold);
+}
+
+UIRect* MakeBackdrop(Scene& scene, const std::string& name, UIRect* parent) {
+    UIRect* rect = UIRect::Create(scene, name, parent);
+    rect->Stretch();
+    AddImage(rect, kBackdrop);
+    return rect;
+}
+
+UIRect* MakeCard(Scene& scene, const std::string& name, UIRect* parent, Vector2 pos, Vector2 size,
+                 float cornerRadius) {
+    UIRect* rect = PlaceRect(scene, name, parent, {0.5f, 0.5f}, pos, size);
+    AddImage(rect, kPanel, cornerRadius);
+    return rect;
+}
+
+UIRect* RectOf(Button* button) {
+    return button->sceneObject()->GetComponent<UIRect>();
 }
 
 Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
@@ -44,6 +80,20 @@ Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector
         text->Stretch(style.labelInset, 6, style.labelInset, 6);
         AddText(text, label, fontSize, labelColor);
     }
+    return button;
+}
+
+Button* MakeCloseButton(Scene& scene, const std::string& name, UIRect* card) {
+    return MakeButton(scene, name, card, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk, "X", 62, Color(1.0f));
+}
+
+Button* MakeCell(Scene& scene, const std::string& name, UIRect* parent, Vector2 size, TexturePtr sprite,
+                 float cornerRadius) {
+    UIRect* cell = UIRect::Create(scene, name, parent);
+    cell->SetSize(size);
+    Image* plate = AddImage(cell, Color(1.0f), cornerRadius, std::move(sprite));
+    auto* button = cell->sceneObject()->AddComponent<Button>();
+    button->targetGraphic = plate;
     return button;
 }
 

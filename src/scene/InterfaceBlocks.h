@@ -57,11 +57,26 @@ inline constexpr Color kTitleCoral = Color32(184, 62, 86);
 Image* AddImage(UIRect* rect, Color color, float cornerRadius = 0.0f, TexturePtr sprite = nullptr);
 /// A text on the element.
 Text* AddText(UIRect* rect, std::string text, float size, Color color, bool bold = true);
+/// A picture that lets touches through, shown whole (its aspect kept).
+Image* AddPicture(UIRect* rect, TexturePtr sprite, Color color = Color(1.0f));
 /// A new element under parent placed by UIRect::Place(anchor, pos, size).
 UIRect* PlaceRect(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
                   Vector2 size);
+/// A new element filling parent but for `inset` on every side.
+UIRect* InsetRect(Scene& scene, const std::string& name, UIRect* parent, float inset);
+/// A text on a new element placed by UIRect::Place(anchor, pos, size).
+Text* MakeLabel(Scene& scene, const std::string& name, UIRect* parent, Vector2 anchor, Vector2 pos,
+                Vector2 size, std::string text, float fontSize, Color color, bool bold = true);
+
+/// A full-screen dimmed backdrop under a panel; it also keeps touches off what lies below.
+UIRect* MakeBackdrop(Scene& scene, const std::string& name, UIRect* parent);
+/// A cream card (a panel, a popup) centred `pos` away from the centre of parent.
+UIRect* MakeCard(Scene& scene, const std::string& name, UIRect* parent, Vector2 pos, Vector2 size,
+                 float cornerRadius = 60.0f);
 
 class Button;
+/// The element a button was made on.
+UIRect* RectOf(Button* button);
 
 /// How a button is rounded and how far its label keeps from its sides.
 struct ButtonStyle {
@@ -72,6 +87,8 @@ struct ButtonStyle {
 inline constexpr ButtonStyle kCardButton{};
 /// The HUD's big pastel buttons: rounder, the label further in.
 inline constexpr ButtonStyle kRoundButton{0.45f, 12.0f};
+/// A disc (a square button made round): the settings' toggles, the unpick tool.
+inline constexpr ButtonStyle kDiscButton{0.5f, 10.0f};
 
 /// A rounded button placed by UIRect::Place(anchor, pos, size), with a label filling it when one is
 /// given.
@@ -85,6 +102,13 @@ inline Button* MakeRoundButton(Scene& scene, const std::string& name, UIRect* pa
     return MakeButton(scene, name, parent, anchor, pos, size, color, label, fontSize, labelColor,
                       kRoundButton);
 }
+
+/// The "X" in the top right corner of a card, that closes it.
+Button* MakeCloseButton(Scene& scene, const std::string& name, UIRect* card);
+/// One choice of a grid (the grid places it): a plate of `sprite`, pressed as a whole, that is the
+/// button's face (`targetGraphic`). The component that shows the cell's state goes on it too.
+Button* MakeCell(Scene& scene, const std::string& name, UIRect* parent, Vector2 size, TexturePtr sprite,
+                 float cornerRadius = 0.0f);
 
 class SymbolStrip;
 /// A hidden row of three colour-assist badges (each `badge` points across) at the foot of `parent`,

@@ -193,27 +193,16 @@ void BuildUndoButton(Scene& scene, SceneObject& parent) {
     // the button and take the touches above it.
     UICanvas* canvas =
         UICanvas::Create(scene, "KnitToolCanvas", &parent, SortingOrder(CanvasOrder::KnitTools));
-    UIRect* rect = UIRect::Create(scene, "undoButton", canvas->sceneObject());
     // Bottom right, above the yarn balls and below the item being knitted.
-    rect->Place({1.0f, 0.0f}, {-40.0f, 350.0f}, {160.0f, 160.0f});
-    SceneObject* object = rect->sceneObject();
-    auto* image = object->AddComponent<Image>();
-    image->color = Color32(255, 244, 236);
-    image->cornerRadius = 85.0f;
-    auto* button = object->AddComponent<Button>();
-    button->targetGraphic = image;
-    auto* tool = object->AddComponent<RemoveTool>();
+    Button* button =
+        MakeButton(scene, "undoButton", canvas->sceneObject()->GetComponent<UIRect>(), {1.0f, 0.0f},
+                   {-40.0f, 350.0f}, {160.0f, 160.0f}, Color32(255, 244, 236), "", 0, kLabelInk, kDiscButton);
+    auto* tool = button->sceneObject()->AddComponent<RemoveTool>();
     button->onPress.AddCall(tool, &RemoveTool::OnClick);
     button->onRelease.AddCall(tool, &RemoveTool::OnRelease);
 
-    UIRect* label = UIRect::Create(scene, "undoLabel", rect);
-    label->Stretch();
-    auto* text = label->sceneObject()->AddComponent<Text>();
-    text->text = "Undo";
     // Regular at the smallest size, so that the word fits inside the round button.
-    text->fontSize = 62.0f;
-    text->bold = false;
-    text->color = Color32(120, 84, 96);
+    AddText(InsetRect(scene, "undoLabel", RectOf(button), 0.0f), "Undo", 62.0f, Color32(120, 84, 96), false);
 }
 
 }  // namespace

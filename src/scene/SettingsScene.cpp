@@ -190,27 +190,17 @@ namespace {
 Image* BuildToggleRow(Scene& scene, UIRect* panel, float y, const char* label, const char* buttonName,
                       const char* iconName, Color color, SettingsManager* settings,
                       void (SettingsManager::*toggle)()) {
-    UIRect* row = UIRect::Create(scene, std::string(buttonName) + "Row", panel);
-    row->Place({0.5f, 1.0f}, {0, y}, {740, 210});
+    UIRect* row = PlaceRect(scene, std::string(buttonName) + "Row", panel, {0.5f, 1.0f}, {0, y}, {740, 210});
     AddImage(row, kRowTint, 60.0f)->raycastTarget = false;
 
-    UIRect* text = UIRect::Create(scene, std::string(buttonName) + "Label", row);
-    text->Place({0.0f, 0.5f}, {60, 0}, {460, 120});
-    AddText(text, label, 64, kInk)->alignment = Text::Alignment::MiddleLeft;
+    MakeLabel(scene, std::string(buttonName) + "Label", row, {0.0f, 0.5f}, {60, 0}, {460, 120}, label, 64,
+              kInk)
+        ->alignment = Text::Alignment::MiddleLeft;
 
-    UIRect* toggleRect = UIRect::Create(scene, buttonName, row);
-    toggleRect->Place({1.0f, 0.5f}, {-40, 0}, {170, 170});
-    Image* face = AddImage(toggleRect, color, 85.0f);
-    auto* button = toggleRect->sceneObject()->AddComponent<Button>();
-    button->targetGraphic = face;
+    Button* button = MakeButton(scene, buttonName, row, {1.0f, 0.5f}, {-40, 0}, {170, 170}, color, "", 0,
+                                kLabelInk, kDiscButton);
     button->onClick.AddCall(settings, toggle);
-
-    UIRect* iconRect = UIRect::Create(scene, iconName, toggleRect);
-    iconRect->Stretch(30, 30, 30, 30);
-    Image* icon = AddImage(iconRect, kInk, 0.0f);
-    icon->preserveAspect = true;
-    icon->raycastTarget = false;
-    return icon;
+    return AddPicture(InsetRect(scene, iconName, RectOf(button), 30), nullptr, kInk);
 }
 
 }  // namespace
@@ -233,18 +223,11 @@ void BuildSettingsPanel(Scene& scene, SceneObject& game) {
 
     UICanvas* canvas = UICanvas::Create(scene, "SettingsCanvas", &game, SortingOrder(CanvasOrder::Settings));
     UIRect* root = canvas->sceneObject()->GetComponent<UIRect>();
-    UIRect* holder = UIRect::Create(scene, "settingsPanel", root);
-    holder->Stretch();
-    AddImage(holder, kBackdrop, 0.0f);  // also keeps touches off the scene and the HUD
+    UIRect* holder = MakeBackdrop(scene, "settingsPanel", root);
     SceneObject* panelObject = holder->sceneObject();
 
-    UIRect* panel = UIRect::Create(scene, "settingsCard", holder);
-    panel->Place({0.5f, 0.5f}, {0, 0}, {860, 1310});
-    AddImage(panel, kPanel, 64.0f);
-
-    UIRect* title = UIRect::Create(scene, "settingsTitle", panel);
-    title->Place({0.5f, 1.0f}, {0, -50}, {600, 120});
-    AddText(title, "Settings", 88, kInk);
+    UIRect* panel = MakeCard(scene, "settingsCard", holder, {0, 0}, {860, 1310}, 64.0f);
+    MakeLabel(scene, "settingsTitle", panel, {0.5f, 1.0f}, {0, -50}, {600, 120}, "Settings", 88, kInk);
 
     settings->soundIcon = BuildToggleRow(scene, panel, -220, "Sound", "soundToggle", "soundIcon", kLavender,
                                          settings, &SettingsManager::ChangeSoundOptions);
@@ -261,14 +244,7 @@ void BuildSettingsPanel(Scene& scene, SceneObject& game) {
     settings->vibrateIcon->sprite = settings->vibrateOnSprite;
     settings->colorAssistIcon->sprite = settings->colorAssistOffSprite;
 
-    UIRect* closeRect = UIRect::Create(scene, "settingsCloseButton", panel);
-    closeRect->Place({1.0f, 1.0f}, {-36, -36}, {110, 110});
-    Image* closeFace = AddImage(closeRect, kInk, 38.0f);
-    auto* close = closeRect->sceneObject()->AddComponent<Button>();
-    close->targetGraphic = closeFace;
-    UIRect* closeLabel = UIRect::Create(scene, "settingsCloseLabel", closeRect);
-    closeLabel->Stretch(10, 6, 10, 6);
-    AddText(closeLabel, "X", 62, Color(1.0f));
+    Button* close = MakeCloseButton(scene, "settingsCloseButton", panel);
 
     panelObject->SetActive(false);
 

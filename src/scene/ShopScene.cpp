@@ -25,28 +25,20 @@ namespace {
 
 // A small gold coin drawn as a round image.
 void AddCoin(Scene& scene, UIRect* parent, Vector2 anchor, Vector2 pos, float size) {
-    UIRect* coin = UIRect::Create(scene, "coinIcon", parent);
-    coin->Place(anchor, pos, {size, size});
-    AddImage(coin, kGold, size * 0.5f)->raycastTarget = false;
+    AddImage(PlaceRect(scene, "coinIcon", parent, anchor, pos, {size, size}), kGold, size * 0.5f)
+        ->raycastTarget = false;
 }
 
 ShopItemPrefab* BuildCellTemplate(Scene& scene, UIRect* templates, const SkinSet& skins) {
-    UIRect* cell = UIRect::Create(scene, "shopCell", templates);
-    cell->SetSize({250, 250});
+    Button* button = MakeCell(scene, "shopCell", templates, {250, 250}, skins.lockedFrame, 40.0f);
+    UIRect* cell = RectOf(button);
     auto* prefab = cell->sceneObject()->AddComponent<ShopItemPrefab>();
-    prefab->bgImage = AddImage(cell, Color(1.0f), 40.0f);
-    prefab->bgImage->sprite = skins.lockedFrame;
-    UIRect* icon = UIRect::Create(scene, "itemImage", cell);
-    icon->Stretch(34, 34, 34, 34);
-    prefab->itemImage = AddImage(icon, Color(1.0f), 20.0f);
-    prefab->itemImage->preserveAspect = true;
-    prefab->itemImage->raycastTarget = false;
+    prefab->bgImage = button->targetGraphic;
+    prefab->itemImage = AddPicture(InsetRect(scene, "itemImage", cell, 34), nullptr);
+    prefab->itemImage->cornerRadius = 20.0f;
     // The badge sits over the icon's top-right corner, drawn after it.
-    UIRect* mark = UIRect::Create(scene, "itemMark", cell);
-    mark->Place({1.0f, 1.0f}, {-8, -8}, {92, 92});
-    prefab->markImage = AddImage(mark, Color(1.0f), 0.0f);
-    prefab->markImage->preserveAspect = true;
-    prefab->markImage->raycastTarget = false;
+    prefab->markImage =
+        AddPicture(PlaceRect(scene, "itemMark", cell, {1.0f, 1.0f}, {-8, -8}, {92, 92}), nullptr);
     prefab->lockBadgeSprite = skins.lockBadge;
     prefab->selectedBadgeSprite = skins.selectedBadge;
     prefab->lockedSprite = skins.lockedFrame;
@@ -55,8 +47,6 @@ ShopItemPrefab* BuildCellTemplate(Scene& scene, UIRect* templates, const SkinSet
     prefab->needleSprites = skins.needleIcons;
     prefab->patternSprites = skins.stitchIcons;
     prefab->bgSprites = skins.backgrounds;
-    auto* button = cell->sceneObject()->AddComponent<Button>();
-    button->targetGraphic = prefab->bgImage;
     // Each copy of the template calls its own cell.
     button->onClick.AddCall(prefab, &ShopItemPrefab::SelectItem);
     return prefab;
@@ -98,29 +88,18 @@ void BuildShop(Scene& scene, SceneObject& game) {
     // The shop screen.
     UICanvas* canvas = UICanvas::Create(scene, "ShopCanvas", &game, SortingOrder(CanvasOrder::Shop));
     UIRect* root = canvas->sceneObject()->GetComponent<UIRect>();
-    UIRect* holder = UIRect::Create(scene, "shopHolder", root);
-    holder->Stretch();
-    AddImage(holder, kBackdrop, 0.0f);  // also keeps touches off the scene and the interface
+    UIRect* holder = MakeBackdrop(scene, "shopHolder", root);
     shop->shopHolder = holder->sceneObject();
 
-    UIRect* panel = UIRect::Create(scene, "shopPanel", holder);
-    panel->Place({0.5f, 0.5f}, {0, 0}, {980, 1560});
-    AddImage(panel, kPanel, 56.0f);
+    UIRect* panel = MakeCard(scene, "shopPanel", holder, {0, 0}, {980, 1560}, 56.0f);
+    MakeLabel(scene, "shopTitle", panel, {0.5f, 1.0f}, {0, -40}, {600, 110}, "Shop", 84, kInk);
 
-    UIRect* title = UIRect::Create(scene, "shopTitle", panel);
-    title->Place({0.5f, 1.0f}, {0, -40}, {600, 110});
-    AddText(title, "Shop", 84, kInk);
-
-    Button* close = MakeButton(scene, "shopCloseButton", panel, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk,
-                               "X", 62, Color(1.0f));
+    Button* close = MakeCloseButton(scene, "shopCloseButton", panel);
     close->onClick.AddCall(shop, &ShopManager::CloseShop);
 
-    UIRect* balance = UIRect::Create(scene, "shopBalance", panel);
-    balance->Place({0.0f, 1.0f}, {50, -55}, {300, 80});
+    UIRect* balance = PlaceRect(scene, "shopBalance", panel, {0.0f, 1.0f}, {50, -55}, {300, 80});
     AddCoin(scene, balance, {0.0f, 0.5f}, {0, 0}, 64);
-    UIRect* coins = UIRect::Create(scene, "coinsText", balance);
-    coins->Place({0.0f, 0.5f}, {80, 0}, {220, 80});
-    shop->coinsText = AddText(coins, "0", 64, kInk);
+    shop->coinsText = MakeLabel(scene, "coinsText", balance, {0.0f, 0.5f}, {80, 0}, {220, 80}, "0", 64, kInk);
     shop->coinsText->alignment = Text::Alignment::MiddleLeft;
 
     static const char* const tabLabels[ShopManager::kCategoryCount] = {"Needles", "Stitches", "Tables"};
@@ -146,14 +125,12 @@ void BuildShop(Scene& scene, SceneObject& game) {
 
     Button* unlock =
         MakeButton(scene, "shopUnlockButton", panel, {0.5f, 0.0f}, {-220, 70}, {400, 170}, kCoral, "", 0);
-    UIRect* unlockRect = unlock->sceneObject()->GetComponent<UIRect>();
-    UIRect* unlockLabel = UIRect::Create(scene, "shopUnlockLabel", unlockRect);
-    unlockLabel->Place({0.5f, 1.0f}, {0, -14}, {360, 72});
-    AddText(unlockLabel, "Unlock", 62, kLabelInk);
+    UIRect* unlockRect = RectOf(unlock);
+    MakeLabel(scene, "shopUnlockLabel", unlockRect, {0.5f, 1.0f}, {0, -14}, {360, 72}, "Unlock", 62,
+              kLabelInk);
     AddCoin(scene, unlockRect, {0.5f, 0.0f}, {-70, 30}, 52);
-    UIRect* price = UIRect::Create(scene, "unlockButtonText", unlockRect);
-    price->Place({0.5f, 0.0f}, {40, 22}, {200, 72});
-    shop->unlockButtonText = AddText(price, "1000", 62, kLabelInk);
+    shop->unlockButtonText = MakeLabel(scene, "unlockButtonText", unlockRect, {0.5f, 0.0f}, {40, 22},
+                                       {200, 72}, "1000", 62, kLabelInk);
     unlock->onClick.AddListener([shop] { shop->UnlockItem(false); });
     shop->unlockButton = unlock->sceneObject();
 
