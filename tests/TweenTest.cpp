@@ -85,6 +85,30 @@ TEST_F(TweenTest, SequenceWithIntervalReadsEachStartWhenReached) {
     EXPECT_FLOAT_EQ(seq.Duration(), 0.0f) << "a finished sequence is gone";
 }
 
+// A move under way sent somewhere else keeps its start and its time: it is where the curve puts it
+// between the start and the new end at once, and lands there when its time is up, not later.
+TEST_F(TweenTest, ChangedEndKeepsStartAndTimeAndLandsOnTheNewEnd) {
+    int done = 0;
+    TweenHandle h =
+        scene.tweens().LocalMove(t, {4, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++done; });
+    Run(0.5f);
+    ASSERT_NEAR(t->localPosition().x, 2.0f, 0.05f);
+    h.ChangeEnd({8, 0, 0});
+    EXPECT_NEAR(t->localPosition().x, 4.0f, 0.1f) << "halfway from the start to the new end";
+    Run(0.25f);
+    EXPECT_NEAR(t->localPosition().x, 6.0f, 0.1f);
+    Run(0.3f);
+    EXPECT_EQ(t->localPosition(), Vector3(8, 0, 0));
+    EXPECT_EQ(done, 1);
+
+    // Not begun yet (a delay): it starts from where the target is then and goes to the new end.
+    TweenHandle scale = scene.tweens().Scale(t, 2.0f, 0.5f).SetDelay(0.5f);
+    scale.ChangeEnd(Vector3(3.0f));
+    EXPECT_EQ(t->localScale(), Vector3(1.0f));
+    Run(1.1f);
+    EXPECT_EQ(t->localScale(), Vector3(3.0f));
+}
+
 TEST_F(TweenTest, ScaleKillAndOwnerDestruction) {
     TweenHandle h = scene.tweens().Scale(t, 3.0f, 1.0f);
     Run(0.5f);

@@ -101,5 +101,8 @@ void BoardWindows::Apply() {
 }
 
 void BoardWindows::Update() {
-    if (appliedScreen != Screen::version()) Apply();
+    if (appliedScreen == Screen::version()) return;
+    Apply();
+    // What the board shows, or is on its way to, is fitted to the new windows at once.
+    if (Pattern* pattern = board.Get()) pattern->Refit();
 }

@@ -4,7 +4,8 @@
 // screen it keeps its distances from the bottom and top edges (and their safe-area insets), as the
 // interface anchored there does, and stays inside what the 3D view showed of it on the reference
 // screen, where the yarn balls and the laid-out items sit. A tablet's shorter screen then gets a
-// smaller window, a taller phone's the reference one. Follows every change of the screen.
+// smaller window, a taller phone's the reference one. Follows every change of the screen and has
+// the board fitted to the new windows at once.
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"

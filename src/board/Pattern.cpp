@@ -378,14 +378,17 @@ void Pattern::HandleNewClient(int clientIndex) {
     };
     if (game.isChallengeLevel) {
         CreateAllPatterns(true);
-        place(ZoomPlacement());
+        aimedSlot = 0;
+        place(ZoomPlacement(0));
         HandleGameStart(game.challengeLevelSelected);
     } else if (game.isBonusLevel) {
         CreateAllPatterns(false);
-        place(ZoomPlacement());
+        aimedSlot = 0;
+        place(ZoomPlacement(0));
         HandleGameStart(game.currentBonusLevel);
     } else {
         CreateAllPatterns(false);
+        aimedSlot = -1;
         place(RestPlacement());
         HandleGameStart(PatternManager::clientWishList[static_cast<size_t>(clientIndex)][0]);
         StartRoutine(HandleZoomInit());
@@ -442,17 +445,18 @@ Pattern::BoardPlacement Pattern::RestPlacement() const {
     return Fit(lo, hi, overviewWindow, maxOverviewScale);
 }
 
-Pattern::BoardPlacement Pattern::ZoomPlacement() const {
+Pattern::BoardPlacement Pattern::ZoomPlacement(int slot) const {
     const GameManager& game = Game();
     const bool single = game.isChallengeLevel || game.isBonusLevel;
     if (knitWindow.empty()) {
         if (single) return BoardPlacement{1.0f, initialPosition};
-        const int item = CurrentItemIndex();
+        const int item =
+            PatternManager::clientWishList[static_cast<size_t>(game.currentLevel)][static_cast<size_t>(slot)];
         return BoardPlacement{PatternManager::gameZoomPatternScale[static_cast<size_t>(item)],
                               PatternManager::gameZoomPatternPosition[static_cast<size_t>(item)]};
     }
     Vector2 lo(1e9f), hi(-1e9f);
-    GrowArea(single ? 0 : game.currentClientItem, lo, hi);
+    GrowArea(single ? 0 : slot, lo, hi);
     return Fit(lo, hi, knitWindow, maxKnitScale);
 }
 
@@ -603,17 +607,32 @@ Routine Pattern::HandleZoomInit() {
 }
 
 void Pattern::ZoomInItem() {
-    const BoardPlacement target = ZoomPlacement();
-    TweenManager& tweens = scene()->tweens();
-    tweens.Scale(transform(), target.scale, kZoomSeconds).SetEase(Ease::InBack);
-    tweens.LocalMove(transform(), target.position, kZoomSeconds).SetEase(Ease::InBack);
+    const int slot = Game().currentClientItem;
+    MoveBoard(ZoomPlacement(slot), slot);
 }
 
 void Pattern::ZoomOutItem() {
-    const BoardPlacement target = RestPlacement();
+    MoveBoard(RestPlacement(), -1);
+}
+
+void Pattern::MoveBoard(const BoardPlacement& target, int slot) {
+    aimedSlot = slot;
     TweenManager& tweens = scene()->tweens();
-    tweens.Scale(transform(), target.scale, kZoomSeconds).SetEase(Ease::InBack);
-    tweens.LocalMove(transform(), target.position, kZoomSeconds).SetEase(Ease::InBack);
+    boardScale = tweens.Scale(transform(), target.scale, kZoomSeconds).SetEase(Ease::InBack);
+    boardMove = tweens.LocalMove(transform(), target.position, kZoomSeconds).SetEase(Ease::InBack);
+}
+
+void Pattern::Refit() {
+    const int slot = aimedSlot;
+    if (objectMatrix.empty() || slot >= static_cast<int>(objectMatrix.size())) return;
+    const BoardPlacement target = slot < 0 ? RestPlacement() : ZoomPlacement(slot);
+    if (boardMove && boardScale) {
+        boardMove.ChangeEnd(target.position);
+        boardScale.ChangeEnd(Vector3(target.scale));
+        return;
+    }
+    transform()->SetLocalPosition(target.position);
+    transform()->SetLocalScale(Vector3(target.scale));
 }
 
 void Pattern::HandleNewItem() {

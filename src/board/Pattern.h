@@ -22,6 +22,7 @@
 #include "engine/Mesh.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Tween.h"
 
 class BallBehaviour;
 class MoneyFly;
@@ -147,6 +148,9 @@ class Pattern : public ComponentBase<Pattern> {
     void HandleClientInspect();
     Routine ClientInspectCor();
     void HandleGameRestart();
+    /// Puts the board again where it is going, the overview or the zoom onto an item, after the
+    /// windows changed (a new screen shape): a zoom under way keeps its time and lands there.
+    void Refit();
     /// True once the item of GameManager's currentClientItem is the one the board shows and knits;
     /// false during the second between an item's end panel and the next item.
     bool ItemIsCurrent() const;
@@ -193,6 +197,14 @@ class Pattern : public ComponentBase<Pattern> {
     BoardPlacement Fit(Vector2 lo, Vector2 hi, const TableWindow& window, float maxScale) const;
     /// Where the board rests: the content's (scale 1 at initialPosition) or the overview fit.
     BoardPlacement RestPlacement() const;
-    /// Where the zoom onto the current item goes.
-    BoardPlacement ZoomPlacement() const;
+    /// Where the zoom onto item slot `slot` goes (a bonus or challenge item is slot 0).
+    BoardPlacement ZoomPlacement(int slot) const;
+    /// Starts the board's move to `target`; `slot` is the item it zooms onto, or -1 for the rest.
+    void MoveBoard(const BoardPlacement& target, int slot);
+
+    /// Where the board was last sent: the item slot it zooms onto, or -1 for the rest; and the
+    /// move and scale on their way there.
+    int aimedSlot = -1;
+    TweenHandle boardMove;
+    TweenHandle boardScale;
 };

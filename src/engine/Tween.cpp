@@ -71,6 +71,14 @@ TweenHandle& TweenHandle::SetFrom(float from) {
     return SetFrom(Vector3(from));
 }
 
+TweenHandle& TweenHandle::ChangeEnd(const Vector3& to) {
+    TWEEN_DATA(d);
+    d->to = to;
+    // Applied at once, so that what is drawn next follows the new end.
+    if (d->begun && !d->inSequence) manager->Evaluate(id, d->elapsed);
+    return *this;
+}
+
 TweenHandle& TweenHandle::SetDelay(float seconds) {
     TWEEN_DATA(d);
     d->delay = seconds;

@@ -46,6 +46,8 @@ class TweenHandle {
     /// Start value instead of the one read when the tween begins.
     TweenHandle& SetFrom(const Vector3& from);
     TweenHandle& SetFrom(float from);
+    /// A new end value: a tween under way keeps its start, its time and its curve, and lands there.
+    TweenHandle& ChangeEnd(const Vector3& to);
     TweenHandle& SetDelay(float seconds);
     TweenHandle& OnComplete(std::function<void()> callback);
     /// Ties the tween to a component: it is killed when the component is destroyed.

@@ -12,6 +12,40 @@ using screentest::Overlap;
 class EndOfCustomerDrawTest : public screentest::ScreenFixture {
   protected:
     void CheckEveryLevelsItems();
+    /// Opens the end-of-customer screen of `level` straight after the zoom onto its first item.
+    void Inspect(int level) {
+        game->currentLevel = level;
+        game->currentClientItem = 0;
+        ui->StartLevel();
+        Run(2.7f);  // zoomed onto the first item
+        game->endGameWinContainer->SetActive(true);
+        BusSystem::CallClientInspectionStart();
+        Run(1.7f);  // the customer may skip; the board has zoomed out
+        ASSERT_TRUE(Shown(ui->skipUI));
+    }
+    /// Checks that every laid-out item is on the screen and under nothing of the end screen.
+    void CheckLaidOutItems(const std::string& where) {
+        const std::vector<SceneObject*> covers = {Find("skipPanel"),
+                                                  ui->coinText->sceneObject()->parent(),
+                                                  ui->rewardedCoinText->sceneObject()->parent(),
+                                                  ui->topBarCoinsHolder->sceneObject(),
+                                                  Find("settingsButton"),
+                                                  Find("shopButton"),
+                                                  game->endGameWinContainer};
+        Pattern* board = game->currentPattern;
+        for (size_t i = 0; i < board->oldPatterns.size(); ++i) {
+            const Rect item = ItemBox(board->oldPatterns[i]);
+            const std::string what = where + " item " + std::to_string(i);
+            EXPECT_TRUE(item.xMin() >= 0.0f && item.xMax() <= Screen::width() &&
+                        item.yMin() >= Screen::safeBottom() + 150.0f &&
+                        item.yMax() <= Screen::height() - Screen::safeTop())
+                << what << " is off the screen or under the banner";
+            for (SceneObject* cover : covers) {
+                if (Shown(cover))
+                    EXPECT_FALSE(Overlap(item, ScreenRectOf(cover))) << what << " is under " << cover->name;
+            }
+        }
+    }
 };
 
 TEST_F(EndOfCustomerDrawTest, TheFinishedItemsStayInSight) {
@@ -75,39 +109,29 @@ TEST_P(EndOfCustomerShapeTest, EveryLevelsItemsStayInSight) {
     CheckEveryLevelsItems();
 }
 
+// The window changes shape on the end-of-customer screen: the laid-out items are fitted to it on
+// the next frame.
+TEST_P(EndOfCustomerShapeTest, AfterAResizeTheLaidOutItemsAreFittedAgainAtOnce) {
+    const bool tall = GetParam().height > screentest::kHeight;
+    UseShape(screentest::ShapeNamed(tall ? "4x3" : "21x9"));
+    OpenMenu(5);
+    Inspect(5);
+    ASSERT_FALSE(HasFatalFailure());
+    UseShape(GetParam());
+    Frame(*scene, kFrameStep);
+    Draw("resized");
+    CheckLaidOutItems("after the resize");
+}
+
 INSTANTIATE_TEST_SUITE_P(Aspects, EndOfCustomerShapeTest, ::testing::ValuesIn(screentest::kPhoneShapes),
                          screentest::ShapeName);
 
 void EndOfCustomerDrawTest::CheckEveryLevelsItems() {
     OpenMenu(0);
-    Pattern* board = game->currentPattern;
-    const std::vector<SceneObject*> covers = {Find("skipPanel"),
-                                              ui->coinText->sceneObject()->parent(),
-                                              ui->rewardedCoinText->sceneObject()->parent(),
-                                              ui->topBarCoinsHolder->sceneObject(),
-                                              Find("settingsButton"),
-                                              Find("shopButton"),
-                                              game->endGameWinContainer};
     for (int level = 0; level < static_cast<int>(PatternManager::clientWishList.size()); ++level) {
-        game->currentLevel = level;
-        game->currentClientItem = 0;
-        ui->StartLevel();
-        Run(2.7f);  // zoomed onto the first item
-        game->endGameWinContainer->SetActive(true);
-        BusSystem::CallClientInspectionStart();
-        Run(1.7f);  // the customer may skip; the board has zoomed out
-        ASSERT_TRUE(Shown(ui->skipUI));
-        for (size_t i = 0; i < board->oldPatterns.size(); ++i) {
-            const Rect item = ItemBox(board->oldPatterns[i]);
-            const std::string what = "level " + std::to_string(level) + " item " + std::to_string(i);
-            EXPECT_TRUE(item.xMin() >= 0.0f && item.xMax() <= Screen::width() &&
-                        item.yMin() >= Screen::safeBottom() + 150.0f &&
-                        item.yMax() <= Screen::height() - Screen::safeTop())
-                << what << " is off the screen or under the banner";
-            for (SceneObject* cover : covers)
-                if (Shown(cover))
-                    EXPECT_FALSE(Overlap(item, ScreenRectOf(cover))) << what << " is under " << cover->name;
-        }
+        Inspect(level);
+        if (HasFatalFailure()) return;
+        CheckLaidOutItems("level " + std::to_string(level));
         if (level == 5) Draw("level5");
         ui->skipUI->SetActive(false);
         game->nodeGOPrefabObjectPool->DisposeAll();

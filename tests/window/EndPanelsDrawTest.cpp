@@ -20,6 +20,16 @@ class EndPanelsDrawTest : public screentest::ScreenFixture {
         BusSystem::CallItemDoneViewProgress();
     }
     Rect ContinueRect() const { return ScreenRectOf(Find("continueButton")); }
+    /// The gift panel's pieces that lie where a finger aimed at CONTINUE lands (within about a
+    /// fingertip of it), by name.
+    std::string InContinuesReach() const {
+        const Rect next = ContinueRect();
+        const Rect reach{next.x - 60.0f, next.y - 60.0f, next.width + 120.0f, next.height + 120.0f};
+        std::string found;
+        for (const char* name : {"loseItButton", "requestBoxGiftButton", "equipButton", "boxGiftNameText"})
+            if (Overlap(ScreenRectOf(Find(name)), reach)) found += std::string(" ") + name;
+        return found;
+    }
     /// A finger's tap at a point of the reference screen, through the interface's hit-testing.
     void FingerTap(Vector2 point) {
         UIInput input(*scene);
@@ -40,10 +50,7 @@ TEST_F(EndPanelsDrawTest, TheGiftPanelPutsNoButtonWhereContinueIs) {
     OpenItemPanel(4);  // the fifth item fills the box
     ASSERT_TRUE(RunUntil([&] { return Shown(ui->boxPanel); }, 3.0f)) << "the box is offered";
     const Rect next = ContinueRect();
-    // A finger aimed at CONTINUE lands within about a fingertip of it.
-    const Rect reach{next.x - 60.0f, next.y - 60.0f, next.width + 120.0f, next.height + 120.0f};
-    for (const char* name : {"loseItButton", "requestBoxGiftButton", "equipButton", "boxGiftNameText"})
-        EXPECT_FALSE(Overlap(ScreenRectOf(Find(name)), reach)) << name << " lies where CONTINUE is";
+    EXPECT_EQ(InContinuesReach(), "") << "lies where CONTINUE is";
 
     // Drawn: at CONTINUE's place the gift panel shows only its dimmed backdrop over the panel below.
     Run(0.6f);
@@ -100,5 +107,34 @@ TEST_F(EndPanelsDrawTest, ContinueLooksDisabledWhileItIgnoresTaps) {
     FingerTap(ContinueRect().center());
     EXPECT_FALSE(Shown(ui->endClientPanel));
 }
+
+// At every phone's shape, and after the window changes shape under the open panels, the gift panel
+// keeps its buttons away from CONTINUE, takes no touch at first, and a tap meant for CONTINUE loses
+// nothing.
+class EndPanelsShapeTest : public EndPanelsDrawTest,
+                           public ::testing::WithParamInterface<screentest::Shape> {};
+
+TEST_P(EndPanelsShapeTest, TheGiftPanelKeepsClearOfContinueAtEveryShapeAndAfterAResize) {
+    UseShape(GetParam());
+    OpenItemPanel(4);
+    ASSERT_TRUE(RunUntil([&] { return Shown(ui->boxPanel); }, 3.0f));
+    EXPECT_EQ(InContinuesReach(), "") << "lies where CONTINUE is";
+    FingerTap(ScreenRectOf(ui->loseItButton).center());
+    EXPECT_TRUE(Shown(ui->boxPanel)) << "a tap in the panel's first moments does nothing";
+
+    // Turned to the other extreme while both panels are open.
+    const bool tall = GetParam().height > screentest::kHeight;
+    UseShape(screentest::ShapeNamed(tall ? "4x3" : "21x9"));
+    Frame(*scene, kFrameStep);
+    Draw("resized");
+    EXPECT_EQ(InContinuesReach(), "") << "after the resize, lies where CONTINUE is";
+    Run(0.6f);
+    FingerTap(ContinueRect().center());
+    EXPECT_TRUE(Shown(ui->boxPanel)) << "the box is still offered";
+    EXPECT_TRUE(Shown(ui->endClientPanel));
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, EndPanelsShapeTest, ::testing::ValuesIn(screentest::kPhoneShapes),
+                         screentest::ShapeName);
 
 }  // namespace

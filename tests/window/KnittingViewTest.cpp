@@ -40,6 +40,18 @@ class KnittingViewTest : public screentest::ScreenFixture {
         return boxes;
     }
 
+    /// What is wrong with where the item is: off the safe part of the screen, or the names of the
+    /// HUD pieces it lies under; empty when nothing is.
+    std::string Problems(const Rect& item) const {
+        std::string problems;
+        if (item.xMin() < 0 || item.xMax() > Screen::width() || item.yMin() < Screen::safeBottom() ||
+            item.yMax() > Screen::height() - Screen::safeTop())
+            problems += " off-screen";
+        for (const auto& [name, box] : HudBoxes())
+            if (Overlap(item, box)) problems += " " + name;
+        return problems;
+    }
+
     /// Zooms onto every item of every level in turn and checks it lies inside the safe part of the
     /// screen and under none of the HUD; the items at `shots` are drawn. The number of bad items.
     int CheckEveryItem(const std::vector<int>& shots, const std::string& shotPrefix = "") {
@@ -57,12 +69,7 @@ class KnittingViewTest : public screentest::ScreenFixture {
                 const Rect item = ItemBox(game->currentPattern->thisT);
                 const int itemIndex =
                     PatternManager::clientWishList[static_cast<size_t>(level)][static_cast<size_t>(slot)];
-                std::string problems;
-                if (item.xMin() < 0 || item.xMax() > Screen::width() || item.yMin() < Screen::safeBottom() ||
-                    item.yMax() > Screen::height() - Screen::safeTop())
-                    problems += " off-screen";
-                for (const auto& [name, box] : HudBoxes())
-                    if (Overlap(item, box)) problems += " " + name;
+                const std::string problems = Problems(item);
                 if (std::find(shots.begin(), shots.end(), itemIndex) != shots.end())
                     Shot("item" + std::to_string(itemIndex));
                 if (!problems.empty()) {
@@ -155,6 +162,73 @@ TEST_P(KnittingAspectTest, TheMoneyBagStartsAndEndsOutOfSight) {
 
 INSTANTIATE_TEST_SUITE_P(Aspects, KnittingAspectTest, ::testing::ValuesIn(screentest::kPhoneShapes),
                          screentest::ShapeName);
+
+// The window changes shape while the game runs (a phone turned and back, a browser's canvas
+// resized): the board is fitted to the new shape on the next frame, whatever it is doing, and the
+// game goes on as it was.
+struct Resize {
+    const char* name;
+    screentest::Shape from, to;
+};
+void PrintTo(const Resize& resize, std::ostream* out) {
+    *out << resize.name;
+}
+using screentest::ShapeNamed;
+const Resize kResizes[] = {
+    {"16x9_to_4x3", ShapeNamed("16x9"), ShapeNamed("4x3")},
+    {"4x3_to_21x9", ShapeNamed("4x3"), ShapeNamed("21x9")},
+    {"21x9_to_4x3", ShapeNamed("21x9"), ShapeNamed("4x3")},
+    {"16x9_to_19_5x9", ShapeNamed("16x9"), ShapeNamed("19_5x9")},
+};
+
+class ResizeTest : public KnittingViewTest, public ::testing::WithParamInterface<Resize> {
+  protected:
+    void SetUp() override {
+        KnittingViewTest::SetUp();
+        if (IsSkipped()) return;
+        UseShape(GetParam().from);
+    }
+    Transform* BoardTransform() const { return game->currentPattern->transform(); }
+    bool Zooming() const { return scene->tweens().CountOnTarget(BoardTransform()) > 0; }
+};
+
+TEST_P(ResizeTest, MidKnitTheItemIsFittedAgainAtOnce) {
+    StartLevel(2);  // the sock
+    ASSERT_FALSE(Zooming());
+    ASSERT_TRUE(Problems(ItemBox(game->currentPattern->thisT)).empty()) << "in sight before the resize";
+    SceneObject* ball = Find("Ball0");
+    scene->FingerDown(ball);
+    Run(1.0f);
+    const int knitted = engine->currentNode;
+    ASSERT_GT(knitted, 0) << "the needles are knitting";
+
+    UseShape(GetParam().to);
+    Frame(*scene, kFrameStep);
+    const std::string problems = Problems(ItemBox(game->currentPattern->thisT));
+    Draw("after");
+    EXPECT_TRUE(problems.empty()) << "right after the resize:" << problems;
+    EXPECT_LE(engine->currentNode - knitted, 1) << "the knitting goes on where it was";
+    EXPECT_TRUE(game->isPlaying);
+    Run(0.5f);
+    EXPECT_GT(engine->currentNode, knitted) << "and keeps going under the finger";
+    scene->FingerUp(ball);
+}
+
+TEST_P(ResizeTest, MidZoomTheZoomLandsOnTheNewFit) {
+    OpenMenu(2);
+    Tap("startButton");
+    ASSERT_TRUE(RunUntil([&] { return Zooming(); }, 5.0f)) << "the zoom onto the first item";
+    Run(0.2f);
+    UseShape(GetParam().to);
+    Frame(*scene, kFrameStep);
+    EXPECT_TRUE(Zooming()) << "the zoom keeps its time";
+    ASSERT_TRUE(RunUntil([&] { return !Zooming(); }, 2.0f));
+    const std::string problems = Problems(ItemBox(game->currentPattern->thisT));
+    EXPECT_TRUE(problems.empty()) << "where the zoom landed:" << problems;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ResizeTest, ::testing::ValuesIn(kResizes),
+                         [](const ::testing::TestParamInfo<Resize>& info) { return info.param.name; });
 
 }  // namespace
 

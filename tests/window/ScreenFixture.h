@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,13 @@ inline void PrintTo(const Shape& shape, std::ostream* out) {
 inline const Shape kPhoneShapes[] = {{"16x9", 960, 0.0f, 0.0f},      {"16x9_statusbar", 960, 36.0f, 0.0f},
                                      {"19_5x9", 1170, 65.0f, 47.0f}, {"20x9", 1200, 36.0f, 0.0f},
                                      {"21x9", 1260, 36.0f, 0.0f},    {"4x3", 720, 17.0f, 14.0f}};
+/// The shape of that name in kPhoneShapes.
+inline const Shape& ShapeNamed(std::string_view name) {
+    for (const Shape& shape : kPhoneShapes)
+        if (shape.name == name) return shape;
+    ADD_FAILURE() << "no shape " << name;
+    return kPhoneShapes[0];
+}
 inline std::string ShapeName(const ::testing::TestParamInfo<Shape>& info) {
     return info.param.name;
 }
