@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,43 +29,25 @@
 #include "scene/GameScene.h"
 #include "services/AdsManager.h"
 #include "services/RewardAdButton.h"
+#include "support/BusRecorder.h"
 
 namespace {
 
 using Placement = GameManager::RewardedPlacement;
 using Names = std::vector<std::string>;
 
-// Which advertising events the bus carried, in order.
-struct BusRecorder {
-    Names heard;
-    void Subscribe() {
-        BusSystem::OnInterstitialClose.Subscribe(this, &BusRecorder::InterstitialClose);
-        BusSystem::OnRewardedAvailable.Subscribe(this, &BusRecorder::RewardedAvailable);
-        BusSystem::OnRewardedUnlockShop.Subscribe(this, &BusRecorder::Shop);
-        BusSystem::OnRewardedUnlock3X.Subscribe(this, &BusRecorder::ThreeX);
-        BusSystem::OnRewardedUnlockCoinFly.Subscribe(this, &BusRecorder::CoinFly);
-        BusSystem::OnRewardedUnlockChallenge.Subscribe(this, &BusRecorder::Challenge);
-        BusSystem::OnRewardedUnlockBox.Subscribe(this, &BusRecorder::Box);
-    }
-    void InterstitialClose() { heard.push_back("OnInterstitialClose"); }
-    void RewardedAvailable() { heard.push_back("OnRewardedAvailable"); }
-    void Shop() { heard.push_back("OnRewardedUnlockShop"); }
-    void ThreeX() { heard.push_back("OnRewardedUnlock3X"); }
-    void CoinFly() { heard.push_back("OnRewardedUnlockCoinFly"); }
-    void Challenge() { heard.push_back("OnRewardedUnlockChallenge"); }
-    void Box() { heard.push_back("OnRewardedUnlockBox"); }
-    Names Take() {
-        Names out;
-        out.swap(heard);
-        return out;
-    }
-    Names Rewards() const {
-        Names out;
-        for (const std::string& h : heard)
-            if (h.rfind("OnRewardedUnlock", 0) == 0) out.push_back(h);
-        return out;
-    }
-};
+// The advertising events the bus carries.
+const std::set<std::string> kAdEvents = {
+    "OnInterstitialClose",     "OnRewardedAvailable",       "OnRewardedUnlockShop", "OnRewardedUnlock3X",
+    "OnRewardedUnlockCoinFly", "OnRewardedUnlockChallenge", "OnRewardedUnlockBox"};
+
+// The rewards among them, in order.
+Names Rewards(const knit_test::BusRecorder& bus) {
+    Names out;
+    for (const std::string& h : bus.names)
+        if (h.rfind("OnRewardedUnlock", 0) == 0) out.push_back(h);
+    return out;
+}
 
 class AdsManagerTest : public ::testing::Test {
   protected:
@@ -78,7 +61,7 @@ class AdsManagerTest : public ::testing::Test {
         scene = std::make_unique<Scene>();
         scene->MakeCurrent();
         Component::SetReleaseHook(&BusSystem::UnsubscribeAll);
-        bus.Subscribe();
+        bus.Clear();
         // A game manager that holds the analytics level number (on an inactive object: it is only
         // read here).
         SceneObject* gmObject = scene->CreateObject("GameManager");
@@ -123,7 +106,7 @@ class AdsManagerTest : public ::testing::Test {
     TempPrefs prefs;
     OutputCapture out;
     LogCapture log;
-    BusRecorder bus;
+    knit_test::BusRecorder bus{kAdEvents};  // in the order they were raised
     std::unique_ptr<Scene> scene;
     LocalAdNetwork* network = nullptr;
     GameManager* gameManager = nullptr;
@@ -230,15 +213,15 @@ TEST_F(AdsManagerTest, EachPlacementPaysItsOwnRewardOnlyOnPayout) {
         ASSERT_EQ(AdLines().size(), 1u);
         EXPECT_EQ(AdLines()[0], OutputLine({{"ad", "rewarded"}, {"action", "show"}, {"placement", c.name}}));
         Seconds(20);
-        EXPECT_TRUE(bus.Rewards().empty());  // time alone pays nothing
-        network->Close();                    // closed early
-        EXPECT_TRUE(bus.Rewards().empty());
+        EXPECT_TRUE(Rewards(bus).empty());  // time alone pays nothing
+        network->Close();                   // closed early
+        EXPECT_TRUE(Rewards(bus).empty());
         Frames(1);
 
         ads->ShowRewardedVideo(c.placement);
         Frames(1);
         network->Watch();
-        EXPECT_EQ(bus.Rewards(), Names{c.reward});
+        EXPECT_EQ(Rewards(bus), Names{c.reward});
     }
     EXPECT_EQ(Prefs().GetInt("AdsViewed"), 5);  // only the five payouts count
 }

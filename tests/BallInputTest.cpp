@@ -13,29 +13,18 @@
 #include "KnitFixture.h"
 #include "board/RemoveTool.h"
 #include "engine/MeshRenderer.h"
+#include "support/BusRecorder.h"
 
 namespace {
 
 using namespace knit_test;
-
-// The input events in the order they were raised.
-struct InputLog {
-    std::vector<std::string> events;
-    void Color(int c) { events.push_back("SelectColor(" + std::to_string(c) + ")"); }
-    void Hold(bool h) { events.push_back(std::string("ChangeInputState(") + (h ? "true" : "false") + ")"); }
-    void Remove(bool h) {
-        events.push_back(std::string("RemoveToolChangeState(") + (h ? "true" : "false") + ")");
-    }
-};
 
 class BallInputTest : public KnitFixture {
   protected:
     void SetUp() override {
         KnitFixture::SetUp();
         ShowTools();
-        BusSystem::OnSelectColor.Subscribe(&log, &InputLog::Color);
-        BusSystem::OnChangeInputState.Subscribe(&log, &InputLog::Hold);
-        BusSystem::OnRemoveToolChangeState.Subscribe(&log, &InputLog::Remove);
+        log.Clear();
         for (int k = 0; k < 3; ++k) {
             SceneObject* ball = Find(("Ball" + std::to_string(k)).c_str());
             balls.push_back(ball);
@@ -53,7 +42,8 @@ class BallInputTest : public KnitFixture {
         }
         return degrees;
     }
-    InputLog log;
+    // The input events in the order they were raised, from the tools on.
+    BusRecorder log{{"OnSelectColor", "OnChangeInputState", "OnRemoveToolChangeState"}};
     std::vector<SceneObject*> balls;
     std::vector<Quaternion> rest;
 };
@@ -62,14 +52,14 @@ TEST_F(BallInputTest, APressChoosesTheColourBeforeTheHoldAndOnlyThatBallSpins) {
     KnitOwnItem({{1, 2, 1, 2}, {2, 1, 2, 1}, {1, 1, 2, 2}});
     EXPECT_EQ(balls[1]->GetComponent<BallBehaviour>()->myIndex, 2);
     Press("Ball1");
-    EXPECT_EQ(log.events, (std::vector<std::string>{"SelectColor(2)", "ChangeInputState(true)"}));
+    EXPECT_EQ(log.names, (std::vector<std::string>{"OnSelectColor 2", "OnChangeInputState true"}));
     EXPECT_EQ(engine->gridOfBallIndex[0][0], 2) << "the first stitch already carries the colour";
     Step(10);
     EXPECT_NEAR(Spun(1), 2.0f * 11, 1e-2f) << "2 degrees at the press and on each of 10 frames";
     EXPECT_NEAR(Spun(0), 0.0f, 1e-3f);
     EXPECT_NEAR(Spun(2), 0.0f, 1e-3f);
     Release("Ball1");
-    EXPECT_EQ(log.events.back(), "ChangeInputState(false)");
+    EXPECT_EQ(log.names.back(), "OnChangeInputState false");
     const float spun = Spun(1);
     Step(10);
     EXPECT_NEAR(Spun(1), spun, 1e-3f) << "the spin stops with the release";
@@ -84,14 +74,14 @@ TEST_F(BallInputTest, TouchesWhilePausedOrNotPlayingRaiseNothing) {
     for (const Case c : {Case{true, true}, Case{false, false}, Case{false, true}}) {
         game->isPlaying = c.playing;
         game->isPaused = c.paused;
-        log.events.clear();
+        log.Clear();
         analytics->designs.clear();
         Press("Ball0");
         Release("Ball0");
         PressUndo();
         ReleaseUndo();
         Step(20);
-        EXPECT_TRUE(log.events.empty()) << c.playing << c.paused;
+        EXPECT_TRUE(log.names.empty()) << c.playing << c.paused;
         EXPECT_TRUE(analytics->designs.empty());
         EXPECT_TRUE(placed.empty());
         EXPECT_NEAR(Spun(0), 0.0f, 1e-3f);
@@ -103,15 +93,15 @@ TEST_F(BallInputTest, EveryPressOfTheUnpickButtonWhilePlayingIsReported) {
     Press("Ball0");
     Run(0.5f);
     Release("Ball0");
-    log.events.clear();
+    log.Clear();
     for (int i = 0; i < 3; ++i) {
         PressUndo();
         ReleaseUndo();
     }
     EXPECT_EQ(analytics->designs, std::vector<std::string>(3, "KnitToolUsed"));
-    ASSERT_EQ(log.events.size(), 6u);
-    EXPECT_EQ(log.events[0], "RemoveToolChangeState(true)");
-    EXPECT_EQ(log.events[1], "RemoveToolChangeState(false)");
+    ASSERT_EQ(log.names.size(), 6u);
+    EXPECT_EQ(log.names[0], "OnRemoveToolChangeState true");
+    EXPECT_EQ(log.names[1], "OnRemoveToolChangeState false");
     EXPECT_EQ(engine->currentNode, 1) << "each press unpicks one stitch at once";
     // A tap (press and release in one) is one use as well.
     UndoButton()->Click();
@@ -121,7 +111,7 @@ TEST_F(BallInputTest, EveryPressOfTheUnpickButtonWhilePlayingIsReported) {
 TEST_F(BallInputTest, ForcedSelectionShowsTheStrandButNeitherKnitsNorSpins) {
     KnitOwnItem({{1, 1, 1}});
     balls[2]->GetComponent<BallBehaviour>()->ForceSelectThis();
-    EXPECT_EQ(log.events, std::vector<std::string>{"SelectColor(3)"});
+    EXPECT_EQ(log.names, std::vector<std::string>{"OnSelectColor 3"});
     EXPECT_EQ(game->currentSelectedColor, 3);
     EXPECT_TRUE(engine->ropeList[3]->enabled());
     Step(10);
@@ -131,7 +121,7 @@ TEST_F(BallInputTest, ForcedSelectionShowsTheStrandButNeitherKnitsNorSpins) {
 
 TEST_F(BallInputTest, AOneColourItemSelectsItsBallAndATwoColourItemSelectsNone) {
     StartLevel(0);  // item 0: one colour
-    EXPECT_EQ(log.events, std::vector<std::string>{"SelectColor(1)"});
+    EXPECT_EQ(log.names, std::vector<std::string>{"OnSelectColor 1"});
     EXPECT_EQ(game->currentSelectedColor, 1);
     EXPECT_TRUE(engine->ropeList[1]->enabled());
     EXPECT_TRUE(placed.empty());
@@ -140,9 +130,9 @@ TEST_F(BallInputTest, AOneColourItemSelectsItsBallAndATwoColourItemSelectsNone) 
 
     // The next level's first item has two colours: the old choice stays, nothing new is chosen, and
     // the strands wait hidden for a press.
-    log.events.clear();
+    log.Clear();
     StartLevel(1);
-    EXPECT_TRUE(log.events.empty());
+    EXPECT_TRUE(log.names.empty());
     for (MeshRenderer* rope : engine->ropeList) EXPECT_FALSE(rope->enabled());
     EXPECT_EQ(engine->currentColorIndex, 0);
 }
@@ -156,9 +146,9 @@ TEST_F(BallInputTest, TheEndOfTheItemStopsTheSpinUnderTheFinger) {
     const float spun = Spun(0);
     Step(10);
     EXPECT_NEAR(Spun(0), spun, 1e-3f);
-    log.events.clear();
+    log.Clear();
     Release("Ball0");
-    EXPECT_TRUE(log.events.empty()) << "nothing is raised once the item is over";
+    EXPECT_TRUE(log.names.empty()) << "nothing is raised once the item is over";
 }
 
 TEST_F(BallInputTest, TheUnpickButtonIsFoundByNameAndBoundToItsTool) {

@@ -26,6 +26,7 @@
 #include "meta/ChallengeButton.h"
 #include "meta/ChallengeManager.h"
 #include "scene/ChallengeScene.h"
+#include "support/BusRecorder.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -34,18 +35,13 @@ using meta_test::MetaSceneFixture;
 
 constexpr int kLevels = 54;
 
-struct ClickRecorder {
-    std::vector<int> levels;
-    void Heard(int level) { levels.push_back(level); }
-};
-
 class ChallengeTest : public MetaSceneFixture {
   protected:
     void SetUp() override {
         MetaSceneFixture::SetUp();
         manager = scene->FindObjectOfType<ChallengeManager>(true);
         ASSERT_NE(manager, nullptr);
-        BusSystem::OnClickChallengeButton.Subscribe(&clicks, &ClickRecorder::Heard);
+        clicks.Clear();
     }
 
     ChallengeButton* ButtonNamed(int level) {
@@ -62,7 +58,7 @@ class ChallengeTest : public MetaSceneFixture {
     }
 
     ChallengeManager* manager = nullptr;
-    ClickRecorder clicks;
+    knit_test::BusRecorder clicks{{"OnClickChallengeButton"}};
 };
 
 TEST_F(ChallengeTest, ThePanelIsBuiltClosedWithOneButtonPerLevelInOrder) {
@@ -201,11 +197,11 @@ TEST_F(ChallengeTest, ALockedButtonRaisesNothingAndAnUnlockedOneStartsItsLevelAn
     manager->OpenChallenges(false);
 
     Click("LevelButton 4");
-    EXPECT_TRUE(clicks.levels.empty());
+    EXPECT_TRUE(clicks.Payloads<int>("OnClickChallengeButton").empty());
     EXPECT_TRUE(Active("challengeHolder"));
 
     ASSERT_TRUE(Click("LevelButton 3"));
-    EXPECT_EQ(clicks.levels, std::vector<int>{3});
+    EXPECT_EQ(clicks.Payloads<int>("OnClickChallengeButton"), std::vector<int>{3});
     EXPECT_FALSE(Active("challengeHolder"));
     EXPECT_TRUE(game->isChallengeLevel);
     EXPECT_EQ(game->challengeLevelSelected, 3);
@@ -214,7 +210,7 @@ TEST_F(ChallengeTest, ALockedButtonRaisesNothingAndAnUnlockedOneStartsItsLevelAn
 
     // A closed panel's buttons take no taps.
     EXPECT_FALSE(Click("LevelButton 3"));
-    EXPECT_EQ(clicks.levels.size(), 1u);
+    EXPECT_EQ(clicks.Payloads<int>("OnClickChallengeButton").size(), 1u);
 }
 
 TEST_F(ChallengeTest, TheNoticeShowsOneOrTwoNewLevelsAndComesBackAfterItWasClosed) {

@@ -28,6 +28,7 @@
 #include "scene/CustomersScene.h"
 #include "scene/GameScene.h"
 #include "scene/SceneParts.h"
+#include "support/BusRecorder.h"
 
 namespace {
 
@@ -37,43 +38,22 @@ using Expression = Client::ClientExpression;
 constexpr float kFrame = 1.0f / 60.0f;
 
 // Stands in for the HUD: calls the next customer whenever the end screen shows, as the HUD does,
-// and notes what it saw at that moment. Records the customer events.
+// and notes what it saw at that moment.
 class FlowProbe : public ComponentBase<FlowProbe> {
   public:
     CustomerController* controller = nullptr;
     bool callNextOnEndScreen = true;
-    std::vector<std::string> events;
     // At OnEndScreenShow: the state, and whether the model that was current was hidden.
     State stateAtEndScreen = State::WalkIn;
     bool finishedHiddenAtEndScreen = false;
 
-    void OnEnable() override {
-        BusSystem::OnEndScreenShow.Subscribe(this, &FlowProbe::EndScreenShow);
-        BusSystem::OnEndChallengeScreenShow.Subscribe(this, &FlowProbe::EndChallengeScreenShow);
-        BusSystem::OnClientRequestDone.Subscribe(this, &FlowProbe::ClientRequestDone);
-        BusSystem::OnClientLeave.Subscribe(this, &FlowProbe::ClientLeave);
-    }
-    void OnDisable() override {
-        BusSystem::OnEndScreenShow.Unsubscribe(this, &FlowProbe::EndScreenShow);
-        BusSystem::OnEndChallengeScreenShow.Unsubscribe(this, &FlowProbe::EndChallengeScreenShow);
-        BusSystem::OnClientRequestDone.Unsubscribe(this, &FlowProbe::ClientRequestDone);
-        BusSystem::OnClientLeave.Unsubscribe(this, &FlowProbe::ClientLeave);
-    }
+    void OnEnable() override { BusSystem::OnEndScreenShow.Subscribe(this, &FlowProbe::EndScreenShow); }
+    void OnDisable() override { BusSystem::OnEndScreenShow.Unsubscribe(this, &FlowProbe::EndScreenShow); }
     void EndScreenShow() {
-        events.push_back("OnEndScreenShow");
         stateAtEndScreen = controller->currentState;
         const Client* current = controller->clientList[static_cast<size_t>(controller->currentCustomer)];
         finishedHiddenAtEndScreen = !current->sceneObject()->activeSelf();
         if (callNextOnEndScreen) BusSystem::CallClientInit();
-    }
-    void EndChallengeScreenShow() { events.push_back("OnEndChallengeScreenShow"); }
-    void ClientRequestDone() { events.push_back("OnClientRequestDone"); }
-    void ClientLeave() { events.push_back("OnClientLeave"); }
-
-    int Count(const std::string& event) const {
-        int n = 0;
-        for (const std::string& e : events) n += e == event;
-        return n;
     }
 };
 
@@ -95,6 +75,7 @@ class CustomerFlowTest : public ::testing::Test {
         probe = scene.CreateObject("Probe", game->transform())->AddComponent<FlowProbe>();
         probe->controller = controller;
         game->SetActive(true);
+        events.Clear();  // from the moment the customers are awake
     }
     void TearDown() override { BusSystem::ClearAll(); }
 
@@ -120,7 +101,7 @@ class CustomerFlowTest : public ::testing::Test {
     Client* CustomerAtTable() {
         BusSystem::CallClientInit();
         Seconds(2.5f);
-        EXPECT_EQ(probe->Count("OnClientRequestDone"), 1);
+        EXPECT_EQ(events.Count("OnClientRequestDone"), 1);
         return Current();
     }
 
@@ -130,6 +111,9 @@ class CustomerFlowTest : public ::testing::Test {
     GameManager* manager = nullptr;
     CustomerController* controller = nullptr;
     FlowProbe* probe = nullptr;
+    // The customer events, in the order they were raised.
+    knit_test::BusRecorder events{
+        {"OnEndScreenShow", "OnEndChallengeScreenShow", "OnClientRequestDone", "OnClientLeave"}};
 };
 
 TEST_F(CustomerFlowTest, AVisitWalksInWavesAndTellsItsRequestThroughTheRealClips) {
@@ -163,18 +147,18 @@ TEST_F(CustomerFlowTest, AVisitWalksInWavesAndTellsItsRequestThroughTheRealClips
     EXPECT_NEAR(Yaw(controller->thisT), 180.0f, 1e-3f);
     ASSERT_FALSE(controller->charAnim->triggerHistory().empty());
     EXPECT_EQ(controller->charAnim->triggerHistory().back(), "Wave");
-    EXPECT_EQ(probe->Count("OnClientRequestDone"), 0);
+    EXPECT_EQ(events.Count("OnClientRequestDone"), 0);
 
     // The wave, then the talk whose event ends the request, about a second after the wave.
     Seconds(0.9f);
-    EXPECT_EQ(probe->Count("OnClientRequestDone"), 0);
+    EXPECT_EQ(events.Count("OnClientRequestDone"), 0);
     Seconds(0.3f);
-    EXPECT_EQ(probe->Count("OnClientRequestDone"), 1);
+    EXPECT_EQ(events.Count("OnClientRequestDone"), 1);
     Seconds(5.0f);
-    EXPECT_EQ(probe->Count("OnClientRequestDone"), 1) << "the request is told once";
+    EXPECT_EQ(events.Count("OnClientRequestDone"), 1) << "the request is told once";
     EXPECT_EQ(controller->currentState, State::Wave);
     EXPECT_EQ(controller->thisT->position(), controller->walkInToPosition);
-    EXPECT_EQ(probe->Count("OnClientLeave"), 0);
+    EXPECT_EQ(events.Count("OnClientLeave"), 0);
 }
 
 TEST_F(CustomerFlowTest, AWalkEndsExactlyOnItsTargetWhenTheLastFrameOvershoots) {
@@ -209,7 +193,7 @@ TEST_F(CustomerFlowTest, TheEndOfAVisitHidesTheModelAndCallsTheNextOneWithinTheS
 
     BusSystem::CallClientDone();
 
-    EXPECT_EQ(probe->Count("OnEndScreenShow"), 1);
+    EXPECT_EQ(events.Count("OnEndScreenShow"), 1);
     EXPECT_EQ(probe->stateAtEndScreen, State::Pickup);
     EXPECT_TRUE(probe->finishedHiddenAtEndScreen);
     EXPECT_FALSE(finished->sceneObject()->activeSelf());
@@ -267,8 +251,8 @@ TEST_F(CustomerFlowTest, AFinishedChallengeLevelLeavesTheCustomerAlone) {
     BusSystem::CallClientDone();
 
     EXPECT_FALSE(manager->isChallengeLevel);
-    EXPECT_EQ(probe->Count("OnEndChallengeScreenShow"), 1);
-    EXPECT_EQ(probe->Count("OnEndScreenShow"), 0);
+    EXPECT_EQ(events.Count("OnEndChallengeScreenShow"), 1);
+    EXPECT_EQ(events.Count("OnEndScreenShow"), 0);
     EXPECT_EQ(controller->currentCustomer, index);
     EXPECT_EQ(controller->charAnim, animator);
     EXPECT_EQ(controller->currentState, State::Wave);
@@ -278,7 +262,7 @@ TEST_F(CustomerFlowTest, AFinishedChallengeLevelLeavesTheCustomerAlone) {
     EXPECT_EQ(controller->leavingClient(), nullptr);
     Seconds(3.0f);
     EXPECT_EQ(controller->thisT->position(), position);
-    EXPECT_EQ(probe->Count("OnClientLeave"), 0);
+    EXPECT_EQ(events.Count("OnClientLeave"), 0);
 }
 
 TEST_F(CustomerFlowTest, TheGameManagerReadsTheChallengeFlagBeforeTheCustomersClearIt) {
@@ -346,9 +330,9 @@ TEST_F(CustomerFlowTest, AWholeVisitGoesOnByItselfAndTheFinishedCustomerWalksOff
     EXPECT_LT(glm::length(standIn->transform()->position() - aside), 1e-4f);
     // The reaction's event, about a second after the trigger: the stand-in walks off.
     Seconds(0.4f);
-    EXPECT_EQ(probe->Count("OnClientLeave"), 0);
+    EXPECT_EQ(events.Count("OnClientLeave"), 0);
     Seconds(0.2f);
-    EXPECT_EQ(probe->Count("OnClientLeave"), 1);
+    EXPECT_EQ(events.Count("OnClientLeave"), 1);
     EXPECT_EQ(standIn->GetComponent<Animator>()->lastPlayed(), "Walk");
     EXPECT_NEAR(Yaw(standIn->transform()), 270.0f, 1e-3f);
     // The next customer has arrived in front of it, not inside it.
@@ -367,11 +351,11 @@ TEST_F(CustomerFlowTest, AWholeVisitGoesOnByItselfAndTheFinishedCustomerWalksOff
     // Meanwhile the next customer came in, ignored the reaction meant for the other one, and told
     // its own request.
     EXPECT_EQ(Current(), next);
-    EXPECT_EQ(probe->Count("OnClientRequestDone"), 2);
+    EXPECT_EQ(events.Count("OnClientRequestDone"), 2);
     EXPECT_EQ(controller->currentState, State::Wave);
     Seconds(4.0f);
     EXPECT_EQ(controller->thisT->position(), table);
-    EXPECT_EQ(probe->Count("OnClientLeave"), 1);
+    EXPECT_EQ(events.Count("OnClientLeave"), 1);
     EXPECT_TRUE(next->sceneObject()->activeSelf());
     EXPECT_FALSE(finished->sceneObject()->activeSelf());
 }
@@ -380,7 +364,7 @@ TEST_F(CustomerFlowTest, ACustomerAtTheTableThatReactsWalksOutThroughTheWalkOutS
     CustomerAtTable();
     controller->charAnim->SetTrigger("Win");
     Seconds(1.1f);
-    EXPECT_EQ(probe->Count("OnClientLeave"), 1);
+    EXPECT_EQ(events.Count("OnClientLeave"), 1);
     EXPECT_EQ(controller->charAnim->lastPlayed(), "Walk");
     EXPECT_NEAR(Yaw(controller->thisT), 270.0f, 1e-3f);
     Seconds(1.1f);
@@ -396,7 +380,7 @@ TEST_F(CustomerFlowTest, ADisabledControllerHearsNoneOfItsEvents) {
     BusSystem::CallClientLeave();
     EXPECT_EQ(controller->currentCustomer, 0);
     EXPECT_EQ(controller->thisT, nullptr);
-    EXPECT_EQ(probe->Count("OnEndScreenShow"), 0);
+    EXPECT_EQ(events.Count("OnEndScreenShow"), 0);
 
     controller->SetEnabled(true);
     BusSystem::CallClientInit();

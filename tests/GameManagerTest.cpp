@@ -24,6 +24,7 @@
 #include "engine/Time.h"
 #include "ports/OutputEvents.h"
 #include "scene/SceneParts.h"
+#include "support/BusRecorder.h"
 
 namespace {
 
@@ -33,39 +34,6 @@ constexpr int kLevels = 39;
 constexpr int kBonusLevels = 5;
 constexpr int kChallenges = 54;
 
-// Hears every event the manager raises.
-class EventLog : public ComponentBase<EventLog> {
-  public:
-    std::vector<std::string> events;
-    std::vector<std::vector<int>> unlocks;
-
-    void OnEnable() override {
-        BusSystem::OnItemDoneBonus.Subscribe(this, &EventLog::ItemDoneBonus);
-        BusSystem::OnClientInspectionStart.Subscribe(this, &EventLog::ClientInspectionStart);
-        BusSystem::OnItemDoneViewProgress.Subscribe(this, &EventLog::ItemDoneViewProgress);
-        BusSystem::OnContinueNewClientGameDone.Subscribe(this, &EventLog::ContinueNewClientGameDone);
-        BusSystem::OnUnlockNewLevels.Subscribe(this, &EventLog::UnlockNewLevels);
-        BusSystem::OnTableColorUpdate.Subscribe(this, &EventLog::TableColorUpdate);
-    }
-    void OnDisable() override {
-        BusSystem::OnItemDoneBonus.Unsubscribe(this, &EventLog::ItemDoneBonus);
-        BusSystem::OnClientInspectionStart.Unsubscribe(this, &EventLog::ClientInspectionStart);
-        BusSystem::OnItemDoneViewProgress.Unsubscribe(this, &EventLog::ItemDoneViewProgress);
-        BusSystem::OnContinueNewClientGameDone.Unsubscribe(this, &EventLog::ContinueNewClientGameDone);
-        BusSystem::OnUnlockNewLevels.Unsubscribe(this, &EventLog::UnlockNewLevels);
-        BusSystem::OnTableColorUpdate.Unsubscribe(this, &EventLog::TableColorUpdate);
-    }
-    void ItemDoneBonus() { events.push_back("OnItemDoneBonus"); }
-    void ClientInspectionStart() { events.push_back("OnClientInspectionStart"); }
-    void ItemDoneViewProgress() { events.push_back("OnItemDoneViewProgress"); }
-    void ContinueNewClientGameDone() { events.push_back("OnContinueNewClientGameDone"); }
-    void UnlockNewLevels(const std::vector<int>& list) {
-        events.push_back("OnUnlockNewLevels");
-        unlocks.push_back(list);
-    }
-    void TableColorUpdate() { events.push_back("OnTableColorUpdate"); }
-};
-
 class GameManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -73,7 +41,6 @@ class GameManagerTest : public ::testing::Test {
         Time::Reset();
         scene.MakeCurrent();
         Component::SetReleaseHook(&BusSystem::UnsubscribeAll);
-        events = scene.CreateObject("Events")->AddComponent<EventLog>();
     }
     void TearDown() override { BusSystem::ClearAll(); }
 
@@ -124,7 +91,9 @@ class GameManagerTest : public ::testing::Test {
 
     TempPrefs prefs;
     Scene scene;
-    EventLog* events = nullptr;
+    // Every event the manager raises.
+    knit_test::BusRecorder events{{"OnItemDoneBonus", "OnClientInspectionStart", "OnItemDoneViewProgress",
+                                   "OnContinueNewClientGameDone", "OnUnlockNewLevels", "OnTableColorUpdate"}};
 };
 
 // ---- Restoring -------------------------------------------------------------------------------------
@@ -295,14 +264,14 @@ TEST_F(GameManagerTest, FinishingALevelAdvancesStoresAndSchedulesBonusLevels) {
         manager->currentLevel = c.level;
         manager->isBonusLevel = c.bonus;
         manager->currentBonusLevel = c.bonusIndex;
-        events->events.clear();
+        events.Clear();
 
         BusSystem::CallClientDone();
         EXPECT_EQ(manager->currentLevel, c.expectLevel);
         EXPECT_EQ(manager->currentBonusLevel, c.expectBonusIndex);
         EXPECT_EQ(manager->isBonusLevel, c.expectBonus);
         EXPECT_EQ(manager->cameraAnimator->triggerHistory(), (std::vector<std::string>{c.expectTrigger}));
-        EXPECT_TRUE(events->events.empty());
+        EXPECT_TRUE(events.names.empty());
 
         const nlohmann::json disk = OnDisk();
         if (c.bonus) {
@@ -393,10 +362,11 @@ TEST_F(GameManagerTest, UnlockLevelsOpenOneOrTwoLockedChallenges) {
         manager->challengeLevels[3] = 40;  // scored: never drawn
         manager->isBonusLevel = false;
         manager->currentLevel = 1;  // listed twice: one unlock only
-        events->unlocks.clear();
+        events.Clear();
         BusSystem::CallClientDone();
-        ASSERT_EQ(events->unlocks.size(), 1u);
-        const std::vector<int>& got = events->unlocks[0];
+        const auto unlocks = events.Payloads<std::vector<int>>("OnUnlockNewLevels");
+        ASSERT_EQ(unlocks.size(), 1u);
+        const std::vector<int>& got = unlocks[0];
         ASSERT_EQ(got.size(), 2u);
         EXPECT_NE(got[0], got[1]);
         for (int index : got) {
@@ -414,18 +384,17 @@ TEST_F(GameManagerTest, UnlockLevelsOpenOneOrTwoLockedChallenges) {
     manager->challengeLevels[44] = -1;
     manager->isBonusLevel = false;
     manager->currentLevel = 5;
-    events->events.clear();
-    events->unlocks.clear();
+    events.Clear();
     BusSystem::CallClientDone();
-    EXPECT_EQ(events->unlocks, (std::vector<std::vector<int>>{{44}}));
+    EXPECT_EQ(events.Payloads<std::vector<int>>("OnUnlockNewLevels"), (std::vector<std::vector<int>>{{44}}));
     EXPECT_EQ(manager->challengeLevels, std::vector<int>(kChallenges, 0));
 
     // None locked: nothing, no event.
     manager->isBonusLevel = false;
     manager->currentLevel = 1;
-    events->events.clear();
+    events.Clear();
     BusSystem::CallClientDone();
-    EXPECT_TRUE(events->events.empty());
+    EXPECT_TRUE(events.names.empty());
     EXPECT_EQ(manager->currentLevel, 2);
 
     // A level that is not listed (compared before the advance).
@@ -433,7 +402,7 @@ TEST_F(GameManagerTest, UnlockLevelsOpenOneOrTwoLockedChallenges) {
     manager->isBonusLevel = false;
     manager->currentLevel = 4;
     BusSystem::CallClientDone();
-    EXPECT_TRUE(events->events.empty());
+    EXPECT_TRUE(events.names.empty());
     EXPECT_EQ(manager->challengeLevels, Locked(kChallenges));
     EXPECT_EQ(manager->currentLevel, 5);
 
@@ -443,7 +412,7 @@ TEST_F(GameManagerTest, UnlockLevelsOpenOneOrTwoLockedChallenges) {
     manager->isBonusLevel = false;
     manager->currentLevel = 1;
     BusSystem::CallClientDone();
-    EXPECT_TRUE(events->events.empty());
+    EXPECT_TRUE(events.names.empty());
 }
 
 TEST_F(GameManagerTest, FinishingACustomerReturnsEveryStitch) {
@@ -499,11 +468,11 @@ TEST_F(GameManagerTest, AFinishedItemRaisesExactlyOneFollowUp) {
         manager->isChallengeLevel = c.challenge;
         manager->isPlaying = true;
         manager->endGameWinContainer->SetActive(false);
-        events->events.clear();
+        events.Clear();
         OutputCapture out;
 
         BusSystem::CallLevelInspectOver();
-        EXPECT_EQ(events->events, (std::vector<std::string>{c.event}));
+        EXPECT_EQ(events.names, (std::vector<std::string>{c.event}));
         EXPECT_EQ(manager->currentClientItem, c.itemAfter);
         EXPECT_EQ(manager->isPlaying, !c.complete);
         EXPECT_EQ(manager->endGameWinContainer->activeSelf(), c.complete);
@@ -539,7 +508,7 @@ TEST_F(GameManagerTest, LevelStartSendsTheProgressionNameOfItsKind) {
         manager->isGoldRush = true;
         manager->endGameWinContainer->SetActive(true);
         manager->endGameLoseContainer->SetActive(true);
-        events->events.clear();
+        events.Clear();
         OutputCapture out;
         if (c.viaBonusEvent)
             BusSystem::CallBonusLevelStart(c.argument);
@@ -547,7 +516,7 @@ TEST_F(GameManagerTest, LevelStartSendsTheProgressionNameOfItsKind) {
             BusSystem::CallLevelStart(c.argument);
         EXPECT_EQ(AnalyticsNames(out, "Start"), c.names);
         EXPECT_EQ(out.With("analytics").size(), 1u);
-        EXPECT_EQ(events->events.size(), c.tableColor ? 1u : 0u);
+        EXPECT_EQ(events.names.size(), c.tableColor ? 1u : 0u);
         EXPECT_FALSE(manager->isGoldRush);
         EXPECT_FALSE(manager->endGameWinContainer->activeSelf());
         EXPECT_FALSE(manager->endGameLoseContainer->activeSelf());

@@ -199,10 +199,4 @@ class KnitFixture : public ::testing::Test {
     std::vector<PlacedStitch> placed;
 };
 
-/// Counts raises of one payload-free event.
-struct EventCount {
-    int count = 0;
-    void Hit() { ++count; }
-};
-
 }  // namespace knit_test

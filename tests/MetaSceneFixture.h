@@ -86,10 +86,4 @@ class MetaSceneFixture : public ::testing::Test {
     GameManager* game = nullptr;
 };
 
-/// Counts raises of one payload-free event.
-struct Counter {
-    int count = 0;
-    void Hit() { ++count; }
-};
-
 }  // namespace meta_test

@@ -20,12 +20,13 @@
 #include "meta/ShopManager.h"
 #include "scene/StageScene.h"
 #include "services/AdsManager.h"
+#include "support/BusRecorder.h"
 #include "ui/MoneyFly.h"
 #include "ui/UIManager.h"
 
 namespace {
 
-using meta_test::Counter;
+using knit_test::BusRecorder;
 using meta_test::MetaSceneFixture;
 
 struct FlightValues {
@@ -211,8 +212,7 @@ TEST_F(MoneyFlyTest, ATapAsksForTheGameCoinFlyVideoOnceAndHidesTheBag) {
 }
 
 TEST_F(MoneyFlyTest, ThePayoutOfOneTapIsTakenOnceHoweverOftenItIsReported) {
-    Counter rewards;
-    BusSystem::OnRewardedUnlockCoinFly.Subscribe(&rewards, &Counter::Hit);
+    BusRecorder rewards{{"OnRewardedUnlockCoinFly"}};
     ShowAndReset();
     Seconds(6.0f);
     EXPECT_FALSE(fly->TakeReward());  // nothing asked for yet
@@ -221,7 +221,7 @@ TEST_F(MoneyFlyTest, ThePayoutOfOneTapIsTakenOnceHoweverOftenItIsReported) {
     Frames(1);
     ASSERT_TRUE(network->Watch());
     Frames(1);
-    EXPECT_EQ(rewards.count, 1);
+    EXPECT_EQ(rewards.Count("OnRewardedUnlockCoinFly"), 1);
     EXPECT_FALSE(fly->isRewardPending()) << "the interface took the payout";
     // The network reports the same payout again: nothing is left to take, no second burst.
     AdsManager::Instance()->RewardedVideoAdRewardedEvent(AdPlacementInfo{"GameCoinFly", "", 0});
@@ -273,8 +273,7 @@ TEST_F(MoneyFlyTest, TheBagsVideoKeepsThePowerUpMark) {
 // already on screen), a tap leaves the bag flying and tappable, and once a video is ready again the
 // next tap asks for it.
 TEST_F(MoneyFlyTest, WhileNoVideoCanBeShownATapLeavesTheBagFlyingForALaterTap) {
-    Counter rewards;
-    BusSystem::OnRewardedUnlockCoinFly.Subscribe(&rewards, &Counter::Hit);
+    BusRecorder rewards{{"OnRewardedUnlockCoinFly"}};
     ShowAndReset();
     Seconds(6.0f);
     network->SetRewardedFill(false);  // the network is loading its next video
@@ -303,7 +302,7 @@ TEST_F(MoneyFlyTest, WhileNoVideoCanBeShownATapLeavesTheBagFlyingForALaterTap) {
     EXPECT_EQ(network->screen().placement, "GameCoinFly");
     ASSERT_TRUE(network->Watch());
     Seconds(3.0f);
-    EXPECT_EQ(rewards.count, 1);
+    EXPECT_EQ(rewards.Count("OnRewardedUnlockCoinFly"), 1);
 }
 
 TEST_F(MoneyFlyTest, TheBoardShowsTheBagAtListedItemsOnly) {

@@ -15,6 +15,7 @@
 #include "engine/Camera.h"
 #include "engine/MeshRenderer.h"
 #include "meta/ShopManager.h"
+#include "support/BusRecorder.h"
 
 namespace {
 
@@ -44,11 +45,6 @@ void ExpectSamePlace(const Vector3& a, const Vector3& b) {
     EXPECT_NEAR(a.y, b.y, 1e-5f);
     EXPECT_NEAR(a.z, b.z, 1e-5f);
 }
-
-struct GridListener {
-    std::vector<IntGrid> grids;
-    void Hit(const IntGrid& g) { grids.push_back(g); }
-};
 
 class NodeMatrixTest : public KnitFixture {
   public:
@@ -142,8 +138,7 @@ TEST_F(NodeMatrixTest, CellsWithoutAStitchAreSkippedAndNeverCounted) {
         SCOPED_TRACE(::testing::PrintToString(c.grid));
         TearDown();
         SetUp();
-        GridListener ends;
-        BusSystem::OnLevelActionEnd.Subscribe(&ends, &GridListener::Hit);
+        BusRecorder events{{"OnLevelActionEnd"}};
         KnitOwnItem(c.grid);
         // The needles wait on the first stitch cell.
         ExpectSamePlace(StickPosition(), board->GetKnitPositionAt(c.order[0].first, c.order[0].second));
@@ -152,8 +147,9 @@ TEST_F(NodeMatrixTest, CellsWithoutAStitchAreSkippedAndNeverCounted) {
         Release("Ball0");
         EXPECT_EQ(PlacedCells(), c.order);
         EXPECT_EQ(engine->currentNode, static_cast<int>(c.order.size()));
-        ASSERT_EQ(ends.grids.size(), 1u) << "the item ends on its last stitch";
-        EXPECT_EQ(ends.grids[0], c.grid);
+        const std::vector<IntGrid> ends = events.Payloads<IntGrid>("OnLevelActionEnd");
+        ASSERT_EQ(ends.size(), 1u) << "the item ends on its last stitch";
+        EXPECT_EQ(ends[0], c.grid);
     }
 }
 
@@ -261,17 +257,15 @@ TEST_F(NodeMatrixTest, ASecondPressWhileKnittingKeepsOneStepRate) {
 // ----------------------------------------------------------------------------------------------
 
 TEST_F(NodeMatrixTest, ReachingTheMarkHandsOverToAutomaticKnittingOfFiftyOneStitches) {
-    EventCount starts, stops;
-    BusSystem::OnAutoBonusStart.Subscribe(&starts, &EventCount::Hit);
-    BusSystem::OnAutoBonusStop.Subscribe(&stops, &EventCount::Hit);
+    BusRecorder events{{"OnAutoBonusStart", "OnAutoBonusStop"}};
     // Rows of 10 in colour 1 with a colour-2 stripe in row 3; the mark on (2, 0), the 21st stitch.
     IntGrid grid = Filled(10, 10, 1);
     grid[3].assign(10, 2);
     KnitOwnItem(grid, Vector2(2.0f, 0.0f));
-    stops.count = 0;
+    const int stopsBefore = events.Count("OnAutoBonusStop");
 
     Press("Ball0");
-    ASSERT_TRUE(RunUntil([&] { return starts.count == 1; }, 10.0f));
+    ASSERT_TRUE(RunUntil([&] { return events.Count("OnAutoBonusStart") == 1; }, 10.0f));
     EXPECT_EQ(placed.size(), 21u) << "20 by hand, the mark knitted by the auto routine's first step";
     EXPECT_TRUE(game->isAutoLevel);
     EXPECT_EQ(placed[20].x, 2);
@@ -282,7 +276,7 @@ TEST_F(NodeMatrixTest, ReachingTheMarkHandsOverToAutomaticKnittingOfFiftyOneStit
     Press("Ball0");
     Release("Ball0");
     ASSERT_TRUE(RunUntil([&] { return !game->isAutoLevel; }, 10.0f));
-    EXPECT_EQ(stops.count, 1);
+    EXPECT_EQ(events.Count("OnAutoBonusStop") - stopsBefore, 1);
     ASSERT_EQ(placed.size(), 20u + 51u);
     for (size_t i = 20; i < placed.size(); ++i) {
         EXPECT_TRUE(placed[i].correct) << "target colours";
@@ -318,17 +312,15 @@ TEST_F(NodeMatrixTest, TheAutomaticKnittingRunsAtTheFeverStepWithItsEffect) {
 }
 
 TEST_F(NodeMatrixTest, TheItemEndsDuringTheAutomaticKnitting) {
-    EventCount stops;
-    GridListener ends;
-    BusSystem::OnLevelActionEnd.Subscribe(&ends, &GridListener::Hit);
+    BusRecorder events{{"OnLevelActionEnd", "OnAutoBonusStop"}};
     KnitOwnItem(Filled(5, 6), Vector2(1.0f, 5.0f));  // 30 stitches, the mark is the 7th
-    BusSystem::OnAutoBonusStop.Subscribe(&stops, &EventCount::Hit);
+    const int stopsBefore = events.Count("OnAutoBonusStop");
     Press("Ball1");  // the wrong colour by hand
-    ASSERT_TRUE(RunUntil([&] { return !ends.grids.empty(); }, 10.0f));
+    ASSERT_TRUE(RunUntil([&] { return events.Count("OnLevelActionEnd") > 0; }, 10.0f));
     EXPECT_EQ(placed.size(), 30u);
     EXPECT_FALSE(game->isAutoLevel);
     EXPECT_FALSE(game->isPlaying);
-    EXPECT_GE(stops.count, 1);
+    EXPECT_GE(events.Count("OnAutoBonusStop") - stopsBefore, 1);
     EXPECT_FLOAT_EQ(game->currentLevelResult, 24.0f / 30.0f);
     Run(3.0f);
     EXPECT_EQ(placed.size(), 30u);
@@ -428,10 +420,9 @@ TEST_F(NodeMatrixTest, TheBoardsMarkOnARealItemIsReachedInWalkOrder) {
     const Cells order = Serpentine(board->GetMatrixPattern());
     size_t index = 0;
     while (order[index] != std::make_pair(static_cast<int>(mark.x), static_cast<int>(mark.y))) ++index;
-    EventCount starts;
-    BusSystem::OnAutoBonusStart.Subscribe(&starts, &EventCount::Hit);
+    BusRecorder events{{"OnAutoBonusStart"}};
     Press("Ball0");
-    ASSERT_TRUE(RunUntil([&] { return starts.count == 1; }, 30.0f));
+    ASSERT_TRUE(RunUntil([&] { return events.Count("OnAutoBonusStart") == 1; }, 30.0f));
     EXPECT_EQ(placed.size(), index + 1);
     EXPECT_EQ(placed.back().x, static_cast<int>(mark.x));
     EXPECT_EQ(placed.back().y, static_cast<int>(mark.y));
@@ -588,9 +579,7 @@ TEST_F(NodeMatrixEndTest, TheResultDecidesPassOrRestartTwoSecondsAfterTheLastSti
         if (kind == "bonus") StartBonus(4);
         if (kind == "challenge") StartChallenge(3);
         game->autoPowerupPosition = Vector2(-1.0f);  // knit every stitch by hand
-        EventCount passes, restarts;
-        BusSystem::OnLevelEndInspectOver.Subscribe(&passes, &EventCount::Hit);
-        BusSystem::OnRestartRequestUI.Subscribe(&restarts, &EventCount::Hit);
+        BusRecorder events{{"OnLevelEndInspectOver", "OnRestartRequestUI"}};
         analytics->progressions.clear();
 
         Press("Ball0");
@@ -602,11 +591,11 @@ TEST_F(NodeMatrixEndTest, TheResultDecidesPassOrRestartTwoSecondsAfterTheLastSti
         const float end = Time::time;
         Release("Ball0");  // lifting the finger after the end raises nothing
         Run(2.0f - 2 * kFrame);
-        EXPECT_EQ(passes.count + restarts.count, 0) << "not before 2 s";
-        ASSERT_TRUE(RunUntil([&] { return passes.count + restarts.count > 0; }, 0.1f));
+        EXPECT_TRUE(events.names.empty()) << "not before 2 s";
+        ASSERT_TRUE(RunUntil([&] { return !events.names.empty(); }, 0.1f));
         EXPECT_NEAR(Time::time - end, 2.0f, 2 * kFrame);
-        EXPECT_EQ(passes.count, c.passes ? 1 : 0);
-        EXPECT_EQ(restarts.count, c.passes ? 0 : 1);
+        EXPECT_EQ(events.Count("OnLevelEndInspectOver"), c.passes ? 1 : 0);
+        EXPECT_EQ(events.Count("OnRestartRequestUI"), c.passes ? 0 : 1);
         const RecordingAnalytics::Progress expected{
             c.passes ? ProgressionStatus::Complete : ProgressionStatus::Fail, c.name};
         ASSERT_FALSE(analytics->progressions.empty());
@@ -649,9 +638,7 @@ TEST_F(NodeMatrixEndTest, ANewItemResetsTheNeedlesOntoItsFirstStitch) {
 TEST_F(NodeMatrixEndTest, RetryInTheSecondBeforeTheNextItemRestartsNothing) {
     StartLevel(1);
     Run(3.0f);
-    EventCount restarts, interstitials;
-    BusSystem::OnLevelRestart.Subscribe(&restarts, &EventCount::Hit);
-    BusSystem::OnInterstitialClose.Subscribe(&interstitials, &EventCount::Hit);
+    BusRecorder events{{"OnLevelRestart", "OnInterstitialClose"}};
     // Item 0 has passed: the game manager has moved on and the end panel's continue was tapped.
     game->isPlaying = false;
     game->currentClientItem = 1;
@@ -664,8 +651,8 @@ TEST_F(NodeMatrixEndTest, RetryInTheSecondBeforeTheNextItemRestartsNothing) {
     Press("Ball0");
     Run(0.5f);
     Release("Ball0");
-    EXPECT_EQ(restarts.count, 0);
-    EXPECT_EQ(interstitials.count, 0) << "no interstitial is asked for";
+    EXPECT_EQ(events.Count("OnLevelRestart"), 0);
+    EXPECT_EQ(events.Count("OnInterstitialClose"), 0) << "no interstitial is asked for";
     EXPECT_FALSE(game->isPlaying);
     EXPECT_TRUE(placed.empty()) << "no stitch is knitted onto the finished item";
     EXPECT_TRUE(analytics->progressions.empty()) << "the finished item does not start again";
@@ -675,7 +662,7 @@ TEST_F(NodeMatrixEndTest, RetryInTheSecondBeforeTheNextItemRestartsNothing) {
     ASSERT_EQ(board->thisT, board->oldPatterns[1]);
     analytics->progressions.clear();
     retry->Click();
-    EXPECT_EQ(restarts.count, 1);
+    EXPECT_EQ(events.Count("OnLevelRestart"), 1);
     EXPECT_TRUE(game->isPlaying);
     ASSERT_FALSE(analytics->progressions.empty());
     EXPECT_EQ(analytics->progressions.back().name,

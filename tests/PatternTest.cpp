@@ -31,32 +31,15 @@
 #include "scene/GameScene.h"
 #include "scene/SceneParts.h"
 #include "scene/StageScene.h"
+#include "support/BusRecorder.h"
 #include "ui/MoneyFly.h"
 
 namespace {
 
+using knit_test::BusRecorder;
+
 constexpr float kFrame = 1.0f / 60.0f;
 const Color kCyan(0.0f, 1.0f, 1.0f, 1.0f);
-
-// Counts raises of one payload-free event.
-struct Counter {
-    int count = 0;
-    std::vector<float> times;
-    void Hit() {
-        ++count;
-        times.push_back(Time::time);
-    }
-};
-
-struct ColorListener {
-    std::vector<int> colors;
-    void Hit(int c) { colors.push_back(c); }
-};
-
-struct ResultListener {
-    std::vector<float> results;
-    void Hit(float r) { results.push_back(r); }
-};
 
 Color WithAlpha(Color c, float a) {
     c.a = a;
@@ -243,14 +226,12 @@ TEST_F(PatternTest, Item0IsBuiltGreyWithItsColourListAndSpacing) {
 }
 
 TEST_F(PatternTest, LevelStartMakesItem0CurrentAndLeavesTheOthersGrey) {
-    Counter settled, init;
-    BusSystem::OnTableSettled.Subscribe(&settled, &Counter::Hit);
-    BusSystem::OnLevelPatternInit.Subscribe(&init, &Counter::Hit);
+    BusRecorder events{{"OnTableSettled", "OnLevelPatternInit"}};
     manager->isGoldRush = true;
     StartLevel(0);
 
-    EXPECT_EQ(settled.count, 1);
-    EXPECT_EQ(init.count, 1);
+    EXPECT_EQ(events.Count("OnTableSettled"), 1);
+    EXPECT_EQ(events.Count("OnLevelPatternInit"), 1);
     EXPECT_FALSE(manager->isGoldRush);
     EXPECT_TRUE(manager->isPlaying);
     EXPECT_EQ(manager->currentAnalyticsLevel, 0);
@@ -324,8 +305,7 @@ TEST_F(PatternTest, KnitUnpickAndPreviewChangeOnlyTheLookOfOneStitch) {
 // Scoring --------------------------------------------------------------------------------------------
 
 TEST_F(PatternTest, ScoresTheFractionOfMatchingStitchesInSinglePrecision) {
-    ResultListener listener;
-    BusSystem::OnLevelEndResult.Subscribe(&listener, &ResultListener::Hit);
+    BusRecorder events{{"OnLevelEndResult"}};
     StartLevel(0);
     const IntGrid& item0 = pattern->GetMatrixPattern();
 
@@ -346,10 +326,11 @@ TEST_F(PatternTest, ScoresTheFractionOfMatchingStitchesInSinglePrecision) {
         {"extra colour on empty cells", Knitted([](int, int, int t) { return t == 0 ? 3 : t; }), 1.0f},
     };
     for (const Case& c : cases) {
-        listener.results.clear();
+        events.Clear();
         BusSystem::CallLevelActionEnd(c.grid);
-        ASSERT_EQ(listener.results.size(), 1u) << c.what;
-        EXPECT_EQ(listener.results[0], c.expected) << c.what;
+        const std::vector<float> results = events.Payloads<float>("OnLevelEndResult");
+        ASSERT_EQ(results.size(), 1u) << c.what;
+        EXPECT_EQ(results[0], c.expected) << c.what;
         EXPECT_EQ(manager->currentLevelResult, c.expected) << c.what;
     }
 
@@ -363,11 +344,12 @@ TEST_F(PatternTest, ScoresTheFractionOfMatchingStitchesInSinglePrecision) {
             stitches += v != 0;
             missed += (x == 1 || x == 2) && v == 2;
         }
-    listener.results.clear();
+    events.Clear();
     BusSystem::CallLevelActionEnd(Knitted([](int x, int, int t) { return (x == 1 || x == 2) && t ? 1 : t; }));
-    ASSERT_EQ(listener.results.size(), 1u);
-    EXPECT_EQ(listener.results[0], static_cast<float>(stitches - missed) / static_cast<float>(stitches));
-    EXPECT_LT(listener.results[0], 1.0f);
+    const std::vector<float> results = events.Payloads<float>("OnLevelEndResult");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], static_cast<float>(stitches - missed) / static_cast<float>(stitches));
+    EXPECT_LT(results[0], 1.0f);
 }
 
 TEST_F(PatternTest, OnlyPassingAttemptsCountTowardsTheCustomersAverage) {
@@ -412,8 +394,7 @@ TEST_F(PatternTest, OnlyPassingAttemptsCountTowardsTheCustomersAverage) {
 
 TEST_F(PatternTest, Level0ZoomsOntoItem0TwoSecondsAfterTheStart) {
     UseContentPlacements();
-    Counter stick;
-    BusSystem::OnUpdateStickPosition.Subscribe(&stick, &Counter::Hit);
+    BusRecorder events{{"OnUpdateStickPosition"}};
     const float start = Time::time;
     StartLevel(0);
     Transform* t = board->transform();
@@ -424,13 +405,13 @@ TEST_F(PatternTest, Level0ZoomsOntoItem0TwoSecondsAfterTheStart) {
     EXPECT_EQ(t->localScale(), Vector3(1.0f)) << "no zoom before two seconds";
     Run(0.1f);
     EXPECT_NE(t->localScale(), Vector3(1.0f)) << "the zoom is under way";
-    EXPECT_EQ(stick.count, 0);
+    EXPECT_EQ(events.Count("OnUpdateStickPosition"), 0);
     Run(0.6f);
     EXPECT_EQ(t->localScale(), Vector3(1.4f));
     EXPECT_EQ(t->localPosition(), Vector3(-2.21f, 0.108f, 2.22f));
-    ASSERT_EQ(stick.count, 1);
-    EXPECT_GE(stick.times[0] - start, 2.5f - 1e-4f);
-    EXPECT_LT(stick.times[0] - start, 2.5f + 2 * kFrame);
+    ASSERT_EQ(events.Count("OnUpdateStickPosition"), 1);
+    EXPECT_GE(events.Times("OnUpdateStickPosition")[0] - start, 2.5f - 1e-4f);
+    EXPECT_LT(events.Times("OnUpdateStickPosition")[0] - start, 2.5f + 2 * kFrame);
 
     // The zoomed item sits in the game view's window (board turned a quarter turn).
     const Vector3 lastStitch =
@@ -441,11 +422,9 @@ TEST_F(PatternTest, Level0ZoomsOntoItem0TwoSecondsAfterTheStart) {
 
 TEST_F(PatternTest, NextItemSwitchesAfterASecondAndZoomsOntoIt) {
     UseContentPlacements();
-    Counter stick, init;
     StartLevel(0);
     Run(3.0f);
-    BusSystem::OnUpdateStickPosition.Subscribe(&stick, &Counter::Hit);
-    BusSystem::OnLevelPatternInit.Subscribe(&init, &Counter::Hit);
+    BusRecorder events{{"OnUpdateStickPosition", "OnLevelPatternInit"}};
     pattern->SetKnit(3, 0, 1);  // item 0 finished (one stitch stands for all)
     BusSystem::CallLevelActionEnd(PatternManager::patternList[0]);
 
@@ -454,10 +433,10 @@ TEST_F(PatternTest, NextItemSwitchesAfterASecondAndZoomsOntoIt) {
     BusSystem::CallNextItem();
     EXPECT_FALSE(manager->isGoldRush);
     Run(0.95f);
-    EXPECT_EQ(init.count, 0) << "the switch waits a second";
+    EXPECT_EQ(events.Count("OnLevelPatternInit"), 0) << "the switch waits a second";
     EXPECT_EQ(pattern->thisT, pattern->oldPatterns[0]);
     Run(0.1f);
-    EXPECT_EQ(init.count, 1);
+    EXPECT_EQ(events.Count("OnLevelPatternInit"), 1);
     EXPECT_EQ(pattern->thisT, pattern->oldPatterns[1]);
     EXPECT_EQ(&pattern->GetMatrixPattern(), &PatternManager::patternList[1]);
     EXPECT_EQ(manager->currentAnalyticsLevel, 1);
@@ -476,13 +455,12 @@ TEST_F(PatternTest, NextItemSwitchesAfterASecondAndZoomsOntoIt) {
     Run(0.6f);
     EXPECT_EQ(board->transform()->localScale(), Vector3(PatternManager::gameZoomPatternScale[1]));
     EXPECT_EQ(board->transform()->localPosition(), PatternManager::gameZoomPatternPosition[1]);
-    EXPECT_EQ(stick.count, 1);
+    EXPECT_EQ(events.Count("OnUpdateStickPosition"), 1);
 }
 
 TEST_F(PatternTest, InspectionLetsTheCustomerSkipAfterHalfASecondAndZoomsOut) {
     UseContentPlacements();
-    Counter skip;
-    BusSystem::OnClientCanSkip.Subscribe(&skip, &Counter::Hit);
+    BusRecorder events{{"OnClientCanSkip"}};
     StartLevel(0);
     Run(3.0f);
     // Disturb the layout, as an animation might, to see it restored.
@@ -491,9 +469,9 @@ TEST_F(PatternTest, InspectionLetsTheCustomerSkipAfterHalfASecondAndZoomsOut) {
     manager->currentClientItem = 0;
     BusSystem::CallClientInspectionStart();
     Run(0.5f);
-    EXPECT_EQ(skip.count, 0);
+    EXPECT_EQ(events.Count("OnClientCanSkip"), 0);
     Run(0.05f);
-    EXPECT_EQ(skip.count, 1);
+    EXPECT_EQ(events.Count("OnClientCanSkip"), 1);
     for (int slot = 0; slot < 3; ++slot) {
         EXPECT_EQ(pattern->oldPatterns[static_cast<size_t>(slot)]->localPosition(),
                   PatternManager::endItemPosition[static_cast<size_t>(slot)]);
@@ -504,7 +482,7 @@ TEST_F(PatternTest, InspectionLetsTheCustomerSkipAfterHalfASecondAndZoomsOut) {
     Run(1.1f);
     EXPECT_EQ(board->transform()->localScale(), Vector3(1.0f));
     EXPECT_EQ(board->transform()->localPosition(), BoardLayout::kBoardRest);
-    EXPECT_EQ(skip.count, 1);
+    EXPECT_EQ(events.Count("OnClientCanSkip"), 1);
 }
 
 TEST_F(PatternTest, RestartShowsTheTargetAgainAndDrawsANewMark) {
@@ -730,14 +708,13 @@ TEST_F(PatternTest, TheMarkLiesInTheMiddleThirdOfTheRows) {
 }
 
 TEST_F(PatternTest, AMarkExpiresAfterFifteenSecondsQuietly) {
-    Counter stops;
     StartLevel(0);
     const Vector2 mark = manager->autoPowerupPosition;
     ASSERT_NE(mark, Vector2(-1.0f));
     SceneObject* stitch = Stitch(0, static_cast<int>(mark.x), static_cast<int>(mark.y));
     const Color translucent = WithAlpha(PatternManager::colorList[7], 0.5f);
     EXPECT_EQ(pattern->normalColor, translucent);
-    BusSystem::OnAutoBonusStop.Subscribe(&stops, &Counter::Hit);
+    BusRecorder events{{"OnAutoBonusStop"}};
 
     Run(14.9f);
     EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->autoMaterial);
@@ -746,7 +723,7 @@ TEST_F(PatternTest, AMarkExpiresAfterFifteenSecondsQuietly) {
     EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->normalMaterial);
     EXPECT_EQ(RendererOf(stitch)->color(), translucent);
     EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f));
-    EXPECT_EQ(stops.count, 0) << "expiry raises nothing";
+    EXPECT_EQ(events.Count("OnAutoBonusStop"), 0) << "expiry raises nothing";
 }
 
 TEST_F(PatternTest, AFinishedItemIsLeftAloneWhenItsMarkWouldHaveExpired) {
@@ -763,22 +740,21 @@ TEST_F(PatternTest, AFinishedItemIsLeftAloneWhenItsMarkWouldHaveExpired) {
 }
 
 TEST_F(PatternTest, EveryMarkButTheFirstHidesTheIndicator) {
-    Counter stops;
-    BusSystem::OnAutoBonusStop.Subscribe(&stops, &Counter::Hit);
+    BusRecorder events{{"OnAutoBonusStop"}};
     manager->currentLevel = 1;  // items 3 (101 stitches) and 4 (16)
     pattern->CreateAllPatterns(false);
 
     pattern->SetAutoPowerup();
-    EXPECT_EQ(stops.count, 0) << "the first mark in the board's life";
+    EXPECT_EQ(events.Count("OnAutoBonusStop"), 0) << "the first mark in the board's life";
     pattern->SetAutoPowerup();
-    EXPECT_EQ(stops.count, 1);
+    EXPECT_EQ(events.Count("OnAutoBonusStop"), 1);
     Run(20.0f);  // the mark expires; its routine is over but still named
     pattern->SetAutoPowerup();
-    EXPECT_EQ(stops.count, 2);
+    EXPECT_EQ(events.Count("OnAutoBonusStop"), 2);
 
     // A mark reached by the needles: they stop the countdown, which hides the indicator.
     pattern->StopAutoCoroutine();
-    EXPECT_EQ(stops.count, 3);
+    EXPECT_EQ(events.Count("OnAutoBonusStop"), 3);
     const Vector2 reached = manager->autoPowerupPosition;
     Run(20.0f);
     EXPECT_EQ(manager->autoPowerupPosition, reached) << "a stopped countdown never expires";
@@ -789,7 +765,7 @@ TEST_F(PatternTest, EveryMarkButTheFirstHidesTheIndicator) {
     manager->currentClientItem = 1;
     pattern->HandleGameStart(4);
     EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f));
-    EXPECT_EQ(stops.count, 3);
+    EXPECT_EQ(events.Count("OnAutoBonusStop"), 3);
 }
 
 TEST_F(PatternTest, TheMoneyBagShowsForListedStartIndicesOfEveryKind) {
@@ -823,8 +799,7 @@ TEST_F(PatternTest, TheMoneyBagShowsForListedStartIndicesOfEveryKind) {
 // Yarn balls ----------------------------------------------------------------------------------------
 
 TEST_F(PatternTest, OneColourShowsOneSelectedBallInTheMiddle) {
-    ColorListener selected;
-    BusSystem::OnSelectColor.Subscribe(&selected, &ColorListener::Hit);
+    BusRecorder events{{"OnSelectColor"}};
     StartLevel(0);
     ASSERT_EQ(pattern->balls.size(), 3u);
     BallBehaviour* ball = pattern->balls[0];
@@ -834,15 +809,14 @@ TEST_F(PatternTest, OneColourShowsOneSelectedBallInTheMiddle) {
     EXPECT_FALSE(pattern->balls[2]->sceneObject()->activeSelf());
     EXPECT_EQ(ball->transform()->localPosition(), Vector3(0.0f, 0.0f, -1.753f));
     EXPECT_EQ(ball->sceneObject()->GetComponent<MeshRenderer>()->color(), PatternManager::colorList[7]);
-    EXPECT_EQ(selected.colors, std::vector<int>{1}) << "chosen at once, without a hold";
+    EXPECT_EQ(events.Payloads<int>("OnSelectColor"), std::vector<int>{1}) << "chosen at once, without a hold";
     for (int k = 0; k < 3; ++k) EXPECT_EQ(pattern->balls[static_cast<size_t>(k)]->myIndex, k + 1);
 }
 
 TEST_F(PatternTest, TwoColoursShowTwoBallsAndSelectNothing) {
-    ColorListener selected;
     StartLevel(0);
     Run(3.0f);
-    BusSystem::OnSelectColor.Subscribe(&selected, &ColorListener::Hit);
+    BusRecorder events{{"OnSelectColor"}};
     manager->currentClientItem = 1;  // item 1: palette 7 and 5
     BusSystem::CallNextItem();
     Run(1.1f);
@@ -854,7 +828,7 @@ TEST_F(PatternTest, TwoColoursShowTwoBallsAndSelectNothing) {
     EXPECT_EQ(balls[1]->transform()->localPosition(), Vector3(1.012f, 0.0f, -1.753f));
     EXPECT_EQ(balls[0]->sceneObject()->GetComponent<MeshRenderer>()->color(), PatternManager::colorList[7]);
     EXPECT_EQ(balls[1]->sceneObject()->GetComponent<MeshRenderer>()->color(), PatternManager::colorList[5]);
-    EXPECT_TRUE(selected.colors.empty());
+    EXPECT_TRUE(events.Payloads<int>("OnSelectColor").empty());
 
     // The customer's inspection hides every ball.
     manager->currentClientItem = 0;
@@ -877,8 +851,7 @@ TEST_F(PatternTest, ThreeColoursAndBonusBallPlaces) {
     FinishCustomer();
     manager->isChallengeLevel = false;
 
-    ColorListener selected;
-    BusSystem::OnSelectColor.Subscribe(&selected, &ColorListener::Hit);
+    BusRecorder events{{"OnSelectColor"}};
     StartBonus(0);
     EXPECT_TRUE(pattern->balls[0]->sceneObject()->activeSelf());
     EXPECT_FALSE(pattern->balls[1]->sceneObject()->activeSelf());
@@ -886,7 +859,7 @@ TEST_F(PatternTest, ThreeColoursAndBonusBallPlaces) {
     EXPECT_EQ(pattern->balls[0]->transform()->localPosition(), Vector3(0.0f, 0.0f, -1.753f));
     EXPECT_EQ(pattern->balls[0]->sceneObject()->GetComponent<MeshRenderer>()->color(),
               PatternManager::bonusLevelColor);
-    EXPECT_EQ(selected.colors, std::vector<int>{1});
+    EXPECT_EQ(events.Payloads<int>("OnSelectColor"), std::vector<int>{1});
 }
 
 // What the player sees -------------------------------------------------------------------------------

@@ -27,33 +27,24 @@
 #include "meta/ShopManager.h"
 #include "ports/FrameLoop.h"
 #include "scene/GameScene.h"
+#include "support/BusRecorder.h"
 
 namespace {
 
+using knit_test::BusRecorder;
 using Flags = std::vector<int>;
 
-// Counts the three "selection changed" events.
-struct SelectionEvents {
-    int needles = 0, patterns = 0, tables = 0;
-    SelectionEvents() {
-        BusSystem::OnNeedlesMaterialUpdated.Subscribe(this, &SelectionEvents::Needles);
-        BusSystem::OnPatternMaterialUpdated.Subscribe(this, &SelectionEvents::Patterns);
-        BusSystem::OnTableMaterialUpdated.Subscribe(this, &SelectionEvents::Tables);
-    }
-    ~SelectionEvents() { BusSystem::UnsubscribeAll(this); }
-    void Needles() { ++needles; }
-    void Patterns() { ++patterns; }
-    void Tables() { ++tables; }
-    int total() const { return needles + patterns + tables; }
-};
+// The three "selection changed" events, and the purchases the shop announces (what the ledger
+// writes down).
+const std::set<std::string> kSelectionEvents = {"OnNeedlesMaterialUpdated", "OnPatternMaterialUpdated",
+                                                "OnTableMaterialUpdated"};
+constexpr const char* kPurchase = "OnShopPurchase";
 
-// The purchases the shop announces (what the ledger writes down).
-struct Purchases {
-    std::vector<ShopPurchase> seen;
-    Purchases() { BusSystem::OnShopPurchase.Subscribe(this, &Purchases::Bought); }
-    ~Purchases() { BusSystem::UnsubscribeAll(this); }
-    void Bought(const ShopPurchase& p) { seen.push_back(p); }
-};
+int Selections(const BusRecorder& events) {
+    int n = 0;
+    for (const std::string& name : kSelectionEvents) n += events.Count(name);
+    return n;
+}
 
 class ShopTest : public ::testing::Test {
   protected:
@@ -174,21 +165,22 @@ TEST_F(ShopTest, UnlockChargesTheCategoryPriceAndNeedsEnoughCoins) {
         shop->OpenShop();
         shop->ChangeShopTab(c.category);
         EXPECT_EQ(shop->unlockButtonText->text, c.category == 2 ? "2000" : "1000");
-        SelectionEvents events;
-        Purchases purchases;
+        BusRecorder events{
+            {"OnNeedlesMaterialUpdated", "OnPatternMaterialUpdated", "OnTableMaterialUpdated", kPurchase}};
         shop->UnlockItem(false);
         EXPECT_EQ(shop->coins, c.left);
-        ASSERT_EQ(purchases.seen.size(), c.buys ? 1u : 0u);
+        const std::vector<nlohmann::json> purchases = events.Payloads<nlohmann::json>(kPurchase);
+        ASSERT_EQ(purchases.size(), c.buys ? 1u : 0u);
         if (c.buys) {
-            const ShopPurchase& bought = purchases.seen[0];
-            EXPECT_EQ(bought.category, c.category);
-            EXPECT_EQ(bought.coins, c.coins - c.left);
-            EXPECT_TRUE(shop->IsUnlocked(c.category, bought.item)) << bought.item;
-            EXPECT_NE(bought.item, 0) << "the first item is owned from the start";
+            const int item = purchases[0]["item"];
+            EXPECT_EQ(purchases[0]["category"], c.category);
+            EXPECT_EQ(purchases[0]["coins"], c.coins - c.left);
+            EXPECT_TRUE(shop->IsUnlocked(c.category, item)) << item;
+            EXPECT_NE(item, 0) << "the first item is owned from the start";
         }
         EXPECT_EQ(shop->UnlockedCount(c.category), c.buys ? 2 : 1);
         EXPECT_EQ(shop->Selected(c.category), 0) << "a bought item is not selected";
-        EXPECT_EQ(events.total(), 0);
+        EXPECT_EQ(Selections(events), 0);
         EXPECT_EQ(shop->coinsText->text, std::to_string(c.left));
         // Stored only when something was bought.
         EXPECT_EQ(Prefs().HasKey("Coins"), c.buys);
@@ -238,19 +230,19 @@ TEST_F(ShopTest, CellsShowLockedUnlockedAndSelectedAndSelectOnlyUnlockedItems) {
     EXPECT_LT(cells[1]->itemImage->color.r, cells[2]->itemImage->color.r);
 
     // A locked cell: nothing changes, but the inventory is stored and every cell refreshed.
-    SelectionEvents events;
+    BusRecorder events{kSelectionEvents};
     shop->coins = 77;
     cells[0]->bgImage->sprite = nullptr;
     cells[1]->sceneObject()->GetComponent<Button>()->Click();
     EXPECT_EQ(shop->selectedNeedle, 0);
-    EXPECT_EQ(events.total(), 0);
+    EXPECT_EQ(Selections(events), 0);
     EXPECT_EQ(Prefs().GetInt("Coins"), 77);
     EXPECT_EQ(cells[0]->bgImage->sprite, selected);
 
     // An unlocked one: selected, its event raised, frames move.
     cells[2]->sceneObject()->GetComponent<Button>()->Click();
     EXPECT_EQ(shop->selectedNeedle, 2);
-    EXPECT_EQ(events.needles, 1);
+    EXPECT_EQ(events.Count("OnNeedlesMaterialUpdated"), 1);
     EXPECT_EQ(Prefs().GetInt("SelectedNeedle"), 2);
     EXPECT_EQ(cells[2]->bgImage->sprite, selected);
     EXPECT_EQ(cells[0]->bgImage->sprite, unlocked);
@@ -317,7 +309,7 @@ TEST_F(ShopTest, AStoredWalletIsReadWithAWarningWhenItIsOdd) {
 
 TEST_F(ShopTest, GiftsUnlockAndSelectEveryLockedItemThenNothing) {
     Build();
-    SelectionEvents events;
+    BusRecorder events{kSelectionEvents};
     std::set<std::pair<std::string, Texture*>> seen;
     const int locked = (kNeedles - 1) + (kPatterns - 1) + (kBackgrounds - 1);
     for (int i = 0; i < locked; ++i) {
@@ -329,7 +321,7 @@ TEST_F(ShopTest, GiftsUnlockAndSelectEveryLockedItemThenNothing) {
         const int item = shop->Selected(category);
         EXPECT_EQ(shop->shopItemPrefab->Icon(category, item), icon) << "the icon of the selected item";
         EXPECT_NE(item, 0);
-        EXPECT_EQ(events.total(), i + 1);
+        EXPECT_EQ(Selections(events), i + 1);
     }
     EXPECT_EQ(seen.size(), static_cast<size_t>(locked)) << "each locked item came out once";
     EXPECT_EQ(Stored("NeedlesInventory"), (Flags{1, 1, 1, 1, 1}));
@@ -337,12 +329,12 @@ TEST_F(ShopTest, GiftsUnlockAndSelectEveryLockedItemThenNothing) {
     EXPECT_FALSE(shop->HasLockedItem());
 
     // Nothing left: nothing given, nothing changed, no event.
-    const int before = events.total();
+    const int before = Selections(events);
     const std::string stored = Prefs().GetString("PatternsInventory");
     auto [name, icon] = shop->GetRandomLockedReward();
     EXPECT_TRUE(name.empty());
     EXPECT_EQ(icon, nullptr);
-    EXPECT_EQ(events.total(), before);
+    EXPECT_EQ(Selections(events), before);
     EXPECT_EQ(Prefs().GetString("PatternsInventory"), stored);
 }
 
@@ -365,11 +357,11 @@ TEST_F(ShopTest, RewardedUnlockIsFreeAndFollowsTheOpenTab) {
     shop->OpenShop();
     shop->ChangeShopTab(2);
     shop->coins = 0;
-    Purchases purchases;
+    BusRecorder purchases{{kPurchase}};
     BusSystem::CallRewardedUnlockShop();
     EXPECT_EQ(shop->UnlockedCount(2), 2);
     EXPECT_EQ(shop->coins, 0);
-    EXPECT_TRUE(purchases.seen.empty()) << "a video's unlock is no purchase";
+    EXPECT_TRUE(purchases.names.empty()) << "a video's unlock is no purchase";
     EXPECT_EQ(Stored("BackgroundInventory").size(), 3u);
     BusSystem::CallRewardedUnlockShop();
     EXPECT_EQ(shop->unlockedBackgrounds, (Flags{1, 1, 1}));
@@ -534,10 +526,10 @@ TEST_F(ShopSceneTest, TheShopScreenWorksThroughItsNamedControls) {
     for (int i = 1; i < backgrounds; ++i)
         if (shop->unlockedBackgrounds[static_cast<size_t>(i)] == 1) bought = i;
     ASSERT_GT(bought, 0);
-    SelectionEvents events;
+    BusRecorder events{kSelectionEvents};
     ASSERT_TRUE(ButtonNamed(("shopCell" + std::to_string(bought)).c_str())->Click());
     EXPECT_EQ(shop->selectedBackground, bought);
-    EXPECT_EQ(events.tables, 1);
+    EXPECT_EQ(events.Count("OnTableMaterialUpdated"), 1);
 
     // The cells are laid out in the grid, inside the screen, without overlapping.
     std::vector<Rect> rects;
