@@ -67,7 +67,7 @@ UNUSED_COLOR = {91, 106, 120, 121, 134}
 ART_OVERRIDE = {98: 1, 147: 1, 196: 1}
 NO_MIRROR = {0, 1, 2, 3, 4}
 # Items whose kind's scheme read poorly: a blue gem instead of red on pink, a blue bird.
-ITEM_COLORS = {93: [9, 10, 14], 151: [10, 6, 15]}
+ITEM_COLORS = {93: [9, 10, 14], 151: [10, 2, 6]}
 
 
 def parse(lines):
@@ -95,16 +95,19 @@ def build_items():
         seen[icon] = k + 1
         kd = art.KINDS[icon]
         late = kd["late"] is not None and k >= kd["late"]
-        grid = parse(kd["arts"][ART_OVERRIDE.get(i, 1 if late else 0)])
         n = 1 if i in SINGLES else 2 if i in DOUBLES else 3
         used = n - 1 if i in UNUSED_COLOR else n
-        if used == 2:
-            grid = remap(grid, kd["merge2"])
-        elif used == 1:
-            grid = remap(grid, kd["merge1"])
+        if i in art.ITEM_ARTS:
+            grid = parse(art.ITEM_ARTS[i]["art"])
+        else:
+            grid = parse(kd["arts"][ART_OVERRIDE.get(i, 1 if late else 0)])
+            if used == 2:
+                grid = remap(grid, kd["merge2"])
+            elif used == 1:
+                grid = remap(grid, kd["merge1"])
+            if k % 2 == 1 and i not in NO_MIRROR:
+                grid = [list(reversed(row)) for row in grid]
         assert len(regions(grid)) == used, (i, kd["name"], regions(grid), used)
-        if k % 2 == 1 and i not in NO_MIRROR:
-            grid = [list(reversed(row)) for row in grid]
         colors = GIVEN_COLORS.get(i) or ITEM_COLORS.get(i) or list(kd["schemes"][k % len(kd["schemes"])][:n])
         assert len(colors) == n
         items.append(dict(index=i, icon=icon, name=kd["name"], grid=grid, colors=colors))
