@@ -21,7 +21,7 @@ floor_of() {  # path of a file or an include -> its floor
     engine/*) echo engine ;;
     ports/*) echo ports ;;
     render/*) echo render ;;
-    app/desktop/* | app/web/*) echo "backend:${1#app/}" ;;
+    app/desktop/* | app/web/*) local rest=${1#app/}; echo "backend:${rest%%/*}" ;;
     app/*) echo app ;;
     *)
       local top=${1%%/*}
@@ -40,10 +40,8 @@ allowed() {  # from-floor include-path -> 0 when the include may be made
     render) [[ $to == engine || $to == engine/ui || $to == render ]] ;;
     game) [[ $to == engine || $to == engine/ui || $to == ports || $to == game ]] ;;
     backend:*)
-      local mine=${from#backend:}
-      mine=${mine%%/*}
       [[ $to == engine || $to == engine/ui || $to == ports || $to == render || $inc == app/Backend.h ||
-         $to == backend:$mine/* ]] ;;
+         $to == "$from" ]] ;;
     app) [[ $to != backend:* ]] ;;
     *) true ;;
   esac

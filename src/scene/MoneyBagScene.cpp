@@ -19,10 +19,7 @@
 #include "scene/Primitives.h"
 #include "scene/StageScene.h"
 #include "ui/MoneyFly.h"
-#if __has_include("ui/UIManager.h")
 #include "ui/UIManager.h"
-#define KNIT_HAS_UI_MANAGER 1
-#endif
 
 namespace {
 
@@ -116,7 +113,5 @@ void BuildMoneyBag(Scene& scene, SceneObject& game) {
     bag->SetActive(false);
 
     if (Pattern* board = GameManager::Instance()->currentPattern) board->coinFly = fly;
-#ifdef KNIT_HAS_UI_MANAGER
     if (auto* ui = scene.FindObjectOfType<UIManager>(true)) ui->coinFly = bag;
-#endif
 }

@@ -1,1 +1,2 @@
 #pragma once
+#include "app/desktop/Window.h"

@@ -1,2 +1,3 @@
 #include "engine/Planted.h"
 #include "board/Stitch.h"
+#include "ports/Port.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "ports/Port.h"
+#include "flow/Thing.h"

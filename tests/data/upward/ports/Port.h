@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/Planted.h"
+#include "flow/Thing.h"
