@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/SaveStorage.h"
 #include "engine/ServiceFiles.h"
 #include "support/TempDir.h"
 #include "support/TextFile.h"
@@ -489,6 +490,28 @@ TEST_F(PrefsFile, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
     store.SetInt("Coins", 3);
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(json::parse(ReadText(file))["Coins"], 3);
+}
+
+// A file far larger than any save (here a link to one just past the limit; a disk image, say) is
+// not read into memory only to be refused: it is kept aside unread, its target untouched.
+TEST_F(PrefsFile, AFileFarLargerThanAnySaveIsKeptAsideUnread) {
+    const std::string huge = dir + "/huge.img";
+    { std::ofstream(huge, std::ios::binary) << "{"; }
+    fs::resize_file(huge, kLargestSaveFile + 1);  // sparse: no disk used
+    fs::create_symlink(huge, file);
+    PreferenceStore store;
+    LogCapture log;
+    store.Open(file);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("far larger than any file the game writes")) << log.Lines()[0].text;
+    const std::vector<std::string> kept = Entries("prefs.json.corrupt-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(fs::read_symlink(dir + "/" + kept[0]), huge);
+    EXPECT_EQ(fs::file_size(huge), kLargestSaveFile + 1);
+    EXPECT_FALSE(store.HasKey("Coins"));
+    store.SetInt("Coins", 4);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(json::parse(ReadText(file))["Coins"], 4);
 }
 
 // The temporary file of a save is created under a fresh name and never through what is already

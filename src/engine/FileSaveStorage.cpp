@@ -133,7 +133,7 @@ WriteOutcome FileSaveStorage::Replace(const std::string& path, const std::string
 }
 
 int FileSaveStorage::Read(const std::string& path, std::string* text) {
-    return ReadServiceFile(path, text);
+    return ReadServiceFile(path, text, kLargestSaveFile);
 }
 
 bool FileSaveStorage::Idle() const {

@@ -10,7 +10,8 @@
 // synchronous and atomic) installs its own form with SetSaveStorage before the data directory is
 // taken. What a form must do:
 //   Read        the whole contents of path: 0, ENOENT when there is none, EISDIR/kNotARegularFile
-//               (ServiceFiles.h) or another errno when what is there cannot be read as a file.
+//               (ServiceFiles.h) or another errno when what is there cannot be read as a file;
+//               EFBIG, without reading it, for more than kLargestSaveFile bytes.
 //   Write       make text the whole contents of path, durably, before returning; the outcome.
 //               Writes of one path land in the order they were made.
 //   WriteSoon   the same without waiting: durable within kSoonSeconds, never torn; a later write
@@ -48,6 +49,10 @@ struct WriteOutcome {
         return failure == ReplaceFailure::None || failure == ReplaceFailure::DirectorySync;
     }
 };
+
+/// No file of a save comes near this; a larger one (a link to a disk image, say) is not ours and
+/// is never read into memory.
+constexpr size_t kLargestSaveFile = size_t{64} << 20;
 
 /// A WriteSoon lands within this many seconds of the call (the bound on what a kill can lose).
 constexpr double kSoonSeconds = 0.25;

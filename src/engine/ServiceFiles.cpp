@@ -195,7 +195,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     return where == ReplaceFailure::None || where == ReplaceFailure::DirectorySync;
 }
 
-int ReadServiceFile(const std::string& path, std::string* text) {
+int ReadServiceFile(const std::string& path, std::string* text, size_t largest) {
     // Without waiting: opening a FIFO for reading would otherwise block until someone writes to it.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -211,6 +211,10 @@ int ReadServiceFile(const std::string& path, std::string* text) {
         return err;
     }
     text->clear();
+    if (static_cast<unsigned long long>(st.st_size) > largest) {
+        ::close(fd);
+        return EFBIG;
+    }
     if (st.st_size > 0) text->reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     while (true) {
@@ -222,6 +226,11 @@ int ReadServiceFile(const std::string& path, std::string* text) {
             return err;
         }
         if (got == 0) break;
+        if (text->size() + static_cast<size_t>(got) > largest) {  // it grew while being read
+            ::close(fd);
+            text->clear();
+            return EFBIG;
+        }
         text->append(buffer, static_cast<size_t>(got));
     }
     ::close(fd);
@@ -229,6 +238,7 @@ int ReadServiceFile(const std::string& path, std::string* text) {
 }
 
 std::string DescribeReadFailure(const std::string& path, int err) {
+    if (err == EFBIG) return "far larger than any file the game writes (it was not read)";
     if (err != kNotARegularFile) return std::string("unreadable (") + std::strerror(err) + ")";
     struct stat st;
     const char* kind = "something other than a file";

@@ -60,10 +60,11 @@ bool WriteAll(int fd, const char* data, size_t size);
 /// directory (a FIFO, a socket, a device).
 constexpr int kNotARegularFile = -1;
 
-/// Reads a whole regular file. 0 on success, ENOENT/ENOTDIR when absent, EISDIR for a directory,
-/// kNotARegularFile for a FIFO, socket or device (opened without waiting for a writer, never read),
+/// Reads a whole regular file of at most largest bytes. 0 on success, ENOENT/ENOTDIR when absent,
+/// EISDIR for a directory, kNotARegularFile for a FIFO, socket or device (opened without waiting for
+/// a writer, never read), EFBIG for a larger file (never read into memory: *text is left empty),
 /// another errno otherwise.
-int ReadServiceFile(const std::string& path, std::string* text);
+int ReadServiceFile(const std::string& path, std::string* text, size_t largest);
 
 /// What a failed ReadServiceFile means, for a message: "unreadable (<reason>)" or "not a regular
 /// file (a FIFO)" and the like.

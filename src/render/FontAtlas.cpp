@@ -156,8 +156,7 @@ __attribute__((weak)) std::vector<uint8_t> ReadFontCache() {
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || st.st_size > kLargestCache) return bytes;
     std::string text;
-    if (ReadServiceFile(path, &text) == 0 && text.size() <= static_cast<size_t>(kLargestCache))
-        bytes.assign(text.begin(), text.end());
+    if (ReadServiceFile(path, &text, kLargestCache) == 0) bytes.assign(text.begin(), text.end());
     return bytes;
 }
 

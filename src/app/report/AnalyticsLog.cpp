@@ -127,7 +127,7 @@ AnalyticsLog AnalyticsLog::ReadDataDir(const std::string& dataDir) {
                 continue;
             }
             std::string text;
-            int status = ReadServiceFile(path, &text);
+            int status = ReadServiceFile(path, &text, kLargestFile);
             if (status == ENOENT || status == ENOTDIR) continue;
             if (status != 0) {
                 log.fileProblems.push_back(path + ": " + std::strerror(status));
@@ -142,7 +142,7 @@ AnalyticsLog AnalyticsLog::ReadDataDir(const std::string& dataDir) {
     std::string prefs;
     struct stat st;
     if (::stat(PrefsFilePath(dataDir).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_size < kLargestFile && ReadServiceFile(PrefsFilePath(dataDir), &prefs) == 0) {
+        st.st_size < kLargestFile && ReadServiceFile(PrefsFilePath(dataDir), &prefs, kLargestFile) == 0) {
         const nlohmann::json store = nlohmann::json::parse(prefs, nullptr, false);
         auto number = [&](const char* key) -> long long {
             if (!store.is_object()) return -1;
