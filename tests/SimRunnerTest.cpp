@@ -179,6 +179,30 @@ TEST_F(SimRunnerTest, AHugeNameIsEchoedOnlyInPart) {
         << result.err.substr(0, 300);
 }
 
+// A script that is no text at all (/dev/zero, a disk image: bytes without line ends) is refused
+// once a line grows past any command's length, without reading the rest of it into memory.
+TEST_F(SimRunnerTest, AnEndlessLineIsRefusedBeforeItFillsTheMemory) {
+    // 64 MiB of zero bytes, handed out a block at a time and counted.
+    struct Zeros : std::streambuf {
+        char block[65536] = {};
+        size_t handedOut = 0;
+        int_type underflow() override {
+            if (handedOut >= (size_t{64} << 20)) return traits_type::eof();
+            handedOut += sizeof block;
+            setg(block, block, block + sizeof block);
+            return 0;
+        }
+    } zeros;
+    std::istream in(&zeros);
+    std::ostringstream out, err;
+    SimOptions options;
+    options.dataDir = dataDir;
+    EXPECT_EQ(RunSim(options, in, out, err), kSimBadInput);
+    EXPECT_NE(err.str().find("line 1: longer than 8 MiB"), std::string::npos) << err.str().substr(0, 300);
+    EXPECT_LE(zeros.handedOut, (size_t{8} << 20) + sizeof zeros.block);
+    EXPECT_EQ(out.str().find("\"dump\""), std::string::npos);
+}
+
 TEST_F(SimRunnerTest, LinesBeforeABadLineRunAndLinesAfterItDoNot) {
     SimResult result = Run("frames 2\ndump\nbogus\ndump\n");
     EXPECT_EQ(result.status, kSimBadInput);

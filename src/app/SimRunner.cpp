@@ -66,6 +66,24 @@ WallTime SimWallClock() {
                        std::chrono::duration<double>(Time::timeAsDouble));
 }
 
+// No command comes anywhere near this; a longer line (the script is a disk image, /dev/zero, a file
+// without line ends) is refused before it fills the memory.
+constexpr size_t kLongestScriptLine = size_t{8} << 20;
+
+enum class ScriptLine { Read, End, TooLong };
+
+// One line without its '\n'. The rest of a line longer than kLongestScriptLine is not read.
+ScriptLine ReadScriptLine(std::istream& in, std::string& text) {
+    text.clear();
+    char c;
+    while (in.get(c)) {
+        if (c == '\n') return ScriptLine::Read;
+        if (text.size() == kLongestScriptLine) return ScriptLine::TooLong;
+        text.push_back(c);
+    }
+    return text.empty() ? ScriptLine::End : ScriptLine::Read;
+}
+
 std::string FramePrefix() {
     return "{\"frame\":" + std::to_string(Time::frameCount);
 }
@@ -312,8 +330,13 @@ int SimSession::Run(std::istream& commands) {
     out.flush();
     std::string text;
     int lineNumber = 0;
-    while (std::getline(commands, text)) {
+    for (ScriptLine read; (read = ReadScriptLine(commands, text)) != ScriptLine::End;) {
         ++lineNumber;
+        if (read == ScriptLine::TooLong)
+            return Fail(kSimBadInput, lineNumber,
+                        "longer than " + std::to_string(kLongestScriptLine >> 20) +
+                            " MiB, which no command is; the script is not read further")
+                .status;
         // A script saved by an editor that marks UTF-8 files.
         if (lineNumber == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
         SimLine line = ParseSimLine(text);
