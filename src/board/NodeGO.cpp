@@ -22,6 +22,8 @@ void NodeGO::Init(const Vector3& position, const Color& color, int x, int y, int
     if (renderer) {
         renderer->SetSharedMaterial(material);
         renderer->SetColor(color);
+        // The board under an earlier item may have left it undrawn while it showed the target.
+        renderer->SetEnabled(true);
     }
     t->SetLocalScale(Vector3(1.0f));
 }

@@ -17,7 +17,7 @@ class NodeGO : public ComponentBase<NodeGO> {
 
     /// Places and dresses a stitch taken from the pool: the selected stitch skin, its cell, local
     /// position, the stitch's fixed tilt (190, 90, 0), the base material, its own colour (no material
-    /// copy) and scale 1.
+    /// copy), scale 1, and its renderer drawn.
     void Init(const Vector3& position, const Color& color, int x, int y, int index,
               const MaterialPtr& material);
 

@@ -6,6 +6,7 @@
 
 #include "board/BallBehaviour.h"
 #include "board/ColorSymbol.h"
+#include "board/ItemBacking.h"
 #include "board/NodeGO.h"
 #include "content/ColorSymbols.h"
 #include "content/PatternManager.h"
@@ -115,6 +116,10 @@ SceneObject* Pattern::StitchAt(int slot, int x, int y) const {
     return row[static_cast<size_t>(y)];
 }
 
+void Pattern::LookChanged(int slot, int x, int y) {
+    if (ItemBacking* chart = targetBoard.Get()) chart->Follow(slot, x, y);
+}
+
 Color Pattern::TranslucentTarget(int slot, int x, int y) const {
     Color c = kMissingColor;
     const bool inPattern = patternMatrix && x >= 0 && x < Rows(*patternMatrix) && y >= 0 &&
@@ -153,6 +158,7 @@ void Pattern::ShowTargetLook(int slot, const MaterialPtr& material) {
         for (int y = 0; y < static_cast<int>(row.size()); ++y)
             if (SceneObject* stitch = row[static_cast<size_t>(y)]) {
                 SetLook(stitch, material, TranslucentTarget(slot, x, y));
+                LookChanged(slot, x, y);
                 MarkStitch(stitch, slot, (*patternMatrix)[static_cast<size_t>(x)][static_cast<size_t>(y)]);
             }
     }
@@ -280,6 +286,7 @@ void Pattern::SetKnit(int x, int y, int colorIndex) {
             color = colors[static_cast<size_t>(colorIndex)];
     }
     SetLook(stitch, bonus ? bonusMaterial : normalMaterial, color);
+    LookChanged(slot, x, y);
     MarkStitch(stitch, slot, colorIndex);
     PlayState(stitch, bonus ? "CoinPop" : "StitchPopIn");
 }
@@ -291,6 +298,7 @@ void Pattern::ResetKnit(int x, int y) {
     if (!stitch) return;
     // A challenge level keeps its plain material even while a bonus level is pending.
     SetLook(stitch, InBonus() ? bonusMaterial : normalMaterial, TranslucentTarget(slot, x, y));
+    LookChanged(slot, x, y);
     MarkStitch(stitch, slot, (*patternMatrix)[static_cast<size_t>(x)][static_cast<size_t>(y)]);
 }
 
@@ -358,6 +366,7 @@ void Pattern::UpdateNodeMaterial() {
         for (const auto& row : grid)
             for (SceneObject* stitch : row)
                 if (MeshRenderer* renderer = RendererOf(stitch)) renderer->mesh = skin;
+    if (ItemBacking* chart = targetBoard.Get()) chart->Repaint();
 }
 
 // Item sequence -----------------------------------------------------------------------------------
@@ -728,6 +737,7 @@ void Pattern::SetAutoPowerup() {
         renderer->SetSharedMaterial(autoMaterial);
         renderer->ClearColor();
     }
+    LookChanged(game.currentClientItem, row, column);
     StopAutoCoroutine();
     autoCoroutine = StartRoutine(HandleAutoExpire());
 }
@@ -749,5 +759,6 @@ Routine Pattern::HandleAutoExpire() {
     const Vector2 mark = game.autoPowerupPosition;
     SetLook(StitchAt(game.currentClientItem, static_cast<int>(mark.x), static_cast<int>(mark.y)),
             normalMaterial, normalColor);
+    LookChanged(game.currentClientItem, static_cast<int>(mark.x), static_cast<int>(mark.y));
     game.autoPowerupPosition = kNoAutoPowerup;
 }

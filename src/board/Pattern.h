@@ -25,6 +25,7 @@
 #include "engine/Tween.h"
 
 class BallBehaviour;
+class ItemBacking;
 class MoneyFly;
 class SceneObject;
 class Transform;
@@ -79,6 +80,8 @@ class Pattern : public ComponentBase<Pattern> {
     Vector3 initialPosition{0.0f};
     /// The flying money bag (may be absent).
     MoneyFly* coinFly = nullptr;
+    /// The board under the item being knitted, which shows its unknitted stitches (may be absent).
+    Ref<ItemBacking> targetBoard;
 
     /// A rectangle of the board's parent space, x and z (y is left as it is): where the scene wants
     /// items to appear. Empty (zero width or depth) when not set.
@@ -160,13 +163,16 @@ class Pattern : public ComponentBase<Pattern> {
     void StopAutoCoroutine();
     Routine HandleAutoExpire();
 
-  private:
     /// Slot whose colours and stitches the per-item looks use: 0 in a challenge level.
     int LookSlot() const;
-    /// The stitch of slot `slot` at (x, y), or nullptr when the cell holds none.
-    SceneObject* StitchAt(int slot, int x, int y) const;
     /// Target colour of cell (x, y) of patternMatrix in slot's colour list, with alpha alphaValue.
     Color TranslucentTarget(int slot, int x, int y) const;
+
+  private:
+    /// The stitch of slot `slot` at (x, y), or nullptr when the cell holds none.
+    SceneObject* StitchAt(int slot, int x, int y) const;
+    /// Tells the board under the item that stitch (x, y) of `slot` changed its look.
+    void LookChanged(int slot, int x, int y);
     /// Sets spacing from the stitch template's world bounds.
     void ComputeSpacing();
     /// Points patternMatrix and gridSize at a pattern.

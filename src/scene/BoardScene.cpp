@@ -249,19 +249,22 @@ std::vector<MeshPtr> BuildSymbolMeshes() {
 
 namespace {
 
-// The neutral board under the item being knitted: one flat box, drawn before the translucent
-// stitches, so a target shows its own hue whatever the table's colour.
+// The neutral board under the item being knitted: one flat plane whose texture shows the item's
+// unknitted stitches, so a target shows its own hue whatever the table's colour.
 void BuildItemBacking(Scene& scene, SceneObject& tableSpace, SceneObject& board, Pattern& pattern) {
     SceneObject* plate = scene.CreateObject("itemBacking", tableSpace.transform());
     auto* renderer = plate->AddComponent<MeshRenderer>();
-    renderer->mesh = Primitives::Cube(Vector3(1.0f));
-    renderer->sharedMaterial = MakeMaterial("ItemBacking", BoardLayout::kBackingColor);
+    renderer->mesh = Primitives::Plane(Vector2(1.0f));
+    // The texture carries the board's colour; until an item paints it, it is plain.
+    renderer->sharedMaterial = MakeMaterial("ItemBacking", Color(1.0f));
     renderer->sharedMaterial->softness = 0.9f;
     plate->SetActive(false);
     auto* backing = board.AddComponent<ItemBacking>();
     backing->board = &pattern;
     backing->backing = plate;
     backing->home = tableSpace.transform();
+    backing->boardColor = BoardLayout::kBackingColor;
+    pattern.targetBoard = backing;
 }
 
 }  // namespace

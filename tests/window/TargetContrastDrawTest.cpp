@@ -63,15 +63,25 @@ TEST_F(TargetContrastDrawTest, EveryTargetKeepsItsHueOnTheWorstTables) {
         const PixelImage image = Draw(std::to_string(pair.table) + "-" + std::to_string(pair.yarn));
 
         // What the stitches stand on as drawn: the board under the item where there is one (a corner
-        // of it, clear of stitches), else the table beside the item.
+        // of it, clear of stitches: the targets are shown on the board, so a corner whose cell holds
+        // none), else the table beside the item.
         const Camera* camera = Camera::main();
         Color ground = At(image, 6, 480);
         if (SceneObject* backing = Find("itemBacking"); Shown(backing)) {
-            const Bounds b = backing->GetComponent<MeshRenderer>()->bounds();
-            const Vector3 corner(b.min().x + b.size.x * 0.02f, b.max().y, b.min().z + b.size.z * 0.02f);
-            const Vector3 s = camera->WorldToScreenPoint(corner);
-            ground =
-                At(image, static_cast<int>(s.x * 0.5f), screentest::kHeight - static_cast<int>(s.y * 0.5f));
+            // The board's local x runs along the item's rows, its z along the columns.
+            const int lastRow = static_cast<int>(target.size()) - 1;
+            const int lastColumn = static_cast<int>(target[0].size()) - 1;
+            bool found = false;
+            for (int corner = 0; corner < 4 && !found; ++corner) {
+                const int x = corner & 1 ? lastRow : 0, y = corner & 2 ? lastColumn : 0;
+                if (target[static_cast<size_t>(x)][static_cast<size_t>(y)] != 0) continue;
+                const Vector3 local(corner & 1 ? 0.48f : -0.48f, 0.0f, corner & 2 ? 0.48f : -0.48f);
+                const Vector3 s = camera->WorldToScreenPoint(backing->transform()->TransformPoint(local));
+                ground = At(image, static_cast<int>(s.x * 0.5f),
+                            screentest::kHeight - static_cast<int>(s.y * 0.5f));
+                found = true;
+            }
+            ASSERT_TRUE(found) << "the item leaves a corner of its board clear";
         }
         float yarnHue = 0.0f, yarnSat = 0.0f;
         HueSat(yarn, yarnHue, yarnSat);
