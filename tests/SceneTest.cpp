@@ -401,3 +401,71 @@ TEST_F(SceneTest, ACallToADestroyedComponentIsSkippedWhenItsAddressIsReused) {
     onClick.Invoke();
     EXPECT_EQ(pings, 1);
 }
+
+namespace {
+
+// A small family of components for finding components by kind: a base with two kinds of its own, a
+// kind derived from one of them, and one apart.
+class Shape : public ComponentBase<Shape> {};
+class Circle : public Shape {
+  public:
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<Circle>(*this); }
+};
+class Ring : public Circle {
+  public:
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<Ring>(*this); }
+};
+class Square : public Shape {
+  public:
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<Square>(*this); }
+};
+class Apart : public ComponentBase<Apart> {};
+
+}  // namespace
+
+// The answer for one class of component is kept: asking again, asking for another kind of the
+// same object, or asking of an object of another class must each give what dynamic_cast gives.
+TEST_F(SceneTest, ComponentsAreFoundByEveryKindTheyAreOfInAnyOrderOfAsking) {
+    SceneObject* circle = scene.CreateObject("circle");
+    circle->AddComponent<Circle>();
+    SceneObject* ring = scene.CreateObject("ring");
+    ring->AddComponent<Ring>();
+    SceneObject* square = scene.CreateObject("square");
+    square->AddComponent<Square>();
+    SceneObject* apart = scene.CreateObject("apart");
+    apart->AddComponent<Apart>();
+    SceneObject* both = scene.CreateObject("both");
+    both->AddComponent<Apart>();
+    both->AddComponent<Ring>();
+    SceneObject* copy = scene.Instantiate(*both, nullptr);
+
+    struct Case {
+        SceneObject* object;
+        bool shape, circle, ring, square, apart;
+    };
+    const Case cases[] = {
+        {circle, true, true, false, false, false}, {ring, true, true, true, false, false},
+        {square, true, false, false, true, false}, {apart, false, false, false, false, true},
+        {both, true, true, true, false, true},     {copy, true, true, true, false, true},
+    };
+    // Twice over, forwards and backwards, so that each answer is asked both first and from what
+    // an earlier question kept.
+    for (int round = 0; round < 4; ++round) {
+        for (int n = 0; n < 6; ++n) {
+            const Case& c = cases[round % 2 == 0 ? n : 5 - n];
+            SCOPED_TRACE(c.object->name + " round " + std::to_string(round));
+            EXPECT_EQ(c.object->GetComponent<Shape>() != nullptr, c.shape);
+            EXPECT_EQ(c.object->GetComponent<Circle>() != nullptr, c.circle);
+            EXPECT_EQ(c.object->GetComponent<Ring>() != nullptr, c.ring);
+            EXPECT_EQ(c.object->GetComponent<Square>() != nullptr, c.square);
+            EXPECT_EQ(c.object->GetComponent<Apart>() != nullptr, c.apart);
+            // What is found is the component itself, at its own address as that kind.
+            for (const auto& component : c.object->components()) {
+                EXPECT_EQ(ComponentCast<Shape>(component.get()), dynamic_cast<Shape*>(component.get()));
+                EXPECT_EQ(ComponentCast<Ring>(component.get()), dynamic_cast<Ring*>(component.get()));
+            }
+        }
+    }
+    EXPECT_EQ(both->GetComponent<Circle>(), static_cast<Circle*>(both->GetComponent<Ring>()));
+    EXPECT_EQ(ComponentCast<Shape>(static_cast<Component*>(nullptr)), nullptr);
+}

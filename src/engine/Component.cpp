@@ -1,5 +1,8 @@
 #include "engine/Component.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -12,6 +15,13 @@ void Component::SetReleaseHook(ReleaseHook hook) {
 
 Component::~Component() {
     if (releaseHook) releaseHook(this);
+}
+
+uint32_t Component::NumberOwnClass() const {
+    static std::unordered_map<std::type_index, uint32_t> numbers;
+    const auto [it, added] = numbers.try_emplace(std::type_index(typeid(*this)), 0);
+    if (added) it->second = static_cast<uint32_t>(numbers.size());
+    return it->second;
 }
 
 Transform* Component::transform() const {

@@ -113,6 +113,13 @@ class Component {
   private:
     friend class SceneObject;
     friend class Scene;
+    template <class T>
+    friend T* ComponentCast(Component* component);
+
+    /// The number of the component's own class (1, 2, ...: the order in which classes were first
+    /// asked about), found once.
+    uint32_t CastClass() const { return castClass ? castClass : (castClass = NumberOwnClass()); }
+    uint32_t NumberOwnClass() const;
 
     SceneObject* owner = nullptr;
     bool enabledFlag = true;
@@ -125,8 +132,29 @@ class Component {
     /// Place in the frame's updates: the order in which components were made.
     uint64_t updateOrder = 0;
     uint32_t id = 0;
+    mutable uint32_t castClass = 0;
     static ReleaseHook releaseHook;
 };
+
+/// dynamic_cast<T*>(component) (null in, null out), with the answer kept for each class of
+/// component: a dynamic_cast that fails compares the classes' names, and the scene is asked for its
+/// components by kind many times a frame.
+template <class T>
+T* ComponentCast(Component* component) {
+    if (!component) return nullptr;
+    // By class number: 0 not asked yet, 1 a T, 2 not a T. Classes beyond the table are cast.
+    static uint8_t known[256];
+    const uint32_t k = component->CastClass();
+    if (k >= sizeof known) return dynamic_cast<T*>(component);
+    if (known[k] == 2) return nullptr;
+    T* cast = dynamic_cast<T*>(component);
+    known[k] = cast ? 1 : 2;
+    return cast;
+}
+template <class T>
+const T* ComponentCast(const Component* component) {
+    return ComponentCast<T>(const_cast<Component*>(component));
+}
 
 /// Base of every concrete component: provides the copy used by templates.
 template <class T>

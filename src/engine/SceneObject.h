@@ -52,7 +52,7 @@ class SceneObject {
     template <class T>
     T* GetComponent() const {
         for (const auto& c : componentList)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
 
@@ -70,7 +70,7 @@ class SceneObject {
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchyFlag) return;
         for (const auto& c : componentList)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         for (const auto& child : childList) child->GetComponentsInChildren<T>(out, includeInactive);
     }
 

@@ -13,7 +13,7 @@ void Nearest(SceneObject& object, const Vector3& origin, const Vector3& directio
              float& bestDistance) {
     if (!object.activeInHierarchy()) return;
     for (const auto& component : object.components()) {
-        auto* box = dynamic_cast<BoxCollider*>(component.get());
+        auto* box = ComponentCast<BoxCollider>(component.get());
         if (!box || !box->enabled()) continue;
         const float t = box->Raycast(origin, direction);
         if (t >= 0.0f && t < bestDistance) {

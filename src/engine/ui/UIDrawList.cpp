@@ -80,13 +80,13 @@ void UIDrawList::Visit(SceneObject& object, const UICanvas* canvas, const Frame&
         }
         bool graphic = false;
         for (const auto& component : object.components()) {
-            if (auto* image = dynamic_cast<const Image*>(component.get())) {
+            if (auto* image = ComponentCast<const Image>(component.get())) {
                 graphic = true;
                 if (!image->isShown()) continue;
                 UIDrawItem item = base;
                 item.image = image;
                 list.push_back(item);
-            } else if (auto* text = dynamic_cast<const Text*>(component.get())) {
+            } else if (auto* text = ComponentCast<const Text>(component.get())) {
                 graphic = true;
                 if (!text->isShown() || text->text.empty()) continue;
                 UIDrawItem item = base;
