@@ -1,8 +1,10 @@
 // Cost of the preference store's saves and loads and of parsing the stored int lists.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -74,6 +76,63 @@ void BM_SaveSoonGameKeys(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveSoonGameKeys)->Unit(benchmark::kMicrosecond);
+
+// What one save that waits spends in each step of replacing the file, side by side in one run:
+// writing a fresh temporary file, syncing it (fsync, and fdatasync for comparison), renaming it over
+// the old one and syncing the directory. TMPDIR chooses the disk. The steps are made by hand here
+// as ReplaceFile makes them, each timed on its own (in microseconds, averaged over the iterations).
+void BM_ReplaceFileSteps(benchmark::State& state) {
+    std::string dir = TempDir();
+    const std::string path = dir + "/prefs.json";
+    std::string text;
+    {
+        PreferenceStore store;
+        store.Open(path);
+        FillGameKeys(store);
+        store.Save();
+        text.resize(static_cast<size_t>(std::filesystem::file_size(path)), 'k');
+    }
+    const bool dataOnly = state.range(0) != 0;
+    using Clock = std::chrono::steady_clock;
+    double create = 0, sync = 0, rename = 0, syncDir = 0;
+    auto micros = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::micro>(b - a).count();
+    };
+    for (auto _ : state) {
+        std::string temp = dir + "/prefs.json.tmp-XXXXXX";
+        const auto t0 = Clock::now();
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            state.SkipWithError("cannot write the temporary file");
+            break;
+        }
+        const auto t1 = Clock::now();
+        const int synced = dataOnly ? ::fdatasync(fd) : ::fsync(fd);
+        ::close(fd);
+        const auto t2 = Clock::now();
+        const int renamed = ::rename(temp.c_str(), path.c_str());
+        const auto t3 = Clock::now();
+        const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dirSynced = dirFd >= 0 ? ::fsync(dirFd) : -1;
+        if (dirFd >= 0) ::close(dirFd);
+        const auto t4 = Clock::now();
+        if (synced != 0 || renamed != 0 || dirSynced != 0) {
+            state.SkipWithError("a step failed");
+            break;
+        }
+        create += micros(t0, t1);
+        sync += micros(t1, t2);
+        rename += micros(t2, t3);
+        syncDir += micros(t3, t4);
+    }
+    using benchmark::Counter;
+    state.counters["create_write_us"] = Counter(create, Counter::kAvgIterations);
+    state.counters[dataOnly ? "fdatasync_us" : "fsync_us"] = Counter(sync, Counter::kAvgIterations);
+    state.counters["rename_us"] = Counter(rename, Counter::kAvgIterations);
+    state.counters["dir_fsync_us"] = Counter(syncDir, Counter::kAvgIterations);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ReplaceFileSteps)->ArgName("fdatasync")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_OpenGameKeys(benchmark::State& state) {
     std::string dir = TempDir();

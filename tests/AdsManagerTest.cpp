@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/BusSystem.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "engine/SaveStorage.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
@@ -30,6 +32,7 @@
 #include "services/AdsManager.h"
 #include "services/RewardAdButton.h"
 #include "support/BusRecorder.h"
+#include "support/TextFile.h"
 
 namespace {
 
@@ -257,6 +260,8 @@ TEST_F(AdsManagerTest, BeforeTheFirstAvailabilityReportNothingIsShown) {
 
 // --- The view count and its milestones --------------------------------------------------------------
 
+// A milestone's count is on disk before its event goes out (a kill never sends it twice); the
+// other counts are handed to the writer as coins are and land within its quarter second.
 TEST_F(AdsManagerTest, ViewMilestonesAreSentAtTheFirstTenthAndTwentyFifthPayout) {
     struct Case {
         int stored;  // -1: key absent
@@ -266,17 +271,29 @@ TEST_F(AdsManagerTest, ViewMilestonesAreSentAtTheFirstTenthAndTwentyFifthPayout)
                           {9, "REWARDED_10"}, {10, nullptr},     {23, nullptr}, {24, "REWARDED_25"},
                           {25, nullptr},      {100, nullptr}};
     Build();
+    auto onDisk = [&] {
+        const nlohmann::json file = nlohmann::json::parse(knit_test::ReadText(prefs.File()), nullptr, false);
+        return file.is_object() ? file.value("AdsViewed", -1) : -1;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         if (c.stored < 0)
             Prefs().DeleteKey("AdsViewed");
         else
             Prefs().SetInt("AdsViewed", c.stored);
+        Prefs().Save();
         out.Clear();
         WatchRewarded(Placement::Shop);
+        const int counted = c.stored < 0 ? 1 : c.stored + 1;
         EXPECT_EQ(Attributions(), c.sent ? Names{c.sent} : Names{});
-        EXPECT_EQ(Prefs().GetInt("AdsViewed"), c.stored < 0 ? 1 : c.stored + 1);
-        EXPECT_FALSE(Prefs().IsDirty());  // flushed at once
+        EXPECT_EQ(Prefs().GetInt("AdsViewed"), counted);
+        if (c.sent) {
+            EXPECT_FALSE(Prefs().IsDirty());
+            EXPECT_EQ(onDisk(), counted) << "on disk when the event goes out";
+        } else {
+            Storage().Flush();
+            EXPECT_EQ(onDisk(), counted) << "handed to the writer";
+        }
     }
 }
 

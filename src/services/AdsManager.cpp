@@ -185,7 +185,13 @@ void AdsManager::CountRewardedView() {
     }
     const int viewed = prefs.GetInt(ADS_VIEWED);
     prefs.SetInt(ADS_VIEWED, viewed + 1);
-    prefs.Save();
+    // The count is on disk before an attribution event that depends on it goes out, so that a kill
+    // never sends one twice; the other counts are written as coins are (within a quarter second),
+    // without keeping the player waiting for the disk after every video.
+    if (viewed == 0 || viewed == 9 || viewed == 24)
+        prefs.Save();
+    else
+        prefs.SaveSoon();
     if (viewed == 0)
         SendAttribution("REWARDED_1", tokens.REWARDED_1);
     else if (viewed == 9)
