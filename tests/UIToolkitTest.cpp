@@ -537,6 +537,12 @@ TEST_F(UIToolkitTest, DescribeListsOnlyTheMembersThatApply) {
     label->sceneObject()->AddComponent<Text>()->text = "87% Match";
     label->sceneObject()->SetActive(false);
     EXPECT_EQ(DescribeUI(*label->sceneObject()).dump(), R"({"active":false,"text":"87% Match"})");
+    // All of them, in the order of their names whatever the order of the components.
+    Button* both = MakeButton("both", {0, 0, 100, 100});
+    both->sceneObject()->AddComponent<Text>()->text = "x2";
+    both->sceneObject()->GetComponent<Image>()->fillMethod = Image::FillMethod::Radial;
+    EXPECT_EQ(DescribeUI(*both->sceneObject()).dump(),
+              R"({"active":true,"enabled":true,"fill":1.0,"interactable":true,"text":"x2"})");
 }
 }  // namespace
 

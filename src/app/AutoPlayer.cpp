@@ -449,7 +449,8 @@ bool AutoPlayer::Act(const Look& look, int* framesToRun) {
 int AutoPlayer::Play() {
     levelBudgetStart = driver.FrameCount();
     int64_t lastUiFrame = -kGlanceFrames;
-    const unsigned quick = SimDriver::kGame | SimDriver::kBoard | SimDriver::kNoGrids;
+    const unsigned quick =
+        SimDriver::kGame | SimDriver::kFewGameFields | SimDriver::kBoard | SimDriver::kNoGrids;
     while (levelsPlayed < options.levels) {
         if (adOnScreen) {
             if (!WatchAd()) return 1;

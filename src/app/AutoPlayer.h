@@ -43,6 +43,9 @@ class SimDriver {
         kPrefs = 1u << 4,
         /// With kBoard: the board without its "target" and "placed" grids, which Grids gives.
         kNoGrids = 1u << 5,
+        /// With kGame: only the fields the bot reads (isPlaying, isPaused, isAutoLevel, isBonusLevel,
+        /// currentLevel, currentBonusLevel, currentLevelResult); a driver may give them all.
+        kFewGameFields = 1u << 6,
     };
     using Grid = std::vector<std::vector<int>>;
 

@@ -277,11 +277,22 @@ const SceneObject* FindNamed(Scene& scene, const std::string& name) {
     return object;
 }
 
-DumpJson Game(Scene& scene) {
+DumpJson Game(Scene& scene, bool few) {
     // The scene's own manager only: the dump must not create one as Instance() would.
     GameManager* game = FindOnce<GameManager>(scene);
     if (!game) return DumpJson::object();
     DumpJson out = DumpJson::object();
+    if (few) {
+        // What the play bot reads on every look, without building the rest.
+        out["isPlaying"] = game->isPlaying;
+        out["isPaused"] = game->isPaused;
+        out["currentLevel"] = game->currentLevel;
+        out["currentBonusLevel"] = game->currentBonusLevel;
+        out["currentLevelResult"] = game->currentLevelResult;
+        out["isBonusLevel"] = game->isBonusLevel;
+        out["isAutoLevel"] = game->isAutoLevel;
+        return out;
+    }
     out["currentPattern"] = Reference(game->currentPattern);
     out["endGameLoseContainer"] = Reference(game->endGameLoseContainer);
     out["endGameWinContainer"] = Reference(game->endGameWinContainer);
@@ -424,7 +435,7 @@ DumpJson Notifications(Scene& scene) {
 
 DumpJson DescribeUiObject(const SceneObject& object) {
     // The toolkit's description has its keys sorted; the dump keeps them in that order.
-    return DumpJson(DescribeUI(object));
+    return DescribeUI(object);
 }
 
 }  // namespace SimDump

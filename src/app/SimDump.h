@@ -17,8 +17,9 @@ DumpJson BuildDump(Scene& scene);
 namespace SimDump {
 /// Scene::Find(name), remembered until the scene's tree changes or the object is renamed.
 const SceneObject* FindNamed(Scene& scene, const std::string& name);
-/// Every field of GameManager by its name.
-DumpJson Game(Scene& scene);
+/// Every field of GameManager by its name; few: only isPlaying, isPaused, currentLevel,
+/// currentBonusLevel, currentLevelResult, isBonusLevel and isAutoLevel (in the same order).
+DumpJson Game(Scene& scene, bool few = false);
 /// The wallet; null when there is no shop manager.
 DumpJson Coins(Scene& scene);
 /// Skin selections and the three inventory flag lists.

@@ -366,7 +366,7 @@ bool SimSession::Command(const SimCommand& command) {
 DumpJson SimSession::Dump(unsigned sections) {
     // The dump's own sections, in its order, for the ones asked for.
     DumpJson dump = DumpJson::object();
-    if (sections & kGame) dump["game"] = SimDump::Game(*scene);
+    if (sections & kGame) dump["game"] = SimDump::Game(*scene, sections & kFewGameFields);
     if (sections & kCoins) {
         DumpJson coins = SimDump::Coins(*scene);
         if (!coins.is_null()) dump["coins"] = std::move(coins);
