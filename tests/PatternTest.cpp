@@ -99,6 +99,7 @@ class PatternTest : public ::testing::Test {
     void UseContentPlacements() {
         pattern->knitWindow = {};
         pattern->overviewWindow = {};
+        pattern->neighbourWindow = {};
     }
     /// Every stitch of `slot` lies inside `window` of the board's parent space.
     void ExpectInside(int slot, const Pattern::TableWindow& window, const std::string& what) {
@@ -590,6 +591,7 @@ TEST_F(PatternTest, BonusLevelFitsOneGoldenItemAndDoesNotZoom) {
 TEST_F(PatternTest, TheGameSceneFitsTheItemsIntoItsWindows) {
     ASSERT_FALSE(pattern->knitWindow.empty()) << "the game scene sets where the knitted item goes";
     ASSERT_FALSE(pattern->overviewWindow.empty());
+    ASSERT_FALSE(pattern->neighbourWindow.empty());
     struct Case {
         int level;
         int slot;
@@ -607,6 +609,8 @@ TEST_F(PatternTest, TheGameSceneFitsTheItemsIntoItsWindows) {
         pattern->ZoomInItem();
         Run(0.6f);
         ExpectInside(c.slot, pattern->knitWindow, what + ", zoomed");
+        for (int slot = 0; slot < items; ++slot)
+            if (slot != c.slot) ExpectInside(slot, pattern->neighbourWindow, what + ", beside it");
         pattern->ZoomOutItem();
         Run(0.6f);
         for (int slot = 0; slot < items; ++slot)

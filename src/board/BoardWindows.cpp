@@ -78,6 +78,17 @@ void BoardWindows::Apply() {
     };
     pattern->knitWindow = window(knitScreen);
     pattern->overviewWindow = window(overviewScreen);
+    if (neighbourScreen.width > 0.0f && neighbourScreen.height > 0.0f) {
+        const glm::vec4 corners(neighbourScreen.x, Screen::safeBottom() + neighbourScreen.y,
+                                neighbourScreen.x + neighbourScreen.width,
+                                Screen::height() - Screen::safeTop() -
+                                    (Screen::referenceHeight - neighbourScreen.y - neighbourScreen.height));
+        Pattern::TableWindow w = WindowOnTable(*view, *space, itemHeight, corners);
+        const Pattern::TableWindow low = WindowOnTable(*view, *space, lowestItemHeight, corners);
+        w.min = glm::max(w.min, low.min);
+        w.max = glm::min(w.max, low.max);
+        pattern->neighbourWindow = w;
+    }
     if (SceneObject* row = ballRow.Get()) {
         const Vector3 home = space->TransformPoint(ballRowHome);
         const Vector3 shown = view->WorldToScreenPoint(home);

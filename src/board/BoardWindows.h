@@ -35,6 +35,10 @@ class BoardWindows : public ComponentBase<BoardWindows> {
     float viewFieldOfView = 60.0f;
     ScreenRect knitScreen;
     ScreenRect overviewScreen;
+    /// Where the other items may show beside the knitted one (Pattern::neighbourWindow): it keeps
+    /// its distances from the bottom and top edges as the interface there does, and may reach past
+    /// the side edges.
+    ScreenRect neighbourScreen;
     /// The yarn balls' row (a child of the table space) and its place on the reference screen's
     /// layout. Another screen's 3D view would put it higher or lower than the interface anchored to
     /// the bottom edge; it is kept at its reference distance from that edge.

@@ -92,6 +92,7 @@ const IntGrid kNoPattern;
 
 void Pattern::OnEnable() {
     initialPosition = transform()->localPosition();
+    holderPlaces.reserve(kMostItems);
     subs.Add(BusSystem::OnLevelActionEnd, this, &Pattern::CheckResult);
     subs.Add(BusSystem::OnLevelStart, this, &Pattern::HandleNewClient);
     subs.Add(BusSystem::OnBonusLevelStart, this, &Pattern::HandleNewClient);
@@ -404,11 +405,27 @@ void Pattern::HandleNewClient(int clientIndex) {
     }
 }
 
+Pattern::HolderPlacement Pattern::LaidOut(int slot) const {
+    HolderPlacement placement;
+    if (slot < static_cast<int>(oldPatterns.size())) {
+        const int item = PatternManager::clientWishList[static_cast<size_t>(Game().currentLevel)]
+                                                       [static_cast<size_t>(slot)];
+        placement.position = PatternManager::endItemPosition[static_cast<size_t>(item)];
+        placement.rotation = QuaternionFromEuler(PatternManager::endItemRotation[static_cast<size_t>(item)]);
+        placement.scale = PatternManager::endItemScale[static_cast<size_t>(item)];
+    } else if (thisT) {
+        placement.position = thisT->localPosition();
+        placement.rotation = thisT->localRotation();
+        placement.scale = thisT->localScale().x;
+    }
+    return placement;
+}
+
 void Pattern::GrowArea(int slot, Vector2& lo, Vector2& hi) const {
     if (slot < 0 || slot >= static_cast<int>(objectMatrix.size())) return;
-    const Transform* holder =
-        slot < static_cast<int>(oldPatterns.size()) ? oldPatterns[static_cast<size_t>(slot)] : thisT;
-    if (!holder) return;
+    if (slot >= static_cast<int>(oldPatterns.size()) && !thisT) return;
+    // Where the item is laid out, whether or not it is beside another item just now.
+    const HolderPlacement holder = LaidOut(slot);
     const auto& grid = objectMatrix[static_cast<size_t>(slot)];
     for (const auto& row : grid)
         for (SceneObject* stitch : row) {
@@ -418,8 +435,7 @@ void Pattern::GrowArea(int slot, Vector2& lo, Vector2& hi) const {
             for (int corner = 0; corner < 4; ++corner) {
                 const Vector3 edge(local.x + ((corner & 1) ? 0.5f : -0.5f) * objDistance.x, 0.0f,
                                    local.z + ((corner & 2) ? 0.5f : -0.5f) * objDistance.y);
-                const Vector3 p =
-                    holder->localPosition() + holder->localRotation() * (holder->localScale() * edge);
+                const Vector3 p = holder.position + holder.rotation * (holder.scale * edge);
                 lo = glm::min(lo, Vector2(p.x, p.z));
                 hi = glm::max(hi, Vector2(p.x, p.z));
             }
@@ -527,6 +543,10 @@ void Pattern::LayOutHolder(int slot) {
     const int item =
         PatternManager::clientWishList[static_cast<size_t>(Game().currentLevel)][static_cast<size_t>(slot)];
     Transform* holder = oldPatterns[static_cast<size_t>(slot)];
+    if (static_cast<size_t>(slot) < kMostItems) {
+        holderMoves[static_cast<size_t>(slot)].Kill();
+        holderScales[static_cast<size_t>(slot)].Kill();
+    }
     holder->SetLocalScale(Vector3(1.0f) * PatternManager::endItemScale[static_cast<size_t>(item)]);
     holder->SetLocalPosition(PatternManager::endItemPosition[static_cast<size_t>(item)]);
     holder->SetLocalEulerAngles(PatternManager::endItemRotation[static_cast<size_t>(item)]);
@@ -629,6 +649,115 @@ void Pattern::MoveBoard(const BoardPlacement& target, int slot) {
     TweenManager& tweens = scene()->tweens();
     boardScale = tweens.Scale(transform(), target.scale, kZoomSeconds).SetEase(Ease::InBack);
     boardMove = tweens.LocalMove(transform(), target.position, kZoomSeconds).SetEase(Ease::InBack);
+    MoveHolders(slot, target, false);
+}
+
+void Pattern::PlaceNeighbours(int slot, const BoardPlacement& zoom,
+                              std::vector<HolderPlacement>& placements) const {
+    const int count = static_cast<int>(oldPatterns.size());
+    placements.clear();
+    for (int k = 0; k < count; ++k) placements.push_back(LaidOut(k));
+    if (slot < 0 || slot >= count || neighbourWindow.empty()) return;
+    // Board space to its parent's (x, z) as the zoom places the board, and back.
+    const Quaternion turn = transform()->localRotation();
+    auto toParent = [&](const Vector3& p) {
+        const Vector3 q = zoom.position + turn * (zoom.scale * p);
+        return Vector2(q.x, q.z);
+    };
+    auto toBoard = [&](Vector2 p, float height) {
+        Vector3 q = glm::inverse(turn) * ((Vector3(p.x, zoom.position.y, p.y) - zoom.position) / zoom.scale);
+        q.y = height;
+        return q;
+    };
+    struct Box {
+        Vector2 lo{1e9f}, hi{-1e9f};
+        void Grow(const Box& b) {
+            lo = glm::min(lo, b.lo);
+            hi = glm::max(hi, b.hi);
+        }
+        bool Inside(const TableWindow& w) const {
+            return lo.x >= w.min.x && lo.y >= w.min.y && hi.x <= w.max.x && hi.y <= w.max.y;
+        }
+    };
+    auto area = [&](int k) {
+        Vector2 lo(1e9f), hi(-1e9f);
+        GrowArea(k, lo, hi);
+        Box box;
+        for (int corner = 0; corner < 4; ++corner) {
+            const Vector2 p = toParent(Vector3((corner & 1) ? hi.x : lo.x, 0.0f, (corner & 2) ? hi.y : lo.y));
+            box.lo = glm::min(box.lo, p);
+            box.hi = glm::max(box.hi, p);
+        }
+        return box;
+    };
+    // The other items by the side of the knitted one they lie on (below, above, left, right on
+    // the screen: -z, +z, -x, +x of the parent), each side's items together.
+    const Box current = area(slot);
+    std::array<Box, 4> sides;
+    std::array<int, kMostItems> sideOf{};
+    for (int k = 0; k < count; ++k) {
+        if (k == slot) continue;
+        const Box b = area(k);
+        const float gaps[4] = {current.lo.y - b.hi.y, b.lo.y - current.hi.y, current.lo.x - b.hi.x,
+                               b.lo.x - current.hi.x};
+        const int side = static_cast<int>(std::max_element(gaps, gaps + 4) - gaps);
+        sideOf[static_cast<size_t>(k)] = side;
+        sides[static_cast<size_t>(side)].Grow(b);
+    }
+    const float gap = 0.04f;
+    for (int side = 0; side < 4; ++side) {
+        const Box& group = sides[static_cast<size_t>(side)];
+        if (group.hi.x < group.lo.x || group.Inside(neighbourWindow)) continue;
+        // The room on that side: the window beyond the knitted item.
+        TableWindow room = neighbourWindow;
+        if (side == 0) room.max.y = std::min(room.max.y, current.lo.y - gap);
+        if (side == 1) room.min.y = std::max(room.min.y, current.hi.y + gap);
+        if (side == 2) room.max.x = std::min(room.max.x, current.lo.x - gap);
+        if (side == 3) room.min.x = std::max(room.min.x, current.hi.x + gap);
+        const Vector2 size = glm::max(group.hi - group.lo, Vector2(1e-4f));
+        const Vector2 roomSize = glm::max(room.max - room.min, Vector2(1e-4f));
+        const float shrink = std::clamp(std::min(roomSize.x / size.x, roomSize.y / size.y), 0.05f, 1.0f);
+        const Vector2 centre = (group.lo + group.hi) * 0.5f;
+        const Vector2 half = size * shrink * 0.5f;
+        Vector2 moved;
+        for (int axis = 0; axis < 2; ++axis)
+            moved[axis] =
+                room.min[axis] + half[axis] <= room.max[axis] - half[axis]
+                    ? std::clamp(centre[axis], room.min[axis] + half[axis], room.max[axis] - half[axis])
+                    : (room.min[axis] + room.max[axis]) * 0.5f;
+        for (int k = 0; k < count; ++k) {
+            if (k == slot || sideOf[static_cast<size_t>(k)] != side) continue;
+            HolderPlacement& place = placements[static_cast<size_t>(k)];
+            const Vector2 at = moved + (toParent(place.position) - centre) * shrink;
+            place.position = toBoard(at, place.position.y);
+            place.scale *= shrink;
+        }
+    }
+}
+
+void Pattern::MoveHolders(int slot, const BoardPlacement& zoom, bool refit) {
+    if (oldPatterns.empty() || oldPatterns.size() > kMostItems) return;
+    PlaceNeighbours(slot, zoom, holderPlaces);
+    TweenManager& tweens = scene()->tweens();
+    for (size_t k = 0; k < oldPatterns.size(); ++k) {
+        Transform* holder = oldPatterns[k];
+        const HolderPlacement& place = holderPlaces[k];
+        if (!holder) continue;
+        if (refit && holderMoves[k] && holderScales[k]) {
+            holderMoves[k].ChangeEnd(place.position);
+            holderScales[k].ChangeEnd(Vector3(place.scale));
+        } else if (refit) {
+            holder->SetLocalPosition(place.position);
+            holder->SetLocalScale(Vector3(place.scale));
+        } else {
+            holderMoves[k].Kill();
+            holderScales[k].Kill();
+            if (holder->localPosition() == place.position && holder->localScale() == Vector3(place.scale))
+                continue;
+            holderScales[k] = tweens.Scale(holder, place.scale, kZoomSeconds).SetEase(Ease::InBack);
+            holderMoves[k] = tweens.LocalMove(holder, place.position, kZoomSeconds).SetEase(Ease::InBack);
+        }
+    }
 }
 
 void Pattern::Refit() {
@@ -638,10 +767,11 @@ void Pattern::Refit() {
     if (boardMove && boardScale) {
         boardMove.ChangeEnd(target.position);
         boardScale.ChangeEnd(Vector3(target.scale));
-        return;
+    } else {
+        transform()->SetLocalPosition(target.position);
+        transform()->SetLocalScale(Vector3(target.scale));
     }
-    transform()->SetLocalPosition(target.position);
-    transform()->SetLocalScale(Vector3(target.scale));
+    MoveHolders(slot, target, true);
 }
 
 void Pattern::HandleNewItem() {
@@ -664,6 +794,8 @@ Routine Pattern::MovePrevItem(bool newItem) {
 void Pattern::HandleClientInspect() {
     for (BallBehaviour* ball : balls)
         if (ball) ball->sceneObject()->SetActive(false);
+    // The items beside the last one go back to their laid-out places before the layout is shown.
+    if (aimedSlot >= 0) MoveHolders(-1, BoardPlacement{}, false);
     StartRoutine(MovePrevItem(false));
     StartRoutine(ClientInspectCor());
 }

@@ -13,6 +13,7 @@
 //
 // Stitch looks are a shared material plus the renderer's own colour (MeshRenderer::SetColor): a
 // recoloured stitch never copies its material.
+#include <array>
 #include <vector>
 
 #include "core/IntGrid.h"
@@ -98,6 +99,11 @@ class Pattern : public ComponentBase<Pattern> {
     /// level's start and the inspection). When set, the board's rest is fitted to the level's
     /// items instead of scale 1 at initialPosition.
     TableWindow overviewWindow;
+    /// Scene setting: where the customer's other items may show while the board is zoomed onto one,
+    /// clear of the balls, the hint and the interface. Where one would show outside it, the items
+    /// on its side of the item being knitted are shrunk and moved in together, keeping their order.
+    /// Empty: they stay where they were laid out.
+    TableWindow neighbourWindow;
     /// The most a fit enlarges the board.
     float maxKnitScale = 2.0f;
     float maxOverviewScale = 1.0f;
@@ -207,6 +213,24 @@ class Pattern : public ComponentBase<Pattern> {
     BoardPlacement ZoomPlacement(int slot) const;
     /// Starts the board's move to `target`; `slot` is the item it zooms onto, or -1 for the rest.
     void MoveBoard(const BoardPlacement& target, int slot);
+
+    /// A holder's laid-out place on the board: its position, turn and uniform scale.
+    struct HolderPlacement {
+        Vector3 position{0.0f};
+        Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        float scale = 1.0f;
+    };
+    HolderPlacement LaidOut(int slot) const;
+    /// Where each holder goes while the board shows `zoom` onto `slot`, into `placements`.
+    void PlaceNeighbours(int slot, const BoardPlacement& zoom,
+                         std::vector<HolderPlacement>& placements) const;
+    /// Sends every holder to its place for the board's aim (laid out, or beside the zoomed item);
+    /// over a zoom's time, or, on a refit, onto the moves under way.
+    void MoveHolders(int slot, const BoardPlacement& zoom, bool refit);
+    static constexpr size_t kMostItems = 8;
+    std::array<TweenHandle, kMostItems> holderMoves;
+    std::array<TweenHandle, kMostItems> holderScales;
+    std::vector<HolderPlacement> holderPlaces;
 
     /// Where the board was last sent: the item slot it zooms onto, or -1 for the rest; and the
     /// move and scale on their way there.

@@ -303,6 +303,7 @@ void BuildBoard(Scene& scene, SceneObject& game) {
     auto rect = [](const float(&r)[4]) { return BoardWindows::ScreenRect{r[0], r[1], r[2], r[3]}; };
     windows->knitScreen = rect(BoardLayout::kKnitScreen);
     windows->overviewScreen = rect(BoardLayout::kOverviewScreen);
+    windows->neighbourScreen = rect(BoardLayout::kNeighbourScreen);
 
     BuildBalls(scene, *tableSpace, materials, *pattern);
     windows->ballRow = tableSpace->FindChild("BallRow");

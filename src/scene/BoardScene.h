@@ -51,6 +51,10 @@ inline constexpr float kBallSymbolRadius = 0.19f;
 /// icons, the streak bar and the power-up badges above. The HUD keeps out of it. On another
 /// screen the window keeps its distances from the edges, as the HUD does (BoardWindows).
 inline constexpr float kKnitScreen[4] = {40.0f, 540.0f, 1000.0f, 780.0f};
+/// Where the customer's other items may show while one is knitted: above the balls, the unpick
+/// button and the hint, below the power-up badges, the streak bar and the request icons; past the
+/// side edges, where they are cut off by the screen but lie under nothing.
+inline constexpr float kNeighbourScreen[4] = {-270.0f, 540.0f, 1620.0f, 860.0f};
 /// Where a customer's laid-out items appear before the first zoom and at the inspection: between
 /// the claim buttons and the average's card of the end-of-customer screen.
 inline constexpr float kOverviewScreen[4] = {30.0f, 390.0f, 1020.0f, 1000.0f};

@@ -1,5 +1,6 @@
 // The item being knitted is wholly on screen and clear of every piece of the HUD, for every item of
-// every level, once the board has zoomed onto it: on the reference screen and on the shapes of the
+// every level, once the board has zoomed onto it, and the customer's other items beside it lie under
+// none of the HUD either: on the reference screen and on the shapes of the
 // phones and tablets the game is played on, with their safe-area insets.
 #include <cstdio>
 
@@ -69,7 +70,16 @@ class KnittingViewTest : public screentest::ScreenFixture {
                 const Rect item = ItemBox(game->currentPattern->thisT);
                 const int itemIndex =
                     PatternManager::clientWishList[static_cast<size_t>(level)][static_cast<size_t>(slot)];
-                const std::string problems = Problems(item);
+                std::string problems = Problems(item);
+                // The other items beside it lie under nothing of the HUD either.
+                const auto& holders = game->currentPattern->oldPatterns;
+                for (size_t other = 0; other < holders.size(); ++other) {
+                    if (static_cast<int>(other) == slot) continue;
+                    const Rect beside = ItemBox(holders[other]);
+                    for (const auto& [name, box] : HudBoxes())
+                        if (Overlap(beside, box))
+                            problems += " slot " + std::to_string(other) + " under " + name;
+                }
                 if (std::find(shots.begin(), shots.end(), itemIndex) != shots.end())
                     Shot("item" + std::to_string(itemIndex));
                 if (!problems.empty()) {
