@@ -1,5 +1,6 @@
-// Every text of the interface reads on a phone held at arm's length: big enough, and with a WCAG AA
-// contrast (4.5:1) against what is drawn behind it. Checked over every text of the built scene, each
+// Every text of the interface reads on a phone held at arm's length: big enough, with a WCAG AA
+// contrast (4.5:1) against what is drawn behind it, and with its letters inside its rectangle and
+// the plate it is drawn on. Checked over every text of the built scene, each
 // shown in turn with its panel (menu, HUD, end screens, gift box, settings, shop, challenge panel),
 // and over the labels of the ad network's full-screen ad and banner.
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIDrawList.h"
 #include "engine/ui/UIOverlay.h"
+#include "render/FontAtlas.h"
 #include "scene/HudScene.h"
 
 namespace {
@@ -68,14 +71,56 @@ std::vector<Color> Backgrounds(const std::vector<Layer>& layers, size_t from = 0
 struct Finding {
     std::string name, text;
     float size;
-    float contrast;  // the worst over its backgrounds
+    float contrast;     // the worst over its backgrounds
+    std::string spill;  // where its letters leave their rectangle or plate; empty when they do not
 };
 
 std::string Describe(const Finding& f) {
     char line[200];
     std::snprintf(line, sizeof line, "%s \"%s\": size %.1f, contrast %.2f", f.name.c_str(), f.text.c_str(),
                   f.size, f.contrast);
-    return line;
+    return line + f.spill;
+}
+
+// The interface's font as the renderer lays texts out with it (baked here, leaving the user's cache
+// of the atlas alone).
+const FontAtlas& Font() {
+    static FontAtlas atlas;
+    if (!atlas.isLoaded()) {
+        const char* cache = std::getenv("KNIT_FONT_CACHE");
+        const std::string saved = cache ? cache : "";
+        ::setenv("KNIT_FONT_CACHE", "", 1);
+        EXPECT_TRUE(atlas.Load()) << "no interface font";
+        if (cache)
+            ::setenv("KNIT_FONT_CACHE", saved.c_str(), 1);
+        else
+            ::unsetenv("KNIT_FONT_CACHE");
+    }
+    return atlas;
+}
+
+// The box the letters of a text take on the screen, laid out as the renderer lays it out; empty
+// for a text with nothing to draw.
+Rect InkBox(const Text& text, const Rect& screen, float size) {
+    std::vector<FontAtlas::Quad> quads;
+    Font().Layout(text.text, size, text.bold, text.wrap, screen,
+                  Vector2(text.horizontalAlign(), text.verticalAlign()), quads);
+    if (quads.empty()) return Rect{screen.center().x, screen.center().y, 0, 0};
+    Vector2 lo = quads[0].screen.min(), hi = quads[0].screen.max();
+    for (const FontAtlas::Quad& q : quads) {
+        lo = glm::min(lo, q.screen.min());
+        hi = glm::max(hi, q.screen.max());
+    }
+    return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+// Whether a point lies inside a rectangle with rounded corners (the radius clamped to half the
+// shorter side, as drawn), give or take a pixel.
+bool InsideRounded(Vector2 p, const Rect& r, float radius) {
+    constexpr float kSlack = 1.0f;
+    radius = std::min(radius, std::min(r.width, r.height) * 0.5f);
+    const Vector2 inner = glm::clamp(p, r.min() + radius, r.max() - radius);
+    return glm::distance(p, inner) <= radius + kSlack;
 }
 
 float WorstContrast(const Color& text, const std::vector<Color>& backgrounds) {
@@ -114,8 +159,11 @@ class TextReadabilityTest : public MetaSceneFixture {
         if (text->text.empty()) text->text = "0";  // filled in while playing
 
         SceneObject* parent = text->sceneObject()->parent();
-        Finding finding{(parent ? parent->name + "/" : std::string()) + text->sceneObject()->name, text->text,
-                        0.0f, 0.0f};
+        Finding finding{(parent ? parent->name + "/" : std::string()) + text->sceneObject()->name,
+                        text->text,
+                        0.0f,
+                        0.0f,
+                        {}};
         list.Build(*scene);
         const auto& items = list.items();
         const auto at =
@@ -135,6 +183,26 @@ class TextReadabilityTest : public MetaSceneFixture {
                 if (!filled && layers.back().color.a >= 0.999f) break;
             }
             finding.contrast = WorstContrast(text->drawColor(), Backgrounds(layers));
+            // Its letters stay inside its rectangle and inside the plate it is drawn on (the topmost
+            // flat, mostly opaque image under its middle), rounded corners and all.
+            const Rect ink = InkBox(*text, at->screen, finding.size);
+            const UIDrawItem* plate = nullptr;
+            for (auto below = std::make_reverse_iterator(at); below != items.rend() && !plate; ++below)
+                if (below->image && !below->image->sprite && below->rotation == 0.0f &&
+                    below->image->drawColor().a > 0.5f && below->screen.Contains(p))
+                    plate = &*below;
+            const Vector2 corners[] = {
+                ink.min(), ink.max(), {ink.xMin(), ink.yMax()}, {ink.xMax(), ink.yMin()}};
+            for (const Vector2& corner : corners) {
+                if (!InsideRounded(corner, at->screen, 0.0f) &&
+                    finding.spill.find("rect") == std::string::npos)
+                    finding.spill += ", letters outside its rectangle";
+                if (plate &&
+                    !InsideRounded(corner, plate->screen,
+                                   plate->image->cornerRadius * plate->rect->screenScale().y) &&
+                    finding.spill.find("plate") == std::string::npos)
+                    finding.spill += ", letters outside its plate " + plate->object->name;
+            }
             // Nothing of its own screen hides it: no opaque image drawn after it over its middle (a
             // list's cell scrolled out of its viewport is not shown at all).
             const bool inView = !at->clip || at->clip->Contains(p);
@@ -167,6 +235,7 @@ TEST_F(TextReadabilityTest, EveryTextOfTheSceneIsBigEnoughAndStandsOutFromWhatIs
             const Finding f = Judge(text);
             EXPECT_GE(f.size, kMinTextSize) << Describe(f);
             EXPECT_GE(f.contrast, kMinContrast) << Describe(f);
+            EXPECT_TRUE(f.spill.empty()) << Describe(f);
         }
     };
     judgeAll();
@@ -202,8 +271,11 @@ TEST_F(TextReadabilityTest, TheAdLabelsAreBigEnoughAndStandOutFromTheirCard) {
                 layers.push_back({shapes[j].color, false});
                 if (shapes[j].color.a >= 0.999f) break;
             }
-            const Finding f{state, shapes[i].label, shapes[i].fontSize,
-                            WorstContrast(shapes[i].color, Backgrounds(layers))};
+            const Finding f{state,
+                            shapes[i].label,
+                            shapes[i].fontSize,
+                            WorstContrast(shapes[i].color, Backgrounds(layers)),
+                            {}};
             EXPECT_GE(f.size, kMinTextSize) << Describe(f);
             EXPECT_GE(f.contrast, kMinContrast) << Describe(f);
         }

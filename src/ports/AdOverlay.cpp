@@ -45,7 +45,7 @@ class AdLayer final : public UIOverlay {
             const Rect strip = AdOverlay::Banner(ads->banner());
             flat(strip, Color(0.97f, 0.97f, 0.95f, 1.0f), 0.0f);
             flat(Rect{strip.x, strip.yMax() - 4.0f, strip.width, 4.0f}, Color(0.8f, 0.8f, 0.78f, 1.0f), 0.0f);
-            label("Advertisement", strip.height * 0.42f, false, strip, Color(0.38f, 0.38f, 0.38f, 1.0f));
+            label("Advertisement", strip.height * 0.48f, false, strip, Color(0.38f, 0.38f, 0.38f, 1.0f));
         }
         const LocalAdNetwork::AdScreen& screen = ads->screen();
         if (!screen.visible) return;
@@ -67,11 +67,11 @@ class AdLayer final : public UIOverlay {
         }
         label("Advertisement", 84.0f, true, Rect{card.x, card.yMax() - 220.0f, card.width, 150.0f},
               Color(1, 1, 1, 1));
-        label(rewarded ? "Rewarded video" : "Interstitial", 64.0f, false,
+        label(rewarded ? "Rewarded video" : "Interstitial", 72.0f, false,
               Rect{card.x, card.yMax() - 330.0f, card.width, 100.0f}, Color(1, 1, 1, 0.9f));
         const std::string status = screen.finished() ? (rewarded ? "Reward earned" : "Finished")
                                                      : std::to_string(screen.countdown()) + " s";
-        label(status, 64.0f, true, Rect{card.x, card.y + 120.0f, card.width, 140.0f}, Color(1, 1, 1, 1));
+        label(status, 72.0f, true, Rect{card.x, card.y + 120.0f, card.width, 140.0f}, Color(1, 1, 1, 1));
         if (screen.canClose())
             label("\xC3\x97", 100.0f, true, AdOverlay::CloseButton(), Color(0.15f, 0.15f, 0.2f, 1.0f));
     }

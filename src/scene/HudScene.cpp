@@ -26,6 +26,7 @@
 #include "engine/ui/UIRect.h"
 #include "flow/GameManager.h"
 #include "scene/IconAssets.h"
+#include "scene/NeedlesScene.h"
 #include "scene/Primitives.h"
 #include "ui/Coin.h"
 #include "ui/ItemRequest.h"
@@ -127,7 +128,7 @@ void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
                IconAssets::CoinSprite());
     ui.topBarCoinsHolder = coins;
     ui.topBarCoinsText =
-        MakeLabel(scene, "topBarCoinsText", coins, {0.0f, 0.5f}, {110, 0}, {200, 90}, "0", 64, kInk);
+        MakeLabel(scene, "topBarCoinsText", coins, {0.0f, 0.5f}, {110, 0}, {200, 90}, "0", 72, kInk);
     ui.topBarCoinsText->alignment = Text::Alignment::MiddleLeft;
 
     Button* settings =
@@ -137,17 +138,18 @@ void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
     // The settings panel shows itself from its own binding; the game pauses here.
     settings->onClick.AddCall(&ui, &UIManager::OpenSettings);
 
-    Button* restart = MakeRoundButton(scene, "restartButton", root, {1.0f, 1.0f}, {-40, -170}, {210, 150},
-                                      kSky, "Retry", 62);
+    Button* restart = MakeRoundButton(scene, "restartButton", root, {1.0f, 1.0f}, {-40, -170}, {220, 150},
+                                      kSky, "Retry", 72);
     restart->onClick.AddCall(&ui, &UIManager::LevelRestart);
     ui.restartButton = restart->sceneObject();
 }
 
 void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& ui) {
-    // Between the Shop button and Retry, so the item below has the middle of the screen.
-    UIRect* bar = PlaceRect(scene, "itemRequestContainer", root, {0.5f, 1.0f}, {0, -195}, {640, 130});
+    // Between the Shop button and Retry, so the item below has the middle of the screen: seven
+    // icons fit between them.
+    UIRect* bar = PlaceRect(scene, "itemRequestContainer", root, {0.5f, 1.0f}, {-20, -195}, {590, 130});
     auto* layout = bar->sceneObject()->AddComponent<GridLayout>();
-    layout->cellSize = {86, 86};
+    layout->cellSize = {78, 78};
     layout->spacing = {6, 6};
     layout->columns = 7;
     layout->childAlignment = GridLayout::Alignment::MiddleCenter;
@@ -156,7 +158,7 @@ void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& u
 
     // One request icon: a border plate, the plate, the item's icon.
     UIRect* icon = UIRect::Create(scene, "itemRequest", templates);
-    icon->SetSize({86, 86});
+    icon->SetSize({78, 78});
     auto* request = icon->sceneObject()->AddComponent<ItemRequest>();
     request->itemBorder = AddImage(icon, Color(1.0f), 24.0f);
     request->itemBorder->raycastTarget = false;
@@ -173,13 +175,13 @@ void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& u
 void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
     // Streak bar: correct stitches in a row; full, it starts the gold rush. Its label says so.
     ui.progressBar =
-        Bar(scene, "pBHolder", "progressBar", root, {0.5f, 1.0f}, {90, -380}, {700, 64}, kTrack, kGold);
+        Bar(scene, "pBHolder", "progressBar", root, {0.5f, 1.0f}, {140, -380}, {700, 64}, kTrack, kGold);
     ui.pBHolder = root->sceneObject()->FindChild("pBHolder");
     UIRect* streakBar = ui.pBHolder->GetComponent<UIRect>();
     // On a plate of its own: the table behind it takes every colour.
-    UIRect* streakPlate = PlaceRect(scene, "streakLabel", streakBar, {0.0f, 0.5f}, {-262, 0}, {252, 72});
-    AddImage(streakPlate, kPanel, 36.0f)->raycastTarget = false;
-    AddText(streakPlate, "STREAK", 62, kInk);
+    UIRect* streakPlate = PlaceRect(scene, "streakLabel", streakBar, {0.0f, 0.5f}, {-314, 0}, {300, 80});
+    AddImage(streakPlate, kPanel, 40.0f)->raycastTarget = false;
+    AddText(streakPlate, "STREAK", 72, kInk);
     AddPicture(PlaceRect(scene, "streakGoal", streakBar, {1.0f, 0.5f}, {-6, 0}, {52, 52}),
                IconAssets::CoinSprite());
 
@@ -193,18 +195,18 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
 
     // Gold rush.
     // The two power-up badges side by side under the streak bar, above the item.
-    UIRect* rush = PlaceRect(scene, "coinBonusObject", root, {0.5f, 1.0f}, {-250, -462}, {480, 96});
+    UIRect* rush = PlaceRect(scene, "coinBonusObject", root, {0.5f, 1.0f}, {-235, -462}, {540, 96});
     AddImage(rush, kGold, 48.0f)->raycastTarget = false;
     AddPicture(PlaceRect(scene, "coinBonusIcon", rush, {0.0f, 0.5f}, {14, 0}, {60, 60}),
                IconAssets::CoinSprite());
-    MakeLabel(scene, "coinBonusLabel", rush, {0.5f, 0.5f}, {34, 0}, {400, 80}, "GOLD RUSH!", 62, kLabelInk);
+    MakeLabel(scene, "coinBonusLabel", rush, {1.0f, 0.5f}, {-16, 0}, {440, 80}, "GOLD RUSH!", 72, kLabelInk);
     ui.coinBonusObject = rush->sceneObject();
     rush->sceneObject()->SetActive(false);
 
     // Auto power-up.
-    UIRect* autoBonus = PlaceRect(scene, "autoBonusObject", root, {0.5f, 1.0f}, {250, -462}, {480, 96});
+    UIRect* autoBonus = PlaceRect(scene, "autoBonusObject", root, {0.5f, 1.0f}, {275, -462}, {460, 96});
     AddImage(autoBonus, kMint, 48.0f)->raycastTarget = false;
-    MakeLabel(scene, "autoBonusLabel", autoBonus, {0.5f, 1.0f}, {0, 0}, {460, 68}, "AUTO KNIT!", 62,
+    MakeLabel(scene, "autoBonusLabel", autoBonus, {0.5f, 1.0f}, {0, 0}, {440, 72}, "AUTO KNIT!", 72,
               kLabelInk);
     ui.autoBonusProgressBar = Bar(scene, "autoBonusBar", "autoBonusProgressBar", autoBonus, {0.5f, 0.0f},
                                   {0, 8}, {380, 18}, Color(1.0f, 1.0f, 1.0f, 0.45f), Color(1.0f));
@@ -215,8 +217,8 @@ void BuildLevelIndicators(Scene& scene, UIRect* root, UIManager& ui) {
     // Right of the Shop button, out to the right edge: there is no Retry in a bonus level.
     UIRect* bonus = PlaceRect(scene, "bonusUIStuff", root, {0.5f, 1.0f}, {100, -180}, {800, 180});
     AddImage(bonus, kGold, 50.0f)->raycastTarget = false;
-    MakeLabel(scene, "bonusTitle", bonus, {0.5f, 1.0f}, {0, -12}, {780, 80}, "BONUS LEVEL", 64, kLabelInk);
-    MakeLabel(scene, "bonusSubtitle", bonus, {0.5f, 0.0f}, {0, 14}, {780, 72}, "Every stitch pays a coin", 62,
+    MakeLabel(scene, "bonusTitle", bonus, {0.5f, 1.0f}, {0, -12}, {780, 80}, "BONUS LEVEL", 72, kLabelInk);
+    MakeLabel(scene, "bonusSubtitle", bonus, {0.5f, 0.0f}, {0, 14}, {780, 72}, "Every stitch pays a coin", 72,
               kLabelInk, false);
     ui.bonusUIStuff = bonus->sceneObject();
     bonus->sceneObject()->SetActive(false);
@@ -231,13 +233,13 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     start->sceneObject()->SetActive(false);
 
     Button* challenge = MakeRoundButton(scene, "challengeButton", root, {0.5f, 0.0f}, {0, 400}, {460, 150},
-                                        kLavender, "Challenges", 62);
+                                        kLavender, "Challenges", 72);
     // The challenge list opens from its own binding (the challenge panel's part adds it).
     ui.challengeButton = challenge->sceneObject();
     challenge->sceneObject()->SetActive(false);
-    UIRect* badge = PlaceRect(scene, "challengeNewImg", RectOf(challenge), {1.0f, 1.0f}, {40, 40}, {160, 84});
-    AddImage(badge, kCoral, 42.0f)->raycastTarget = false;
-    MakeLabel(scene, "challengeNewLabel", badge, {0.5f, 0.5f}, {0, 0}, {150, 76}, "NEW", 62, kLabelInk);
+    UIRect* badge = PlaceRect(scene, "challengeNewImg", RectOf(challenge), {1.0f, 1.0f}, {50, 40}, {190, 88});
+    AddImage(badge, kCoral, 44.0f)->raycastTarget = false;
+    MakeLabel(scene, "challengeNewLabel", badge, {0.5f, 0.5f}, {0, 0}, {176, 80}, "NEW", 72, kLabelInk);
     ui.challengeNewImg = badge->sceneObject();
     badge->sceneObject()->SetActive(false);
 
@@ -245,9 +247,9 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     // caption says what passes.
     Button* force = MakeRoundButton(scene, "restartForceButton", root, {0.5f, 0.0f}, {0, 175}, {620, 170},
                                     kCoral, "TRY AGAIN", 72);
-    UIRect* need = PlaceRect(scene, "restartForceNeed", RectOf(force), {0.5f, 1.0f}, {0, 90}, {660, 80});
+    UIRect* need = PlaceRect(scene, "restartForceNeed", RectOf(force), {0.5f, 1.0f}, {-40, 90}, {690, 80});
     AddImage(need, kPanel, 40.0f)->raycastTarget = false;
-    MakeLabel(scene, "restartForceNeedLabel", need, {0.5f, 0.5f}, {0, 0}, {640, 76}, "60% Match needed", 62,
+    MakeLabel(scene, "restartForceNeedLabel", need, {0.5f, 0.5f}, {0, 0}, {670, 76}, "60% Match needed", 72,
               kInk);
     force->onClick.AddCall(&ui, &UIManager::LevelRestart);
     ui.restartForceButton = force->sceneObject();
@@ -261,7 +263,7 @@ void BuildMenuButtons(Scene& scene, UIRect* root, UIManager& ui) {
     UIRect* tap = PlaceRect(scene, "tutorialTap", hand, {0.0f, 0.5f}, {16, 0}, {110, 110});
     AddPicture(tap, IconAssets::TapSprite());
     MakeLabel(scene, "tutorialLabel", hand, {1.0f, 0.5f}, {-16, 0}, {620, 150}, "Hold a yarn ball to knit",
-              62, Color(1.0f));
+              72, Color(1.0f));
     ui.tutorialHand = hand->sceneObject();
     hand->sceneObject()->SetActive(false);
     scene.tweens()
@@ -278,9 +280,8 @@ SceneObject* FindOrBuildUndoButton(Scene& scene, UIRect* root) {
         existing->SetActive(false);
         return existing;
     }
-    Button* undo = MakeRoundButton(scene, "undoButton", root, {1.0f, 0.0f}, {-40, 350}, {160, 160}, kPanel,
-                                   "Undo", 62, kInk);
-    undo->sceneObject()->FindChild("undoButtonLabel")->GetComponent<Text>()->bold = false;  // fits the circle
+    Button* undo = MakeRoundButton(scene, "undoButton", root, {1.0f, 0.0f}, {-40, 350}, {160, 160}, kPanel);
+    BuildUndoFace(scene, RectOf(undo), kPanel, kInk);
     auto* tool = undo->sceneObject()->AddComponent<RemoveTool>();
     undo->onPress.AddCall(tool, &RemoveTool::OnClick);
     undo->onRelease.AddCall(tool, &RemoveTool::OnRelease);
@@ -297,42 +298,42 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
     skip->Stretch();
     ui.skipUI = skip->sceneObject();
 
-    UIRect* summary = PlaceRect(scene, "skipPanel", skip, {0.5f, 1.0f}, {85, -190}, {750, 350});
+    UIRect* summary = PlaceRect(scene, "skipPanel", skip, {0.5f, 1.0f}, {85, -190}, {750, 360});
     AddImage(summary, kPanel, 50.0f);
     // The top of the card is left to the win ribbon; the comparison takes two lines.
-    MakeLabel(scene, "skipTitle", summary, {0.5f, 1.0f}, {0, -48}, {700, 64}, "Average match", 62, kInk);
-    ui.finalTotalPercentage = MakeLabel(scene, "finalTotalPercentage", summary, {0.5f, 1.0f}, {0, -110},
-                                        {700, 100}, "0%", 90, kTitleCoral);
+    MakeLabel(scene, "skipTitle", summary, {0.5f, 1.0f}, {0, -46}, {700, 72}, "Average match", 72, kInk);
+    ui.finalTotalPercentage = MakeLabel(scene, "finalTotalPercentage", summary, {0.5f, 1.0f}, {0, -118},
+                                        {700, 84}, "0%", 80, kTitleCoral);
     ui.finalTotalWorldPercentage =
-        MakeLabel(scene, "finalTotalWorldPercentage", summary, {0.5f, 0.0f}, {0, 6}, {720, 124},
-                  "Better than 0% of the players!", 62, kInk, false);
+        MakeLabel(scene, "finalTotalWorldPercentage", summary, {0.5f, 0.0f}, {0, 8}, {720, 148},
+                  "Better than 0% of the players!", 72, kInk, false);
 
     // The claim area; coins fly from its centre.
-    UIRect* holder = CenteredRect(scene, "coinHolder", skip, {0.5f, 0.0f}, {0, 260}, {1000, 200});
+    UIRect* holder = CenteredRect(scene, "coinHolder", skip, {0.5f, 0.0f}, {0, 260}, {1040, 200});
     ui.coinHolder = holder->sceneObject();
 
     Button* rewarded =
-        MakeRoundButton(scene, "claimRewardedButton", holder, {0.0f, 0.5f}, {10, 0}, {530, 190}, kMint);
+        MakeRoundButton(scene, "claimRewardedButton", holder, {0.0f, 0.5f}, {0, 0}, {530, 190}, kMint);
     UIRect* rewardedRect = RectOf(rewarded);
     AddPicture(PlaceRect(scene, "claimRewardedCoin", rewardedRect, {0.0f, 0.5f}, {30, 0}, {96, 96}),
                IconAssets::CoinSprite());
     ui.rewardedCoinText = MakeLabel(scene, "rewardedCoinText", rewardedRect, {0.0f, 0.5f}, {136, 0},
-                                    {200, 130}, "600", 72, kLabelInk);
+                                    {136, 130}, "600", 72, kLabelInk);
     ui.rewardedCoinText->alignment = Text::Alignment::MiddleLeft;
-    UIRect* tag = PlaceRect(scene, "claimRewardedTag", rewardedRect, {1.0f, 0.5f}, {-24, 0}, {220, 110});
+    UIRect* tag = PlaceRect(scene, "claimRewardedTag", rewardedRect, {1.0f, 0.5f}, {-20, 0}, {236, 110});
     AddImage(tag, kGold, 50.0f)->raycastTarget = false;
-    MakeLabel(scene, "claimRewardedTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {210, 100}, "x3 AD", 62, kLabelInk);
+    MakeLabel(scene, "claimRewardedTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {224, 100}, "x3 AD", 72, kLabelInk);
     rewarded->onClick.AddCall(&ui, &UIManager::RequestRewarded);
 
     Button* claim =
-        MakeRoundButton(scene, "claimButton", holder, {1.0f, 0.5f}, {-10, 0}, {430, 160}, Color(1.0f));
+        MakeRoundButton(scene, "claimButton", holder, {1.0f, 0.5f}, {0, 0}, {480, 160}, Color(1.0f));
     UIRect* claimRect = RectOf(claim);
-    AddPicture(PlaceRect(scene, "claimCoin", claimRect, {0.0f, 0.5f}, {28, 0}, {72, 72}),
+    AddPicture(PlaceRect(scene, "claimCoin", claimRect, {0.0f, 0.5f}, {24, 0}, {72, 72}),
                IconAssets::CoinSprite());
     ui.coinText =
-        MakeLabel(scene, "coinText", claimRect, {0.0f, 0.5f}, {108, 0}, {130, 110}, "200", 64, kInk);
+        MakeLabel(scene, "coinText", claimRect, {0.0f, 0.5f}, {104, 0}, {136, 110}, "200", 72, kInk);
     ui.coinText->alignment = Text::Alignment::MiddleLeft;
-    MakeLabel(scene, "claimLabel", claimRect, {1.0f, 0.5f}, {-20, 0}, {180, 110}, "Claim", 62, kInk);
+    MakeLabel(scene, "claimLabel", claimRect, {1.0f, 0.5f}, {-20, 0}, {210, 110}, "Claim", 72, kInk);
     claim->onClick.AddCall(&ui, &UIManager::ClaimNormal);
 
     skip->sceneObject()->SetActive(false);
@@ -343,11 +344,11 @@ void BuildEndOfCustomer(Scene& scene, UIRect* root, UIManager& ui) {
 // this game, but built so the game manager has both.
 SceneObject* BuildResultRibbon(Scene& scene, UIRect* root, const std::string& name, const std::string& text,
                                Color color) {
-    UIRect* ribbon = PlaceRect(scene, name, root, {0.5f, 1.0f}, {85, -152}, {440, 84});
+    UIRect* ribbon = PlaceRect(scene, name, root, {0.5f, 1.0f}, {85, -150}, {520, 84});
     AddImage(ribbon, color, 20.0f)->raycastTarget = false;
-    MakeLabel(scene, name + "Label", ribbon, {0.5f, 0.5f}, {0, 0}, {420, 76}, text, 62, kLabelInk);
+    MakeLabel(scene, name + "Label", ribbon, {0.5f, 0.5f}, {0, 0}, {500, 80}, text, 72, kLabelInk);
     const Color confetti[] = {kGold, kSky, kMint, kLavender, kCoral, kGold};
-    const Vector2 places[] = {{-250, 30}, {-292, 0}, {-240, -24}, {250, 32}, {295, 2}, {242, -24}};
+    const Vector2 places[] = {{-290, 30}, {-332, 0}, {-280, -24}, {290, 32}, {335, 2}, {282, -24}};
     for (int i = 0; i < 6; ++i) {
         UIRect* bit = CenteredRect(scene, name + "Confetti" + std::to_string(i), ribbon, {0.5f, 0.5f},
                                    places[i], {22, 34});
@@ -387,7 +388,7 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     animator->controller = UnlockItemController();
     ui.unlockItemAnimator = animator;
     ui.completedText =
-        MakeLabel(scene, "endItemText", section, {0.5f, 1.0f}, {0, -30}, {720, 90}, "Unlock next:", 64, kInk);
+        MakeLabel(scene, "endItemText", section, {0.5f, 1.0f}, {0, -30}, {720, 90}, "Unlock next:", 72, kInk);
     ui.endItemText = ui.completedText->sceneObject();
     UIRect* plate = PlaceRect(scene, "nextItemUnlockBg", section, {0.5f, 0.0f}, {0, 40}, {360, 360});
     ui.nextItemUnlockBg = AddPicture(plate, nullptr);
@@ -402,14 +403,14 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     AddPicture(PlaceRect(scene, "giftIcon", gift, {0.0f, 0.5f}, {10, 0}, {200, 200}),
                IconAssets::GiftBoxSprite());
     Text* giftLabel =
-        MakeLabel(scene, "giftLabel", gift, {0.0f, 1.0f}, {240, -26}, {500, 72}, "Gift box", 62, kInk);
+        MakeLabel(scene, "giftLabel", gift, {0.0f, 1.0f}, {240, -26}, {500, 72}, "Gift box", 72, kInk);
     giftLabel->alignment = Text::Alignment::MiddleLeft;
     ui.boxProgressImage = Bar(scene, "boxProgressBar", "boxProgressImage", gift, {0.0f, 0.0f}, {240, 50},
                               {500, 76}, kTrack, kCoral);
     UIRect* track = ui.boxProgressImage->sceneObject()->parent()->GetComponent<UIRect>();
     UIRect* boxText = UIRect::Create(scene, "boxProgressText", track);
     boxText->Stretch();
-    ui.boxProgressText = AddText(boxText, "0%", 62, kLabelInk);
+    ui.boxProgressText = AddText(boxText, "0%", 72, kLabelInk);
 
     Button* next = MakeRoundButton(scene, "continueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180}, kMint,
                                    "CONTINUE", 72);
@@ -435,7 +436,7 @@ void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
     animator->controller = GiftBoxController();
     ui.boxGiftAnimator = animator;
     ui.boxGiftNameText = MakeLabel(scene, "boxGiftNameText", card, {0.5f, 1.0f}, {0, -545}, {780, 90},
-                                   "What's inside?", 64, kInk);
+                                   "What's inside?", 72, kInk);
 
     Button* open =
         MakeRoundButton(scene, "requestBoxGiftButton", card, {0.5f, 0.0f}, {0, 200}, {620, 170}, kMint);
@@ -443,12 +444,12 @@ void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
               kLabelInk);
     UIRect* tag = PlaceRect(scene, "requestBoxGiftTag", RectOf(open), {1.0f, 0.5f}, {-30, 0}, {180, 110});
     AddImage(tag, kGold, 50.0f)->raycastTarget = false;
-    MakeLabel(scene, "requestBoxGiftTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {170, 100}, "AD", 62, kLabelInk);
+    MakeLabel(scene, "requestBoxGiftTagLabel", tag, {0.5f, 0.5f}, {0, 0}, {170, 100}, "AD", 72, kLabelInk);
     open->onClick.AddCall(&ui, &UIManager::RequestRewardedBox);
     ui.requestBoxGiftButton = open->sceneObject();
 
     Button* lose =
-        MakeRoundButton(scene, "loseItButton", card, {0.5f, 0.0f}, {0, 50}, {400, 110}, kGrey, "Lose it", 62);
+        MakeRoundButton(scene, "loseItButton", card, {0.5f, 0.0f}, {0, 50}, {400, 110}, kGrey, "Lose it", 72);
     lose->onClick.AddCall(&ui, &UIManager::LoseGiftBox);
     ui.loseItButton = lose->sceneObject();
 
@@ -472,7 +473,7 @@ void BuildBonusEnd(Scene& scene, UIRect* root, UIManager& ui) {
                IconAssets::CoinSprite());
     ui.bonusTextUI = MakeLabel(scene, "bonusTextUI", row, {0.0f, 0.5f}, {200, 0}, {380, 170}, "0", 120, kInk);
     ui.bonusTextUI->alignment = Text::Alignment::MiddleLeft;
-    MakeLabel(scene, "bonusEndSubtitle", card, {0.5f, 1.0f}, {0, -400}, {760, 70}, "coins earned", 62, kInk,
+    MakeLabel(scene, "bonusEndSubtitle", card, {0.5f, 1.0f}, {0, -400}, {760, 70}, "coins earned", 72, kInk,
               false);
     Button* next = MakeRoundButton(scene, "bonusContinueButton", card, {0.5f, 0.0f}, {0, 60}, {620, 180},
                                    kMint, "CONTINUE", 72);
@@ -566,9 +567,9 @@ void BuildNotice(Scene& scene, const std::string& text) {
     SceneObject* canvas = scene.Find("HudCanvas");
     UIRect* hud = canvas ? canvas->GetComponent<UIRect>() : nullptr;
     if (!hud) return;
-    UIRect* strip = PlaceRect(scene, "noticeStrip", hud, {0.5f, 0.0f}, {0, 300}, {960, 220});
+    UIRect* strip = PlaceRect(scene, "noticeStrip", hud, {0.5f, 0.0f}, {0, 300}, {960, 260});
     // Touches go through to what is beneath (the yarn balls, the menu's buttons).
     AddImage(strip, Color(kInk.r, kInk.g, kInk.b, 0.85f), 40.0f)->raycastTarget = false;
-    AddText(PlaceRect(scene, "noticeText", strip, {0.5f, 0.5f}, {0, 0}, {900, 210}), text, 62.0f, kPanel,
+    AddText(PlaceRect(scene, "noticeText", strip, {0.5f, 0.5f}, {0, 0}, {900, 240}), text, 72.0f, kPanel,
             false);
 }

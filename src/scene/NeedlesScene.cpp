@@ -201,11 +201,18 @@ void BuildUndoButton(Scene& scene, SceneObject& parent) {
     button->onPress.AddCall(tool, &RemoveTool::OnClick);
     button->onRelease.AddCall(tool, &RemoveTool::OnRelease);
 
-    // Regular at the smallest size, so that the word fits inside the round button.
-    AddText(InsetRect(scene, "undoLabel", RectOf(button), 0.0f), "Undo", 62.0f, Color32(120, 84, 96), false);
+    BuildUndoFace(scene, RectOf(button), Color32(255, 244, 236), Color32(120, 84, 96));
 }
 
 }  // namespace
+
+void BuildUndoFace(Scene& scene, UIRect* button, Color plate, Color ink) {
+    UIRect* wide = PlaceRect(scene, "undoLabelPlate", button, {0.5f, 0.5f}, {0, 0}, {176, 84});
+    AddImage(wide, plate, 42.0f);
+    UIRect* label = UIRect::Create(scene, "undoLabel", wide);
+    label->Stretch(8, 2, 8, 2);
+    AddText(label, "Undo", 72, ink, false);
+}
 
 MeshPtr BuildNeedleMesh() {
     auto mesh = std::make_shared<Mesh>();

@@ -27,7 +27,7 @@ class KnittingViewTest : public screentest::ScreenFixture {
         };
         for (const char* name :
              {"pBHolder", "restartButton", "settingsButton", "shopButton", "topBarCoinsHolder", "undoButton",
-              "coinBonusObject", "autoBonusObject", "tutorialHand"})
+              "undoLabelPlate", "coinBonusObject", "autoBonusObject", "tutorialHand"})
             add(Find(name));
         for (ItemRequest* icon : ui->reqList) add(icon->sceneObject());
         // The yarn balls, as drawn.
@@ -42,14 +42,24 @@ class KnittingViewTest : public screentest::ScreenFixture {
     }
 
     /// What is wrong with where the item is: off the safe part of the screen, or the names of the
-    /// HUD pieces it lies under; empty when nothing is.
+    /// HUD pieces it lies under; and pairs of HUD pieces that lie over each other. Empty when
+    /// nothing is.
     std::string Problems(const Rect& item) const {
         std::string problems;
         if (item.xMin() < 0 || item.xMax() > Screen::width() || item.yMin() < Screen::safeBottom() ||
             item.yMax() > Screen::height() - Screen::safeTop())
             problems += " off-screen";
-        for (const auto& [name, box] : HudBoxes())
+        const auto hud = HudBoxes();
+        for (const auto& [name, box] : hud)
             if (Overlap(item, box)) problems += " " + name;
+        // The unpick button's label band is part of it; the balls keep clear of the button as
+        // drawn, which is checked on its own.
+        auto isBall = [](const std::string& name) { return name.rfind("Ball", 0) == 0; };
+        for (size_t a = 0; a < hud.size(); ++a)
+            for (size_t b = a + 1; b < hud.size(); ++b)
+                if (!isBall(hud[a].first) && !isBall(hud[b].first) && Overlap(hud[a].second, hud[b].second) &&
+                    !(hud[a].first == "undoButton" && hud[b].first == "undoLabelPlate"))
+                    problems += " " + hud[a].first + "/" + hud[b].first;
         return problems;
     }
 
@@ -133,8 +143,8 @@ TEST_P(KnittingAspectTest, TheItemAndTheBallsAreDrawnWhereTheyAre) {
     for (const auto& [what, point] : points)
         EXPECT_GT(screentest::Distance(ColorAt(image, point), background), 0.1f) << what << " is not drawn";
 
-    // The balls keep clear of the interface at the bottom (the round unpick button as a circle),
-    // inside the safe part of the screen.
+    // The balls keep clear of the interface at the bottom (the round unpick button as a circle, the
+    // band of its label as a band with round ends), inside the safe part of the screen.
     for (BallBehaviour* ball : game->currentPattern->balls) {
         if (!Shown(ball->sceneObject())) continue;
         const Rect box = ItemBox(ball->transform());
@@ -144,6 +154,11 @@ TEST_P(KnittingAspectTest, TheItemAndTheBallsAreDrawnWhereTheyAre) {
         for (const auto& [name, hud] : HudBoxes()) {
             if (name == "undoButton") {
                 EXPECT_GT(glm::distance(centre, hud.center()), radius + hud.width * 0.5f)
+                    << ball->sceneObject()->name << " under " << name;
+            } else if (name == "undoLabelPlate") {
+                const float end = hud.height * 0.5f;
+                const Vector2 nearest = glm::clamp(centre, hud.min() + end, hud.max() - end);
+                EXPECT_GT(glm::distance(centre, nearest) - end, radius)
                     << ball->sceneObject()->name << " under " << name;
             } else if (name == "tutorialHand" || name == "banner") {
                 const Vector2 nearest = glm::clamp(centre, hud.min(), hud.max());
