@@ -469,3 +469,96 @@ TEST_F(SceneTest, ComponentsAreFoundByEveryKindTheyAreOfInAnyOrderOfAsking) {
     EXPECT_EQ(both->GetComponent<Circle>(), static_cast<Circle*>(both->GetComponent<Ring>()));
     EXPECT_EQ(ComponentCast<Shape>(static_cast<Component*>(nullptr)), nullptr);
 }
+
+// A kept placement of the parents gives, after any change to the chain above the object, the very
+// position SetPosition gives (to the bit): a parent moved, turned or scaled, one higher up changed,
+// the object or a parent moved elsewhere, a parent gone and another made, a chain too long to keep.
+TEST_F(SceneTest, AKeptParentPlacementPlacesAsSetPositionDoesAfterEveryChangeAbove) {
+    SceneObject* top = scene.CreateObject("top");
+    SceneObject* middle = scene.CreateObject("middle", top->transform());
+    SceneObject* low = scene.CreateObject("low", middle->transform());
+    SceneObject* other = scene.CreateObject("other");
+    other->transform()->SetLocalPosition(Vector3(-4.0f, 2.5f, 1.0f));
+    SceneObject* moved = scene.CreateObject("moved", low->transform());
+    SceneObject* twin = scene.CreateObject("twin", low->transform());  // placed the plain way
+    top->transform()->SetLocalPosition(Vector3(1.0f, 2.0f, 3.0f));
+    middle->transform()->SetLocalEulerAngles(Vector3(0.0f, 0.0f, 30.0f));
+    low->transform()->SetLocalScale(Vector3(0.5f, 2.0f, 1.0f));
+
+    Transform::ParentPlacement kept;
+    int step = 0;
+    auto placeBoth = [&](const char* after) {
+        const Vector3 world(0.37f * step, -1.3f + step, 2.1f);
+        ++step;
+        moved->transform()->SetPosition(world, kept);
+        twin->transform()->SetPosition(world);
+        const Vector3 a = moved->transform()->localPosition(), b = twin->transform()->localPosition();
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z)
+            << after << ": " << a.x << " " << a.y << " " << a.z << " against " << b.x << " " << b.y << " "
+            << b.z;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"nothing again", [] {}},
+        {"the parent moved", [&] { low->transform()->SetLocalPosition(Vector3(0.0f, 1.0f, 0.0f)); }},
+        {"the parent turned", [&] { low->transform()->SetLocalEulerAngles(Vector3(10.0f, 0.0f, 0.0f)); }},
+        {"the parent scaled", [&] { low->transform()->SetLocalScale(Vector3(3.0f)); }},
+        {"the top moved", [&] { top->transform()->SetLocalPosition(Vector3(5.0f, 0.0f, 0.0f)); }},
+        {"the middle placed in the world",
+         [&] { middle->transform()->SetPosition(Vector3(0.0f, -2.0f, 0.0f)); }},
+        {"the middle turned in the world",
+         [&] { middle->transform()->SetRotation(QuaternionFromEuler(Vector3(0.0f, 45.0f, 0.0f))); }},
+        {"both moved under another parent",
+         [&] {
+             moved->transform()->SetParent(other->transform(), true);
+             twin->transform()->SetParent(other->transform(), true);
+         }},
+        {"and back",
+         [&] {
+             moved->transform()->SetParent(low->transform(), false);
+             twin->transform()->SetParent(low->transform(), false);
+         }},
+        {"the middle moved under another parent",
+         [&] { middle->transform()->SetParent(other->transform(), true); }},
+        {"the middle moved to the top, keeping its local placement",
+         [&] { middle->transform()->SetParent(nullptr, false); }},
+        {"a chain too long to keep",
+         [&] {
+             Transform* parent = low->transform();
+             for (int i = 0; i < Transform::ParentPlacement::kDepth + 2; ++i) {
+                 SceneObject* link = scene.CreateObject("link", parent);
+                 link->transform()->SetLocalPosition(Vector3(0.25f, 0.0f, 0.0f));
+                 parent = link->transform();
+             }
+             moved->transform()->SetParent(parent, true);
+             twin->transform()->SetParent(parent, true);
+         }},
+        {"back under a short chain",
+         [&] {
+             moved->transform()->SetParent(other->transform(), true);
+             twin->transform()->SetParent(other->transform(), true);
+         }},
+    };
+    for (const Change& c : changes) {
+        c.change();
+        placeBoth(c.what);
+    }
+    // The parent goes and another object takes its place, perhaps at the same address.
+    SceneObject* keeper = scene.CreateObject("keeper");
+    moved->transform()->SetParent(keeper->transform(), true);
+    twin->transform()->SetParent(keeper->transform(), true);
+    placeBoth("under the keeper");
+    moved->transform()->SetParent(nullptr, true);
+    twin->transform()->SetParent(nullptr, true);
+    scene.Destroy(keeper);
+    scene.FlushDestroyed();
+    SceneObject* next = scene.CreateObject("next");
+    next->transform()->SetLocalPosition(Vector3(9.0f, 0.0f, 0.0f));
+    moved->transform()->SetParent(next->transform(), false);
+    twin->transform()->SetParent(next->transform(), false);
+    placeBoth("under an object made after the keeper went");
+}

@@ -41,6 +41,38 @@ Vector3 Transform::position() const {
 void Transform::SetPosition(const Vector3& world) {
     const Transform* p = parent();
     localPos = p ? Vector3(glm::inverse(p->localToWorldMatrix()) * glm::vec4(world, 1.0f)) : world;
+    stamp = NextStamp();
+}
+
+void Transform::SetPosition(const Vector3& world, ParentPlacement& kept) {
+    const Transform* p = parent();
+    if (!p) {
+        SetPosition(world);
+        return;
+    }
+    int depth = 0;
+    bool same = kept.depth >= 0;
+    for (const Transform* a = p; a; a = a->parent(), ++depth) {
+        if (depth >= ParentPlacement::kDepth) {
+            // Too deep to keep: placed the plain way.
+            kept.depth = -1;
+            SetPosition(world);
+            return;
+        }
+        if (same && (depth >= kept.depth || kept.chain[depth] != a || kept.stamps[depth] != a->stamp))
+            same = false;
+    }
+    if (!same || depth != kept.depth) {
+        kept.inverse = glm::inverse(p->localToWorldMatrix());
+        int i = 0;
+        for (const Transform* a = p; a; a = a->parent(), ++i) {
+            kept.chain[i] = a;
+            kept.stamps[i] = a->stamp;
+        }
+        kept.depth = depth;
+    }
+    localPos = Vector3(kept.inverse * glm::vec4(world, 1.0f));
+    stamp = NextStamp();
 }
 
 Quaternion Transform::rotation() const {
@@ -51,6 +83,7 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(const Quaternion& world) {
     const Transform* p = parent();
     localRot = p ? glm::normalize(glm::inverse(p->rotation()) * world) : world;
+    stamp = NextStamp();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -85,14 +118,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     target->childList.push_back(std::move(self));
     owner->parentObject = target;
     owner->owningScene->ObjectMoved();
+    stamp = NextStamp();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const Transform* p = parent();
         const Vector3 ps = p ? p->lossyScale() : Vector3(1.0f);
-        localScl = Vector3(ps.x != 0 ? worldScale.x / ps.x : 0.0f, ps.y != 0 ? worldScale.y / ps.y : 0.0f,
-                           ps.z != 0 ? worldScale.z / ps.z : 0.0f);
+        SetLocalScale(Vector3(ps.x != 0 ? worldScale.x / ps.x : 0.0f, ps.y != 0 ? worldScale.y / ps.y : 0.0f,
+                              ps.z != 0 ? worldScale.z / ps.z : 0.0f));
     }
     owner->RefreshActive();
 }

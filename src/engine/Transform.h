@@ -1,6 +1,7 @@
 #pragma once
 // Placement of a scene object relative to its parent. World values are derived from the chain of
 // parents on demand.
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 
 #include "engine/Math.h"
@@ -9,7 +10,7 @@ class SceneObject;
 
 class Transform {
   public:
-    explicit Transform(SceneObject* owner) : owner(owner) {}
+    explicit Transform(SceneObject* owner) : owner(owner), stamp(NextStamp()) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -19,16 +20,37 @@ class Transform {
     Transform* GetChild(int index) const;
 
     const Vector3& localPosition() const { return localPos; }
-    void SetLocalPosition(const Vector3& p) { localPos = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPos = p;
+        stamp = NextStamp();
+    }
     const Quaternion& localRotation() const { return localRot; }
-    void SetLocalRotation(const Quaternion& q) { localRot = q; }
+    void SetLocalRotation(const Quaternion& q) {
+        localRot = q;
+        stamp = NextStamp();
+    }
     Vector3 localEulerAngles() const { return EulerFromQuaternion(localRot); }
-    void SetLocalEulerAngles(const Vector3& degrees) { localRot = QuaternionFromEuler(degrees); }
+    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(QuaternionFromEuler(degrees)); }
     const Vector3& localScale() const { return localScl; }
-    void SetLocalScale(const Vector3& s) { localScl = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScl = s;
+        stamp = NextStamp();
+    }
 
     Vector3 position() const;
     void SetPosition(const Vector3& world);
+
+    /// What SetPosition needs of the chain of parents (the inverse of their placement), kept by a
+    /// caller that places one object again and again (a tween's flight) and used again while every
+    /// parent is the same one, unchanged since. The result is the same as SetPosition's to the bit.
+    struct ParentPlacement {
+        static constexpr int kDepth = 6;
+        const Transform* chain[kDepth] = {};
+        uint64_t stamps[kDepth] = {};
+        int depth = -1;  // -1: nothing kept
+        glm::mat4 inverse{1.0f};
+    };
+    void SetPosition(const Vector3& world, ParentPlacement& kept);
     Quaternion rotation() const;
     void SetRotation(const Quaternion& world);
     /// Product of the scales down the chain of parents (exact without rotated non-uniform scales).
@@ -44,7 +66,13 @@ class Transform {
     void SetParent(Transform* newParent, bool worldPositionStays = true);
 
   private:
+    // Every change of a placement takes a number never used before (also by another transform made
+    // where a gone one was), so that a kept ParentPlacement can tell whether a parent changed.
+    static uint64_t NextStamp() { return ++lastStamp; }
+    inline static uint64_t lastStamp = 0;
+
     SceneObject* owner;
+    uint64_t stamp;
     Vector3 localPos{0.0f};
     Quaternion localRot{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 localScl{1.0f};

@@ -317,7 +317,7 @@ void TweenManager::ApplyProgress(Data& d, float e) {
             d.target->SetLocalPosition(value);
             break;
         case Kind::Move:
-            d.target->SetPosition(value);
+            d.target->SetPosition(value, d.parents);
             break;
         case Kind::LocalMoveAxis: {
             Vector3 p = d.target->localPosition();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Transform.h"
 
 class Transform;
 class Component;
@@ -136,6 +137,7 @@ class TweenManager {
         std::vector<Child> children;
         float sequenceEnd = 0.0f;  // end of the children appended so far
         float lastAppendStart = 0.0f;
+        Transform::ParentPlacement parents;  // a world move's parents, kept from frame to frame
     };
 
     TweenHandle Create(Kind kind, Transform* target, float duration);
