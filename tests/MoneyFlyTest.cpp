@@ -1,6 +1,6 @@
 // The money bag: its delayed start, the bobbing from the current height downwards, the sideways
 // flight, a show and a reset in one frame, the tap with its rewarded request, the reward taken once,
-// and the board showing the bag at the listed items.
+// the bag given back when its video fails to show, and the board showing the bag at the listed items.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "content/PatternManager.h"
 #include "engine/Camera.h"
 #include "engine/Collider.h"
+#include "engine/Log.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
@@ -303,6 +304,43 @@ TEST_F(MoneyFlyTest, WhileNoVideoCanBeShownATapLeavesTheBagFlyingForALaterTap) {
     ASSERT_TRUE(network->Watch());
     Seconds(3.0f);
     EXPECT_EQ(rewards.Count("OnRewardedUnlockCoinFly"), 1);
+}
+
+// A network can say a video is ready and then fail to play it (its fill fell through, an error):
+// the tap pays nothing and says why, and the bag comes back where its flight has got to, flying on,
+// for a later tap that may have its video.
+TEST_F(MoneyFlyTest, AVideoThatSaysReadyAndThenFailsGivesTheBagBackFlyingOnAndPaysNothing) {
+    BusRecorder events{{"OnRewardedUnlockCoinFly", "OnRewardedShowFailed"}};
+    LogCapture log;
+    ShowAndReset();
+    Seconds(6.0f);
+    const int before = ShopManager::Instance()->coins;
+    network->SetRewardedShowFails(true);
+    ASSERT_TRUE(AdsManager::Instance()->isRVready && network->IsRewardedVideoAvailable());
+    const float tappedAt = bag->transform()->localPosition().x;
+    scene->FingerDown(bag);
+    EXPECT_FALSE(bag->activeSelf()) << "taken by the tap, as when the video plays";
+    Frames(1);
+    EXPECT_FALSE(network->screen().visible);
+    EXPECT_EQ(events.Count("OnRewardedShowFailed"), 1);
+    EXPECT_TRUE(bag->activeSelf()) << "given back";
+    EXPECT_FALSE(fly->isClicked);
+    EXPECT_FALSE(fly->isRewardPending());
+    EXPECT_GT(bag->transform()->localPosition().x, tappedAt) << "flying on, not started over";
+    EXPECT_TRUE(log.Contains("GameCoinFly could not be shown")) << "the failure is reported as one";
+    Seconds(3.0f);
+    EXPECT_EQ(events.Count("OnRewardedUnlockCoinFly"), 0);
+    EXPECT_EQ(ShopManager::Instance()->coins, before) << "no coins for a video never shown";
+
+    // The network plays its videos again: the next tap has one and is paid once.
+    network->SetRewardedShowFails(false);
+    scene->FingerDown(bag);
+    Frames(1);
+    ASSERT_TRUE(network->screen().visible);
+    ASSERT_TRUE(network->Watch());
+    Seconds(3.0f);
+    EXPECT_EQ(events.Count("OnRewardedUnlockCoinFly"), 1);
+    EXPECT_EQ(ShopManager::Instance()->coins, before + 1000);
 }
 
 TEST_F(MoneyFlyTest, TheBoardShowsTheBagAtListedItemsOnly) {

@@ -76,7 +76,8 @@
     X(OnRewardedUnlock3X, CallRewardedUnlock3X)                        \
     X(OnRewardedUnlockCoinFly, CallRewardedUnlockCoinFly)              \
     X(OnRewardedUnlockChallenge, CallRewardedUnlockChallenge)          \
-    X(OnRewardedUnlockBox, CallRewardedUnlockBox)
+    X(OnRewardedUnlockBox, CallRewardedUnlockBox)                      \
+    X(OnRewardedShowFailed, CallRewardedShowFailed)
 
 class BusSystem {
   public:

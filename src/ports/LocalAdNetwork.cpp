@@ -14,6 +14,7 @@ const AdError kNoFill{509, "No fill"};
 const AdError kNotReady{510, "No ad is ready"};
 
 const AdError kAlreadyShowing{511, "An ad is already on screen"};
+const AdError kShowError{520, "The video could not be played"};
 }  // namespace
 
 bool LocalAdNetwork::AdScreen::canClose() const {
@@ -86,6 +87,10 @@ void LocalAdNetwork::ShowRewardedVideo(const std::string& placementName) {
     }
     if (!rewardedFill) {
         Post([this] { OnRewardedVideoAdShowFailed.Raise(kNoFill); });
+        return;
+    }
+    if (rewardedShowFails) {
+        Post([this] { OnRewardedVideoAdShowFailed.Raise(kShowError); });
         return;
     }
     screenState = AdScreen{};

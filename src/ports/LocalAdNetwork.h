@@ -83,6 +83,9 @@ class LocalAdNetwork : public AdNetworkPort {
     /// A tap on the overlay's close control: ignored until closing is allowed; after a rewarded
     /// video's end it pays out as Watch does.
     bool PressClose();
+    /// For tests: while on, rewarded videos are still reported available but every show fails with
+    /// an error, as a real network's can when the video it said was ready does not play.
+    void SetRewardedShowFails(bool on) { rewardedShowFails = on; }
     /// For tests: the banner fails to load ("No fill") when off.
     void SetBannerFill(bool on) { bannerFill = on; }
 
@@ -102,6 +105,7 @@ class LocalAdNetwork : public AdNetworkPort {
     float interstitialLoadLeft = 0.0f;
     bool interstitialFill = true;
     bool rewardedFill = true;
+    bool rewardedShowFails = false;
     bool bannerFill = true;
     bool bannerRequested = false;
     bool bannerPending = false;

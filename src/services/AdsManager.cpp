@@ -146,7 +146,12 @@ void AdsManager::InterstitialAdClosedEvent() {
 
 void AdsManager::RewardedVideoAdOpenedEvent() {}
 void AdsManager::RewardedVideoAdClosedEvent() {}
-void AdsManager::RewardedVideoAdShowFailedEvent(const AdError&) {}
+void AdsManager::RewardedVideoAdShowFailedEvent(const AdError& error) {
+    // A video asked for and not played pays nothing; whoever asked for it is told.
+    LogWarning(std::string("Rewarded video ") + PlacementName(currentPlacement) +
+               " could not be shown: " + error.description);
+    BusSystem::CallRewardedShowFailed();
+}
 
 void AdsManager::RewardedVideoAvailabilityChangedEvent(bool available) {
     isRVready = available;

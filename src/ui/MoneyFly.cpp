@@ -19,8 +19,22 @@ constexpr int kAxisZ = 2;
 }  // namespace
 
 void MoneyFly::OnEnable() {
+    if (resuming) {
+        // Its tweens and its delayed start ran on while it was hidden.
+        resuming = false;
+        return;
+    }
     PlaceAtStart();
     Invoke(kStartFly, startDelay);
+}
+
+void MoneyFly::GiveBack() {
+    if (!rewardPending) return;
+    rewardPending = false;
+    isClicked = false;
+    resuming = true;
+    sceneObject()->SetActive(true);
+    resuming = false;
 }
 
 void MoneyFly::ResetFly() {

@@ -4,7 +4,8 @@
 // with the GameCoinFly placement and hides the bag (while no video can be shown, a tap does nothing
 // and the bag flies on); the interface pays the video's reward (a burst
 // of coins from the bag's position) and asks the bag through TakeReward, so that one tap pays at
-// most once however often the network reports the payout.
+// most once however often the network reports the payout. A video that then fails to show gives
+// the bag back (GiveBack), flying on.
 #include <string_view>
 
 #include "engine/Component.h"
@@ -36,6 +37,9 @@ class MoneyFly : public ComponentBase<MoneyFly> {
     bool TakeReward();
     /// A tap asked for a video whose reward has not been taken yet.
     bool isRewardPending() const { return rewardPending; }
+    /// The video a tap asked for could not be shown: the bag comes back where its flight has got
+    /// to, flying on, and a later tap may ask again.
+    void GiveBack();
 
     void OnEnable() override;
     void OnFingerDown() override;
@@ -46,4 +50,6 @@ class MoneyFly : public ComponentBase<MoneyFly> {
     void PlaceAtStart();
 
     bool rewardPending = false;
+    /// Shown again by GiveBack: the flight goes on instead of starting over.
+    bool resuming = false;
 };

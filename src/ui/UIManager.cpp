@@ -97,6 +97,7 @@ void UIManager::OnEnable() {
     subs.Add(BusSystem::OnBonusKnitPlaced, this, &UIManager::SpawnCoin);
     subs.Add(BusSystem::OnUpdateCoinUI, this, &UIManager::UpdateCoinUI);
     subs.Add(BusSystem::OnRewardedUnlockCoinFly, this, &UIManager::SpawnFlyCoins);
+    subs.Add(BusSystem::OnRewardedShowFailed, this, &UIManager::GiveMoneyBagBack);
     subs.Add(BusSystem::OnContinueNewClientGameDone, this, &UIManager::ContinueNewClient);
     subs.Add(BusSystem::OnAutoBonusStart, this, &UIManager::HandleAutoBonusStart);
     subs.Add(BusSystem::OnAutoBonusStop, this, &UIManager::HandleAutoBonusStop);
@@ -688,6 +689,11 @@ void UIManager::SpawnCoin(Vector3 screenPosition) {
         coin->Init(topBarCoinsHolder);
     else
         coin->InitEndLevel(topBarCoinsHolder);
+}
+
+void UIManager::GiveMoneyBagBack() {
+    // Only a bag whose tap is still waiting for its video comes back.
+    if (MoneyFly* bag = coinFly ? coinFly->GetComponent<MoneyFly>() : nullptr) bag->GiveBack();
 }
 
 void UIManager::SpawnFlyCoins() {

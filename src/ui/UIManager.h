@@ -192,6 +192,8 @@ class UIManager : public ComponentBase<UIManager> {
     // Coins -------------------------------------------------------------------------------------
     void SpawnCoin(Vector3 screenPosition);
     void SpawnFlyCoins();
+    /// OnRewardedShowFailed: a money bag whose video did not show comes back.
+    void GiveMoneyBagBack();
 
     /// The result holder (the parent object of finalPercentageText).
     SceneObject* resultHolder() const;
