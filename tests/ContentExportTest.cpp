@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "content/ColorSymbols.h"
@@ -200,6 +201,37 @@ TEST(ContentExport, ContactSheetWithSymbolsShowsEachColoursSymbolOnItsStitches) 
     for (auto a = shapeOf.begin(); a != shapeOf.end(); ++a)
         for (auto b = std::next(a); b != shapeOf.end(); ++b)
             EXPECT_NE(a->second, b->second) << "symbols " << a->first << " and " << b->first << " look alike";
+}
+
+// An image is written under a fresh temporary name: a link or a FIFO that someone left at the name
+// "<file>.tmp" is neither written through nor waited on, and stays as it was.
+TEST(ContentExport, AnImageNeverGoesThroughWhatLiesAtATemporaryName) {
+    const fs::path dir = TempDir("plantedpng");
+    const fs::path out = dir / "sheet.png", planted = dir / "sheet.png.tmp", victim = dir / "victim";
+    const std::vector<unsigned char> pixels = {255, 0, 0, 255, 0, 255, 0, 255};
+    enum class Planted { Link, Fifo };
+    for (Planted kind : {Planted::Link, Planted::Fifo}) {
+        SCOPED_TRACE(kind == Planted::Link ? "a link" : "a FIFO");
+        fs::remove(out);
+        fs::remove(planted);
+        std::ofstream(victim) << "precious";
+        if (kind == Planted::Link)
+            fs::create_symlink(victim, planted);
+        else
+            ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+        ::alarm(20);  // a write that waits for a reader is a failure, not a stuck test run
+        std::string error;
+        EXPECT_TRUE(WritePng(out.string(), 2, 1, pixels, &error)) << error;
+        ::alarm(0);
+        int w = 0, h = 0;
+        EXPECT_FALSE(fs::is_symlink(out));
+        EXPECT_TRUE(PngSize(out, &w, &h));
+        EXPECT_EQ(w, 2);
+        std::ifstream kept(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "precious");
+        EXPECT_EQ(kind == Planted::Link ? fs::is_symlink(planted) : fs::is_fifo(planted), true);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(ContentExport, FailedWritesLeaveNothingBehind) {

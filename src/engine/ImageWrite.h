@@ -4,7 +4,8 @@
 #include <vector>
 
 /// Writes a w x h image of 8-bit RGBA pixels (rows top to bottom, 4 bytes a pixel) as a PNG file.
-/// The file is written under a temporary name and renamed into place, so a failed write leaves
-/// no half-written file at `path`. Returns false and sets *error (if given) on failure.
+/// The file is written under a fresh temporary name (created exclusively, never through a link) and
+/// renamed into place, so a failed write leaves no half-written file at `path`; path's directory
+/// must exist. Returns false and sets *error (if given) on failure.
 bool WritePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgba,
               std::string* error);

@@ -2,19 +2,8 @@
 
 #include <cstring>
 
+#include "engine/ImageWrite.h"
 #include "engine/Log.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 PixelImage ReadFramebuffer(int x, int y, int width, int height) {
     PixelImage image;
@@ -37,8 +26,9 @@ bool WritePng(const std::string& path, const PixelImage& image) {
         LogError("screenshot " + path + ": nothing to write");
         return false;
     }
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4)) {
-        LogError("screenshot " + path + ": cannot write the file");
+    std::string error;
+    if (!WritePng(path, image.width, image.height, image.pixels, &error)) {
+        LogError("screenshot " + path + ": " + error);
         return false;
     }
     return true;
