@@ -293,6 +293,30 @@ TEST_F(PrefsFile, OtherKindsAreSkippedButWrittenBack) {
                                      "list": [1, 2], "huge": 99999999999, "neg": -2147483648})"));
 }
 
+// A value the game could not use (a wallet beyond int, a float, a list) is ignored, and written back
+// as it was; once the game writes its own value there, the file as it was is kept first, as for a
+// string where a number belongs, so the old value is never lost without a copy.
+TEST_F(PrefsFile, AValueOfAnotherKindIsKeptInACopyBeforeTheGameReplacesIt) {
+    for (const char* value : {"3000000000", "1.5", "true", "null", "[1, 2]", "{\"a\": 1}"}) {
+        SCOPED_TRACE(value);
+        for (const std::string& name : Entries("prefs.json.corrupt-")) fs::remove(dir + "/" + name);
+        const std::string content = std::string(R"({"Coins": )") + value + R"(, "Other": 2.5})";
+        WriteText(file, content);
+        PreferenceStore store;
+        LogCapture log;
+        store.Open(file);
+        store.SetInt("Coins", 10);
+        store.SetInt("Coins", 11);
+        store.SetInt("Other", 3);
+        ASSERT_TRUE(store.Save());
+        const std::vector<std::string> kept = Entries("prefs.json.corrupt-");
+        ASSERT_EQ(kept.size(), 1u) << "one copy, however many values are replaced";
+        EXPECT_EQ(ReadText(dir + "/" + kept[0]), content);
+        EXPECT_TRUE(log.Contains("the file as it was is kept as")) << value;
+        EXPECT_EQ(json::parse(ReadText(file)), json::parse(R"({"Coins": 11, "Other": 3})"));
+    }
+}
+
 TEST_F(PrefsFile, TooDeeplyNestedEntryKeepsACopyOfTheFile) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const std::string content = "{\"Coins\": 5, \"deep\": " + deep + ", \"flat\": [1]}";

@@ -240,23 +240,31 @@ void PreferenceStore::WarnKind(const std::string& key, const std::string& what, 
     std::string line = "preferences: key \"" + key + "\" " + what;
     // A value the game cannot use is replaced by the game's next write of that key: keep the file
     // as it was read, so the value is not lost. (A string of digits is used, so nothing is lost.)
-    if (dropped && fromFile.count(key) > 0 && !copyKept) {
-        std::string text;
-        std::string kept;
-        if (Storage().Read(path, &text) == 0) kept = Storage().KeepCopy(path, text);
-        if (!kept.empty()) {
-            copyKept = true;
-            line += "; the file as it was is kept as " + kept;
-        } else {
-            line += "; no copy of the file could be kept";
-        }
-    }
+    if (dropped && fromFile.count(key) > 0) line += KeepCopyOnce();
     LogWarning(line);
+}
+
+std::string PreferenceStore::KeepCopyOnce() const {
+    if (copyKept) return "";
+    std::string text;
+    std::string kept;
+    if (Storage().Read(path, &text) == 0) kept = Storage().KeepCopy(path, text);
+    if (kept.empty()) return "; no copy of the file could be kept";
+    copyKept = true;
+    return "; the file as it was is kept as " + kept;
 }
 
 template <class T>
 void PreferenceStore::Store(const std::string& key, const T& value) {
-    if (foreignEntries.erase(key) > 0) dirty = changedSinceSoon = true;
+    if (auto foreign = foreignEntries.find(key); foreign != foreignEntries.end()) {
+        // The file's value was of a kind the game does not use, and was ignored; the game's own
+        // value replaces it now, so the file as it was is kept first.
+        const std::string raw = foreign->second;
+        foreignEntries.erase(foreign);
+        dirty = changedSinceSoon = true;
+        LogWarning("preferences: key \"" + key + "\" held " + Shown(raw) + " in " + path +
+                   ", which the game could not use; the game's value replaces it" + KeepCopyOnce());
+    }
     fromFile.erase(key);
     auto it = values.find(key);
     if (it == values.end()) {

@@ -82,6 +82,9 @@ class PreferenceStore {
     void SerializeInto(std::string& out) const;
     void ReportFailure(const std::string& message);
     void WarnKind(const std::string& key, const std::string& what, bool dropped) const;
+    /// Keeps a copy of the file once an Open, before a value of it the game could not use is
+    /// replaced; the words that say so, for the end of a warning ("" once a copy is kept).
+    std::string KeepCopyOnce() const;
 
     std::map<std::string, Value> values;
     // Entries of another kind found in the file, as JSON text, written back on Save.
