@@ -8,18 +8,20 @@
 //   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_frame
 // BM_GameLargestItem/draw:1 draws, after each game frame, the floor of a frame (one textured
 // full-screen quad, FloorQuad) and prints it beside the game's: floor_ms, and vs_floor the ratio.
-// Medians of 3 on a shared 15-core machine under a load of 40 to 60 (the figures move by a third
-// and more with its load): LP_NUM_THREADS=1 13.5 ms against a floor of 6.0 ms (2.2x),
-// LP_NUM_THREADS=2 10.0 against 5.7 ms (2.0x); 16 draw calls, 8.9k triangles.
-// tools/frame-instructions.sh counts 85.9 million instructions a frame on one thread against 19.7
-// million for the floor (4.4x). Where they go (the difference when a part is hidden or skipped):
-// the item's unknitted stitches, drawn see-through over the backing and each other, 37.6 million
-// (34.8 of them rasterising and shading: blending, the depth test and their order cost little, it
-// is their overlapping area); the table 20.7 million, about one floor (drawn first without the
-// depth test it costs 23.3: it is then shaded under the item too); the board's other parts, the
-// needles, the ball and the yarn 6.3 million; the HUD's canvases 3.7 million; the draw calls
-// themselves (vertex shading, triangle set-up and binning, done in the calling thread) 8.5 million.
-// The frame cannot come near the floor while the item's targets are see-through layers.
+// Medians of 3 on a shared 15-core machine under a load of 25 to 35 (the figures move by a third
+// and more with its load): LP_NUM_THREADS=1 6.7 ms against a floor of 4.1 ms (1.6x),
+// LP_NUM_THREADS=2 5.6 against 3.3 ms (1.7x); 16 draw calls, 3.3k triangles. Before the item's
+// targets were painted on the board under it, in the same run: 10.2 against 4.9 ms (2.2x) and 7.0
+// against 3.2 ms (2.2x), 242 instances and 8.9k triangles.
+// tools/frame-instructions.sh counts 51.5 million instructions a frame on one thread against 19.7
+// million for the floor (2.6x; 86.3 million, 4.4x, with the targets drawn as see-through stitches,
+// which cost 37.6 million). Where they go (the difference when a part is hidden): the table 20.2
+// million, about one floor (textured and lit per vertex; untextured it would still cost 13 million,
+// with nearest sampling 17, drawn first 23: it is drawn last of the opaque parts, so what covers it
+// is not shaded); the HUD's canvases 4.4 million; the needles 0.5 million; the rest 26.4 million,
+// of which the game's own side of the draw calls (collecting, sorting, the calls) is 3.5 million
+// and the board with its painted targets, the knitted stitches, the balls, sparks and coins and
+// the clears the rest. Without the table and the HUD the frame would be 26.9 million (1.4x).
 // The game's stitch in the stand-ins (stitch:3) on 2 threads: the
 // largest item 5.6-8.3 ms and the whole pool 5.1-8.8 ms from run to run, the empty frame
 // (BM_EmptyTable) 1.1-1.8 ms. Counters: cpu_ms is the work of all threads per game frame, uploads

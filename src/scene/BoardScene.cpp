@@ -213,7 +213,7 @@ MeshPtr BuildYarnBallMesh() {
     Mesh raw;
     Primitives::Append(raw, *Primitives::Sphere(r * 0.97f, 12, 8));
     // Bands of yarn wound round the ball at different angles.
-    const MeshPtr band = Primitives::Torus(r * 0.96f, r * 0.07f, 16, 4);
+    const MeshPtr band = Primitives::Torus(r * 0.96f, r * 0.07f, 12, 3);
     const float tilts[4][2] = {{90.0f, 0.0f}, {90.0f, 60.0f}, {90.0f, 120.0f}, {25.0f, 30.0f}};
     for (const auto& tilt : tilts) {
         glm::mat4 m = glm::rotate(glm::mat4(1.0f), glm::radians(tilt[1]), Vector3(0.0f, 1.0f, 0.0f));
