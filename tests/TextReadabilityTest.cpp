@@ -1,8 +1,8 @@
 // Every text of the interface reads on a phone held at arm's length: big enough, with a WCAG AA
 // contrast (4.5:1) against what is drawn behind it, and with its letters inside its rectangle and
-// the plate it is drawn on. Checked over every text of the built scene, each
-// shown in turn with its panel (menu, HUD, end screens, gift box, settings, shop, challenge panel),
-// and over the labels of the ad network's full-screen ad and banner.
+// the plate it is drawn on. Checked over every text of the built scene, each shown in turn with its
+// panel (menu, HUD, end screens, gift box, settings, shop, challenge panel), and over the labels of
+// the ad network's full-screen ad and banner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,17 +23,44 @@
 #include "render/FontAtlas.h"
 #include "scene/HudScene.h"
 
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb/stb_truetype.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 namespace {
 
 using meta_test::MetaSceneFixture;
 
-// The smallest text: 12 pt on a 6-inch phone. The reference screen is 1080 x 1920, 9:16; a 6-inch
-// diagonal at 9:16 is 6 * 9 / sqrt(9^2 + 16^2) = 2.94 inches wide, so the 1080 reference pixels of a
-// row span 2.94 inches: 367 reference pixels an inch. 12 pt is 12/72 = 1/6 inch, 61.2 reference
-// pixels. A text's size is the height of its line (font size times the element's scale on screen).
+// The smallest text: 12 pt on a 6-inch phone, measured on its em. The reference screen is 1080 x 1920,
+// 9:16; a 6-inch diagonal at 9:16 is 6 * 9 / sqrt(9^2 + 16^2) = 2.94 inches wide, so the 1080
+// reference pixels of a row span 2.94 inches: 367 reference pixels an inch. 12 pt is 12/72 = 1/6
+// inch, an em of 61.2 reference pixels. A text's size (font size times the element's scale on
+// screen) is the height of its line, ascender to descender (stb's pixel height), which for DejaVu
+// Sans is (1901 + 483) / 2048 = 1.164 em: read from the face itself, so the smallest size is
+// 61.2 x 1.164 = 71.2.
+float LineHeightInEms() {
+    std::vector<uint8_t> regular, bold;
+    ReadFontFaces(regular, bold);
+    stbtt_fontinfo info;
+    if (regular.empty() ||
+        !stbtt_InitFont(&info, regular.data(), stbtt_GetFontOffsetForIndex(regular.data(), 0))) {
+        ADD_FAILURE() << "no interface font";
+        return 1.0f;
+    }
+    return stbtt_ScaleForMappingEmToPixels(&info, 1.0f) / stbtt_ScaleForPixelHeight(&info, 1.0f);
+}
 const float kInchesWide = 6.0f * 9.0f / std::sqrt(9.0f * 9.0f + 16.0f * 16.0f);
 const float kPixelsPerInch = Screen::referenceWidth / kInchesWide;
-const float kMinTextSize = kPixelsPerInch * 12.0f / 72.0f;
+const float kMinTextSize = kPixelsPerInch * 12.0f / 72.0f * LineHeightInEms();
 constexpr float kMinContrast = 4.5f;
 
 Color Over(const Color& top, const Color& below) {

@@ -179,7 +179,7 @@ ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates) {
     look->completedImage->raycastTarget = false;
 
     look->progressText =
-        MakeLabel(scene, "progressText", cell, {0.5f, 0.0f}, {0, 6}, {190, 70}, "0%", 62, kInk);
+        MakeLabel(scene, "progressText", cell, {0.5f, 0.0f}, {0, 4}, {190, 76}, "0%", 72, kInk);
 
     // Each copy presses its own button.
     button->onClick.AddCall(look, &ChallengeButton::StartLevel);
@@ -227,7 +227,7 @@ void BuildPanel(Scene& scene, UIRect* root, UIRect* templates, ChallengeManager&
     scroll->verticalHandle = handle;
 
     Button* rewarded = MakeButton(scene, "challengeRewardedButton", panel, {0.5f, 0.0f}, {0, 60}, {560, 170},
-                                  kMint, "Unlock a level", 62);
+                                  kMint, "Unlock a level", 72);
     if (auto* ui = scene.FindObjectOfType<UIManager>(true))
         rewarded->onClick.AddCall(ui, &UIManager::RequestRandomChallenge);
     else
@@ -256,10 +256,10 @@ void BuildNotice(Scene& scene, UIRect* root, ChallengeManager& manager) {
         AddPicture(PlaceRect(scene, "newItem2Image", card, {0.5f, 0.5f}, {170, 40}, {300, 300}), nullptr);
 
     Button* open = MakeButton(scene, "newChallengeOpenButton", card, {0.5f, 0.0f}, {-190, 60}, {340, 150},
-                              kCoral, "Show me", 62);
+                              kCoral, "Show me", 72);
     open->onClick.AddListener([&manager] { manager.OpenChallenges(true); });
     Button* close = MakeButton(scene, "newPanelCloseButton", card, {0.5f, 0.0f}, {190, 60}, {340, 150}, kInk,
-                               "Later", 62, Color(1.0f));
+                               "Later", 72, Color(1.0f));
     close->onClick.AddCall(&manager, &ChallengeManager::CloseNewPanel);
     holder->sceneObject()->SetActive(false);
 }

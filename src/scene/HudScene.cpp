@@ -147,7 +147,7 @@ void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
 void BuildRequestBar(Scene& scene, UIRect* root, UIRect* templates, UIManager& ui) {
     // Between the Shop button and Retry, so the item below has the middle of the screen: seven
     // icons fit between them.
-    UIRect* bar = PlaceRect(scene, "itemRequestContainer", root, {0.5f, 1.0f}, {-20, -195}, {590, 130});
+    UIRect* bar = PlaceRect(scene, "itemRequestContainer", root, {0.5f, 1.0f}, {-17, -195}, {590, 130});
     auto* layout = bar->sceneObject()->AddComponent<GridLayout>();
     layout->cellSize = {78, 78};
     layout->spacing = {6, 6};

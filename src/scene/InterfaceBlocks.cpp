@@ -84,7 +84,7 @@ Button* MakeButton(Scene& scene, const std::string& name, UIRect* parent, Vector
 }
 
 Button* MakeCloseButton(Scene& scene, const std::string& name, UIRect* card) {
-    return MakeButton(scene, name, card, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk, "X", 62, Color(1.0f));
+    return MakeButton(scene, name, card, {1.0f, 1.0f}, {-36, -36}, {110, 110}, kInk, "X", 72, Color(1.0f));
 }
 
 Button* MakeCell(Scene& scene, const std::string& name, UIRect* parent, Vector2 size, TexturePtr sprite,

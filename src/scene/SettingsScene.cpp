@@ -193,7 +193,7 @@ Image* BuildToggleRow(Scene& scene, UIRect* panel, float y, const char* label, c
     UIRect* row = PlaceRect(scene, std::string(buttonName) + "Row", panel, {0.5f, 1.0f}, {0, y}, {740, 210});
     AddImage(row, kRowTint, 60.0f)->raycastTarget = false;
 
-    MakeLabel(scene, std::string(buttonName) + "Label", row, {0.0f, 0.5f}, {60, 0}, {460, 120}, label, 64,
+    MakeLabel(scene, std::string(buttonName) + "Label", row, {0.0f, 0.5f}, {60, 0}, {460, 120}, label, 72,
               kInk)
         ->alignment = Text::Alignment::MiddleLeft;
 

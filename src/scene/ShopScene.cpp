@@ -82,7 +82,7 @@ void BuildShop(Scene& scene, SceneObject& game) {
         UICanvas::Create(scene, "ShopButtonCanvas", &game, SortingOrder(CanvasOrder::ShopButton));
     UIRect* buttonRoot = buttonCanvas->sceneObject()->GetComponent<UIRect>();
     Button* open =
-        MakeButton(scene, "shopButton", buttonRoot, {0.0f, 1.0f}, {40, -190}, {180, 170}, kCoral, "Shop", 62);
+        MakeButton(scene, "shopButton", buttonRoot, {0.0f, 1.0f}, {30, -190}, {196, 170}, kCoral, "Shop", 72);
     open->onClick.AddCall(shop, &ShopManager::OpenShop);
 
     // The shop screen.
@@ -99,7 +99,7 @@ void BuildShop(Scene& scene, SceneObject& game) {
 
     UIRect* balance = PlaceRect(scene, "shopBalance", panel, {0.0f, 1.0f}, {50, -55}, {300, 80});
     AddCoin(scene, balance, {0.0f, 0.5f}, {0, 0}, 64);
-    shop->coinsText = MakeLabel(scene, "coinsText", balance, {0.0f, 0.5f}, {80, 0}, {220, 80}, "0", 64, kInk);
+    shop->coinsText = MakeLabel(scene, "coinsText", balance, {0.0f, 0.5f}, {80, 0}, {220, 80}, "0", 72, kInk);
     shop->coinsText->alignment = Text::Alignment::MiddleLeft;
 
     static const char* const tabLabels[ShopManager::kCategoryCount] = {"Needles", "Stitches", "Tables"};
@@ -107,8 +107,8 @@ void BuildShop(Scene& scene, SceneObject& game) {
     shop->tabSelectedColor = kTabOpen;
     for (int i = 0; i < ShopManager::kCategoryCount; ++i) {
         const std::string name = "shopTab" + std::to_string(i);
-        Button* tab = MakeButton(scene, name.c_str(), panel, {0.5f, 1.0f}, {(i - 1) * 300.0f, -190},
-                                 {280, 110}, i == 0 ? kTabOpen : kTab, tabLabels[i], 62);
+        Button* tab = MakeButton(scene, name.c_str(), panel, {0.5f, 1.0f}, {(i - 1) * 312.0f, -190},
+                                 {304, 110}, i == 0 ? kTabOpen : kTab, tabLabels[i], 72);
         tab->sceneObject()->FindChild(name + "Label")->GetComponent<Text>()->color = kInk;
         tab->onClick.AddListener([shop, i] { shop->ChangeShopTab(i); });
         shop->tabImages.push_back(tab->sceneObject()->GetComponent<Image>());
@@ -124,18 +124,18 @@ void BuildShop(Scene& scene, SceneObject& game) {
     shop->itemsGridLayout = layout;
 
     Button* unlock =
-        MakeButton(scene, "shopUnlockButton", panel, {0.5f, 0.0f}, {-220, 70}, {400, 170}, kCoral, "", 0);
+        MakeButton(scene, "shopUnlockButton", panel, {0.5f, 0.0f}, {-232, 70}, {440, 170}, kCoral, "", 0);
     UIRect* unlockRect = RectOf(unlock);
-    MakeLabel(scene, "shopUnlockLabel", unlockRect, {0.5f, 1.0f}, {0, -14}, {360, 72}, "Unlock", 62,
+    MakeLabel(scene, "shopUnlockLabel", unlockRect, {0.5f, 1.0f}, {0, -12}, {400, 76}, "Unlock", 72,
               kLabelInk);
-    AddCoin(scene, unlockRect, {0.5f, 0.0f}, {-70, 30}, 52);
-    shop->unlockButtonText = MakeLabel(scene, "unlockButtonText", unlockRect, {0.5f, 0.0f}, {40, 22},
-                                       {200, 72}, "1000", 62, kLabelInk);
+    AddCoin(scene, unlockRect, {0.5f, 0.0f}, {-78, 30}, 52);
+    shop->unlockButtonText = MakeLabel(scene, "unlockButtonText", unlockRect, {0.5f, 0.0f}, {50, 18},
+                                       {200, 76}, "1000", 72, kLabelInk);
     unlock->onClick.AddListener([shop] { shop->UnlockItem(false); });
     shop->unlockButton = unlock->sceneObject();
 
-    Button* rewarded = MakeButton(scene, "shopRewardedButton", panel, {0.5f, 0.0f}, {220, 70}, {400, 170},
-                                  kMint, "Free unlock", 62);
+    Button* rewarded = MakeButton(scene, "shopRewardedButton", panel, {0.5f, 0.0f}, {232, 70}, {440, 170},
+                                  kMint, "Free unlock", 72);
     rewarded->onClick.AddCall(shop, &ShopManager::UnlockItemRewarded);
     rewarded->sceneObject()->AddComponent<RewardAdButton>();
     shop->rewardedUnlockButton = rewarded->sceneObject();
