@@ -144,4 +144,43 @@ TEST_F(CoinTest, ACoinGoneBeforeLandingCreditsNothing) {
     EXPECT_EQ(events.Count("OnUpdateCoinUI"), 0);
 }
 
+TEST_F(CoinTest, CoinsInTheAirLandAtOnceWhenTheGameIsSentAwayOrClosed) {
+    // The player may not come back: what has been paid but is still flying is credited before the
+    // game saves, once, and the coins' pool serves later flights as before.
+    struct Case {
+        const char* kind;
+        void (*notice)(Scene&);
+    };
+    for (const Case& c : {Case{"focus lost", [](Scene& s) { s.ApplicationFocus(false); }},
+                          Case{"closed", [](Scene& s) { s.ApplicationQuit(); }}}) {
+        shop->coins = 5;
+        game->isGoldRush = false;
+        for (int i = 0; i < 3; ++i) ui->SpawnCoin(Vector3(540.0f, 430.0f, 0.0f));  // 10 each
+        game->isGoldRush = true;
+        BusSystem::CallBonusKnitPlaced(Vector3(420.0f, 880.0f, 0.0f));  // 1
+        Run(0.3f);
+        events.Clear();
+        c.notice(*scene);
+        EXPECT_EQ(shop->coins, 36) << c.kind;
+        EXPECT_EQ(Prefs().GetInt("Coins"), 36) << c.kind;
+        EXPECT_EQ(events.Count("OnUpdateCoinUI"), 4) << c.kind;
+        EXPECT_EQ(ui->topBarCoinsText->text, "36") << c.kind;
+        for (const Coin* coin : FlyingCoins()) EXPECT_FALSE(coin->flying()) << c.kind;
+
+        // Their flights are over: nothing more lands when they would have.
+        Run(3.0f);
+        EXPECT_EQ(shop->coins, 36) << c.kind;
+        EXPECT_EQ(events.Count("OnUpdateCoinUI"), 4) << c.kind;
+        // A notice with nothing in the air changes nothing; a later claim flies and lands as ever.
+        c.notice(*scene);
+        scene->ApplicationFocus(true);
+        game->isGoldRush = false;
+        for (int i = 0; i < 4; ++i) ui->SpawnCoin(Vector3(540.0f, 430.0f, 0.0f));
+        Run(1.9f);
+        EXPECT_EQ(shop->coins, 36) << c.kind;
+        Run(0.7f);
+        EXPECT_EQ(shop->coins, 76) << c.kind;
+    }
+}
+
 }  // namespace

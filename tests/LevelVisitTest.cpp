@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -39,6 +40,30 @@ class LevelVisitTest : public ::testing::Test {
         status = RunSim(options, in, out, err);
         EXPECT_EQ(err.str(), "");
         return out.str();
+    }
+
+    // Runs the given script text (not the file) on a save of its own and returns its output.
+    std::string PlayText(const std::string& dataDir, const std::string& text, int& status) {
+        SimOptions options;
+        options.seed = 1;
+        options.dataDir = root + "/" + dataDir;
+        std::istringstream in(text);
+        std::ostringstream out, err;
+        status = RunSim(options, in, out, err);
+        EXPECT_EQ(err.str(), "");
+        return out.str();
+    }
+
+    // The recorded script up to and including its first line that starts with `prefix`.
+    std::string ScriptUpTo(const std::string& prefix) const {
+        std::ifstream file(script);
+        std::string text, line;
+        while (std::getline(file, line)) {
+            text += line + "\n";
+            if (line.rfind(prefix, 0) == 0) return text;
+        }
+        ADD_FAILURE() << script << " has no line starting with " << prefix;
+        return text;
     }
 
     static std::vector<json> Lines(const std::string& out) {
@@ -98,6 +123,29 @@ TEST_F(LevelVisitTest, LevelZeroPlaysToTheNextCustomerAndReplaysTheSame) {
     int again = -1;
     EXPECT_EQ(Play("b", again), out) << "the same script and seed give the same output";
     EXPECT_EQ(again, 0);
+}
+
+TEST_F(LevelVisitTest, CoinsStillInTheAirWhenTheGameQuitsAreKept) {
+    // The video of the claim has paid out and its 60 coins are on their way to the counter when the
+    // player closes the game: what the wallet shows once they have landed is what is stored.
+    const std::string claimed = ScriptUpTo("ad watch");
+    int status = -1;
+    const std::vector<json> landed = Lines(PlayText("landed", claimed + "wait 3\ndump\n", status));
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(landed.back().contains("dump"));
+    const int wallet = landed.back()["dump"]["coins"];
+    EXPECT_GE(wallet, 600);
+
+    int run = 0;
+    for (const char* quitAfter : {"", "frames 1\n", "wait 1.5\n"}) {
+        const std::string dir = "quit" + std::to_string(++run);
+        PlayText(dir, claimed + quitAfter + "quit\n", status);
+        ASSERT_EQ(status, 0);
+        const std::vector<json> again = Lines(PlayText(dir, "dump\n", status));
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(again.back()["dump"]["coins"], wallet) << "quit after: " << quitAfter;
+        EXPECT_EQ(again.back()["dump"]["prefs"]["Coins"], wallet) << "quit after: " << quitAfter;
+    }
 }
 
 }  // namespace

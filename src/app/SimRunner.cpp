@@ -255,6 +255,7 @@ SimSession::Outcome SimSession::Fail(int status, int lineNumber, const std::stri
 SimSession::Outcome SimSession::Quit() {
     if (options.atEnd) options.atEnd(*scene);
     // What the game saves when it is closed.
+    scene->ApplicationQuit();
     if (!AppDataDir().empty() && !Prefs().SaveIfDirty()) {
         out.flush();
         err << "knitshop sim: the preferences could not be saved to " << Prefs().FilePath() << "\n";

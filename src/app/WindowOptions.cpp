@@ -75,6 +75,7 @@ int RunWindow(const WindowOptions& options) {
         backend->Run(loop);
         // The app saves again after RunWindow returns; saving here too keeps a closed window's
         // progress whoever started it.
+        scene.ApplicationQuit();
         Prefs().SaveIfDirty();
     }
     return 0;

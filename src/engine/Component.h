@@ -82,6 +82,7 @@ class Component {
     virtual void OnFingerDown() {}
     virtual void OnFingerUp() {}
     virtual void OnApplicationFocus(bool hasFocus) {}
+    virtual void OnApplicationQuit() {}
 
     /// Whether the class has an Update of its own; only those are visited every frame.
     virtual bool HasUpdate() const { return true; }

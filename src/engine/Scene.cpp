@@ -282,6 +282,12 @@ void Scene::ApplicationFocus(bool hasFocus) {
     });
 }
 
+void Scene::ApplicationQuit() {
+    ForEachObject([](SceneObject& object) {
+        for (size_t i = 0; i < object.componentList.size(); ++i) object.componentList[i]->OnApplicationQuit();
+    });
+}
+
 void Scene::AddInvoke(Component* owner, std::string_view method, float delay) {
     invokes.push_back(InvokeEntry{owner, std::string(method), Time::timeAsDouble + delay - kTimeEpsilon,
                                   Time::currentFrame(), false});

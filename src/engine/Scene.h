@@ -80,6 +80,9 @@ class Scene {
     /// component of the scene in depth-first order. Backends send it; game components decide what
     /// it means.
     void ApplicationFocus(bool hasFocus);
+    /// The platform's notice that the game is being closed, before what it saves on closing is
+    /// written; passed to every component in the same order.
+    void ApplicationQuit();
 
     /// Components visited by the frame's updates: enabled, with an Update, not asleep.
     size_t updatingCount() const { return updateList.size(); }

@@ -20,11 +20,12 @@ Vector3 LandingPoint(UIRect* target, Transform* fallback) {
 
 void Coin::Init(UIRect* target) {
     hasLanded = false;
+    pendingValue = kStitchCoinValue;
     TweenManager& tweens = scene()->tweens();
     tweens.Sequence()
         .Append(
             tweens.Move(transform(), LandingPoint(target, transform()), kStitchFlight).SetEase(Ease::InCubic))
-        .OnComplete([this] { Land(kStitchCoinValue); })
+        .OnComplete([this] { Land(); })
         .SetOwner(this);
 }
 
@@ -38,6 +39,7 @@ void Coin::InitCoinFly(UIRect* target) {
 
 void Coin::StartWaveFlight(UIRect* target, int value) {
     hasLanded = false;
+    pendingValue = value;
     const int dx = Random::Range(-100, 100);
     const int dy = Random::Range(-100, 100);
     const Vector3 start = transform()->position();
@@ -49,13 +51,21 @@ void Coin::StartWaveFlight(UIRect* target, int value) {
         .Append(tweens.Move(transform(), firstWaveTarget, kWaveFlight).SetEase(Ease::OutSine))
         .Append(tweens.Move(transform(), landing, kWaveFlight).SetEase(Ease::InCubic))
         .PrependInterval(Random::Range(0.0f, kMaxStartWait))
-        .OnComplete([this, value] { Land(value); })
+        .OnComplete([this] { Land(); })
         .SetOwner(this);
 }
 
-void Coin::Land(int value) {
+void Coin::LandNow() {
+    if (!flying() || sceneObject()->isDestroyPending()) return;
+    scene()->tweens().KillOwner(this);
+    Land();
+}
+
+void Coin::Land() {
     if (hasLanded) return;
     hasLanded = true;
+    const int value = pendingValue;
+    pendingValue = 0;
     ShopManager::Instance()->AddCoins(value);
     BusSystem::CallUpdateCoinUI();
     if (returnTo)

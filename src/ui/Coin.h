@@ -7,7 +7,8 @@
 //                near its start, then 1 s in-cubic to the counter, 10 coins;
 //   InitCoinFly  a money-bag coin: the same flight, 100 coins.
 // Each landing adds to the wallet (ShopManager::AddCoins, which hands the save to the writer without
-// waiting) and raises OnUpdateCoinUI.
+// waiting) and raises OnUpdateCoinUI. LandNow ends a flight at once and credits it (the game is being
+// closed or sent away while coins are in the air).
 // The landing point is read once, when the flight starts.
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -36,10 +37,15 @@ class Coin : public ComponentBase<Coin> {
 
     /// Whether the coin has landed (and been credited).
     bool landed() const { return hasLanded; }
+    /// Whether the coin is on its way to the counter, to be credited when it lands.
+    bool flying() const { return pendingValue > 0; }
+    /// Ends the flight here and now: the coin is credited as at its landing. Nothing when not flying.
+    void LandNow();
 
   private:
     void StartWaveFlight(UIRect* target, int value);
-    void Land(int value);
+    void Land();
 
     bool hasLanded = false;
+    int pendingValue = 0;  // what the flight credits when it lands; 0 while not flying
 };

@@ -677,6 +677,24 @@ void UIManager::MakeCoinPool() {
     }
 }
 
+void UIManager::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) LandFlyingCoins();
+}
+
+void UIManager::OnApplicationQuit() {
+    LandFlyingCoins();
+}
+
+void UIManager::LandFlyingCoins() {
+    if (!coinContainer) return;
+    // Taken first: a landed coin leaves the layer for its pool.
+    std::vector<Coin*> flying;
+    for (int i = 0; i < coinContainer->childCount(); ++i)
+        if (Coin* coin = coinContainer->GetChild(i)->GetComponent<Coin>(); coin && coin->flying())
+            flying.push_back(coin);
+    for (Coin* coin : flying) coin->LandNow();
+}
+
 void UIManager::ReturnCoin(Coin* coin) {
     if (coinPool) coinPool->Dispose(coin);
 }

@@ -145,6 +145,10 @@ class UIManager : public ComponentBase<UIManager> {
     void OnEnable() override;
     void Start() override;
     bool ReceiveMessage(std::string_view method) override;
+    /// Sent away (the window or page lost the focus) or closed: the coins in the air land now, so
+    /// that what is saved then holds them.
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationQuit() override;
 
     // Level HUD -------------------------------------------------------------------------------------
     void InitCustomer();
@@ -192,6 +196,8 @@ class UIManager : public ComponentBase<UIManager> {
     // Coins -------------------------------------------------------------------------------------
     void SpawnCoin(Vector3 screenPosition);
     void SpawnFlyCoins();
+    /// Every coin still in the air lands at once and is credited.
+    void LandFlyingCoins();
     /// OnRewardedShowFailed: a money bag whose video did not show comes back.
     void GiveMoneyBagBack();
 
