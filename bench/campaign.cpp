@@ -5,7 +5,8 @@
 // landings handed to the writer), the whole-file writes the writer made of them, their renames and
 // fsyncs. TMPDIR chooses where the data directory lives. levels:39 plays what `knitshop sim
 // --autoplay 39` plays (the first 39 levels, bonus levels counted) and prints its time beside the
-// goal of one second (goal_s, and wall_s / goal_s as over_goal).
+// goal of one second (goal_s, and wall_s / goal_s as over_goal; goal_frames_per_s is the rate
+// that meets it, beside frames_per_s).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -90,6 +91,9 @@ void BM_Campaign(benchmark::State& state) {
     state.counters["frames_per_s"] = seconds > 0 ? frames / seconds : 0.0;
     if (state.range(1) == kGoalLevels) {
         state.counters["goal_s"] = kGoalSeconds;
+        // The goal as a rate beside frames_per_s: the campaign's frames in goal_s.
+        state.counters["goal_frames_per_s"] =
+            benchmark::Counter(frames / kGoalSeconds, benchmark::Counter::kAvgIterations);
         state.counters["over_goal"] =
             benchmark::Counter(seconds / kGoalSeconds, benchmark::Counter::kAvgIterations);
     }
