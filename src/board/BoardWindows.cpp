@@ -64,9 +64,19 @@ void BoardWindows::Apply() {
     t->SetLocalPosition(viewPosition);
     t->SetLocalEulerAngles(Vector3(-viewPitch, 180.0f, 0.0f));
     view->fieldOfView = viewFieldOfView;
-    auto window = [&](const ScreenRect& rect) {
+    auto window = [&](const ScreenRect& rect, bool knitting) {
         bool narrowed = false;
-        const glm::vec4 corners = OnScreen(rect, narrowed);
+        glm::vec4 corners = OnScreen(rect, narrowed);
+        if (knitting && Screen::height() < Screen::referenceHeight && shortRight > 0.0f) {
+            const float bottom = Screen::safeBottom() + shortBottom;
+            // A lower edge gives room only where the reference view still shows the table.
+            const float lowest = Camera::ReferenceViewToScreen(Vector2(rect.x, rect.y)).y;
+            if (bottom < corners.y) {
+                corners.y = std::max(bottom, lowest);
+                corners.z = std::min(corners.z, shortRight);
+                narrowed = true;
+            }
+        }
         Pattern::TableWindow w = WindowOnTable(*view, *space, itemHeight, corners);
         if (narrowed) {
             // An item lying lower shows lower on the screen, towards what narrowed the window.
@@ -76,8 +86,8 @@ void BoardWindows::Apply() {
         }
         return w;
     };
-    pattern->knitWindow = window(knitScreen);
-    pattern->overviewWindow = window(overviewScreen);
+    pattern->knitWindow = window(knitScreen, true);
+    pattern->overviewWindow = window(overviewScreen, false);
     if (neighbourScreen.width > 0.0f && neighbourScreen.height > 0.0f) {
         const glm::vec4 corners(neighbourScreen.x, Screen::safeBottom() + neighbourScreen.y,
                                 neighbourScreen.x + neighbourScreen.width,

@@ -34,6 +34,11 @@ class BoardWindows : public ComponentBase<BoardWindows> {
     float viewPitch = 0.0f;
     float viewFieldOfView = 60.0f;
     ScreenRect knitScreen;
+    /// On a screen shorter than the reference the 3D view is smaller and the balls lie lower: the
+    /// knitting window then reaches down to shortBottom (above the hint and the balls, from the
+    /// bottom edge and its inset) and keeps left of shortRight, clear of the unpick button there.
+    float shortBottom = 0.0f;
+    float shortRight = 0.0f;
     ScreenRect overviewScreen;
     /// Where the other items may show beside the knitted one (Pattern::neighbourWindow): it keeps
     /// its distances from the bottom and top edges as the interface there does, and may reach past

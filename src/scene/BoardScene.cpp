@@ -302,6 +302,8 @@ void BuildBoard(Scene& scene, SceneObject& game) {
     windows->viewFieldOfView = StageLayout::kGameView.fieldOfView;
     auto rect = [](const float(&r)[4]) { return BoardWindows::ScreenRect{r[0], r[1], r[2], r[3]}; };
     windows->knitScreen = rect(BoardLayout::kKnitScreen);
+    windows->shortBottom = BoardLayout::kKnitShortBottom;
+    windows->shortRight = BoardLayout::kKnitShortRight;
     windows->overviewScreen = rect(BoardLayout::kOverviewScreen);
     windows->neighbourScreen = rect(BoardLayout::kNeighbourScreen);
 

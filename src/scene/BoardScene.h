@@ -51,6 +51,11 @@ inline constexpr float kBallSymbolRadius = 0.19f;
 /// icons, the streak bar and the power-up badges above. The HUD keeps out of it. On another
 /// screen the window keeps its distances from the edges, as the HUD does (BoardWindows).
 inline constexpr float kKnitScreen[4] = {40.0f, 540.0f, 1000.0f, 780.0f};
+/// A screen shorter than the reference (a tablet) shows the 3D view smaller, with the balls lower:
+/// the knitting window reaches down to just above the hint there, keeping left of the unpick
+/// button's column.
+inline constexpr float kKnitShortBottom = 440.0f;
+inline constexpr float kKnitShortRight = 860.0f;
 /// Where the customer's other items may show while one is knitted: above the balls, the unpick
 /// button and the hint, below the power-up badges, the streak bar and the request icons; past the
 /// side edges, where they are cut off by the screen but lie under nothing.
