@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "ports/AdNetworkPort.h"
 #include "ports/AdOverlay.h"
+#include "scene/BoardScene.h"
 #include "ui/ItemRequest.h"
 #include "window/ScreenFixture.h"
 
@@ -80,7 +81,7 @@ class KnittingViewTest : public screentest::ScreenFixture {
                 const Rect item = ItemBox(game->currentPattern->thisT);
                 const int itemIndex =
                     PatternManager::clientWishList[static_cast<size_t>(level)][static_cast<size_t>(slot)];
-                std::string problems = Problems(item);
+                std::string problems = Problems(item) + SizeProblems(item);
                 // The other items beside it lie under nothing of the HUD either.
                 const auto& holders = game->currentPattern->oldPatterns;
                 for (size_t other = 0; other < holders.size(); ++other) {
@@ -106,6 +107,8 @@ class KnittingViewTest : public screentest::ScreenFixture {
         return bad;
     }
     virtual void Shot(const std::string& name) { Draw(name); }
+    /// What is wrong with the item's size where it lies; empty when nothing is.
+    virtual std::string SizeProblems(const Rect&) const { return ""; }
 };
 
 TEST_F(KnittingViewTest, EveryItemIsWhollyInSightAndClearOfTheHud) {
@@ -183,6 +186,44 @@ TEST_P(KnittingAspectTest, TheMoneyBagStartsAndEndsOutOfSight) {
     EXPECT_FALSE(outOfSight()) << "flying";
     Run(6.0f);
     EXPECT_TRUE(outOfSight()) << "at the end of its flight";
+}
+
+// A tablet's shorter screen shows the 3D view smaller, and the HUD keeps its distances from the
+// edges: the item takes the room down to just above the hint there (left of the unpick button's
+// column), so that it is not knitted smaller than the gap between the bars and the HUD's bottom
+// pieces would leave it. Every item fills that room across or up, unless it is already at the
+// most the board enlarges, and still lies under none of the HUD.
+class TabletKnittingTest : public KnittingViewTest {
+  protected:
+    void SetUp() override {
+        KnittingViewTest::SetUp();
+        if (IsSkipped()) return;
+        UseShape(screentest::ShapeNamed("4x3"));
+    }
+    std::string SizeProblems(const Rect& item) const override {
+        const float bottom = Screen::safeBottom() + BoardLayout::kKnitShortBottom;
+        const float top =
+            Screen::height() - Screen::safeTop() -
+            (Screen::referenceHeight - BoardLayout::kKnitScreen[1] - BoardLayout::kKnitScreen[3]);
+        const float across = BoardLayout::kKnitShortRight - BoardLayout::kKnitScreen[0];
+        const float fill = std::max(item.height / (top - bottom), item.width / across);
+        tallest = std::max(tallest, item.height);
+        const float scale = game->currentPattern->transform()->localScale().x;
+        if (scale >= game->currentPattern->maxKnitScale - 0.01f || fill >= 0.78f) return "";
+        char text[96];
+        std::snprintf(text, sizeof text, " small: %.0f x %.0f in a room of %.0f x %.0f", item.width,
+                      item.height, across, top - bottom);
+        return text;
+    }
+    mutable float tallest = 0.0f;
+};
+
+TEST_F(TabletKnittingTest, EveryItemTakesTheRoomDownToTheHintAndStaysClearOfTheHud) {
+    ASSERT_NEAR(Screen::height(), 1440.0f, 1.0f);
+    CheckEveryItem({3, 1}, "4x3-");
+    // The gap between the HUD's pieces alone (from above the unpick button's label to below the
+    // streak bar) is about 240 units there; the tallest items take well over that.
+    EXPECT_GT(tallest, 300.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, KnittingAspectTest, ::testing::ValuesIn(screentest::kPhoneShapes),
