@@ -90,3 +90,21 @@ export const command = (page, line) => page.evaluate(l => window.knitshop.comman
 export async function until(page, predicate, timeout = 60000) {
   await page.waitForFunction(`(${predicate})(window.knitshop.dump())`, null, { timeout, polling: 50 });
 }
+
+/// Plays the page hidden (another app in front, the screen off) or shown again.
+export function setHidden(page, hidden) {
+  return page.evaluate(value => {
+    Object.defineProperty(document, 'hidden', { value, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: value ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+/// Waits until the page has drawn n more frames.
+export function frames(page, n) {
+  return page.evaluate(n => new Promise(resolve => {
+    let left = n;
+    const next = () => (--left <= 0 ? resolve() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
+  }), n);
+}

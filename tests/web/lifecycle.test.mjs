@@ -9,21 +9,13 @@ let server, browser;
 before(async () => { server = await h.startServer(); browser = await h.launch(); });
 after(async () => { await browser?.close(); await server?.close(); });
 
-function setHidden(page, hidden) {
-  return page.evaluate(value => {
-    Object.defineProperty(document, 'hidden', { value, configurable: true });
-    Object.defineProperty(document, 'visibilityState', { value: value ? 'hidden' : 'visible', configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-}
-
 test('a hidden page pauses and a shown one goes on', async () => {
   const context = await h.phoneContext(browser);
   const page = await h.openGame(context, server);
   assert.equal((await h.dump(page)).game.isPaused, false);
-  await setHidden(page, true);
+  await h.setHidden(page, true);
   assert.equal((await h.dump(page)).game.isPaused, true);
-  await setHidden(page, false);
+  await h.setHidden(page, false);
   assert.equal((await h.dump(page)).game.isPaused, false);
   assert.deepEqual(context.errors, []);
   await context.close();

@@ -1,5 +1,6 @@
 // Real touches: a tap on START starts the level, a finger held on a yarn ball knits stitches and
-// vibrates, a second finger meanwhile is ignored, and lifting the finger stops the needles.
+// vibrates, a second finger meanwhile is ignored, and lifting the finger stops the needles. A
+// finger the system takes away (a cancelled touch, the page hidden) clicks nothing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import * as h from './harness.mjs';
@@ -47,6 +48,37 @@ test('a tap on START and a finger held on a ball knit stitches and vibrate', asy
   assert.ok(stopped >= 5);
   const vibrations = await page.evaluate(() => window.vibrations);
   assert.ok(vibrations.length > 0 && vibrations.every(ms => ms === 15), `vibrations ${vibrations}`);
+  assert.deepEqual(context.errors, []);
+  await context.close();
+});
+
+test('a finger the system takes away from a button clicks nothing', async () => {
+  const context = await h.phoneContext(browser);
+  const page = await h.openGame(context, server);
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  await h.until(page, d => d.ui.startButton.active && d.ui.startButton.interactable);
+  const [sx, sy] = await page.evaluate(() => window.knitshop.where('startButton'));
+  const takenAway = {
+    'a cancelled touch (a system gesture, a call)': () => touch('touchCancel', []),
+    'the page hidden and shown while the finger is down': async () => {
+      await h.setHidden(page, true);
+      await h.setHidden(page, false);
+      await touch('touchEnd', []);
+    },
+  };
+  for (const [how, takeAway] of Object.entries(takenAway)) {
+    await touch('touchStart', [{ x: sx, y: sy, id: 0 }]);
+    await h.frames(page, 2);
+    await takeAway();
+    await h.frames(page, 10);
+    const game = (await h.dump(page)).game;
+    assert.equal(game.isPlaying, false, `${how}: START was clicked`);
+    assert.equal(game.isPaused, false, how);
+  }
+  // The button is not left pressed: the next tap starts the level.
+  await page.touchscreen.tap(sx, sy);
+  await h.until(page, d => d.game.isPlaying);
   assert.deepEqual(context.errors, []);
   await context.close();
 });

@@ -34,6 +34,9 @@ constexpr const char* kCanvas = "#canvas";
 constexpr float kMaxFrameStep = 1.0f / 15.0f;
 // Beyond 2 a software-rendered phone spends its frames on pixels nobody sees.
 constexpr double kMaxPixelRatio = 2.0;
+// Where a finger the system took away (a cancelled touch, the page hidden) is lifted: over no
+// button, so what it pressed lets go without a click; a held ball lets go as on any lift.
+const Vector2 kNowhere{-1.0e6f, -1.0e6f};
 
 // clang-format off
 EM_JS(void, knit_page_started, (), {
@@ -121,7 +124,6 @@ class WebBackend final : public Backend {
     bool insetsRead = false;
     long fingerTouch = -1;  // the touch that is the finger, -1 when none
     bool mouseDown = false;
-    Vector2 lastPoint{0.0f};
     bool started = false;
 };
 
@@ -222,15 +224,15 @@ void WebBackend::FitCanvas() {
 
 Vector2 WebBackend::OnScreen(double cssX, double cssY) {
     const float scale = static_cast<float>(framebufferWidth / cssWidth);
-    lastPoint =
-        renderer ? renderer->view().WindowToScreen(
-                       Vector2(static_cast<float>(cssX), static_cast<float>(cssY)), framebufferHeight, scale)
-                 : Vector2(-1.0f);
-    return lastPoint;
+    return renderer
+               ? renderer->view().WindowToScreen(Vector2(static_cast<float>(cssX), static_cast<float>(cssY)),
+                                                 framebufferHeight, scale)
+               : Vector2(-1.0f);
 }
 
 // The first finger down drives; other fingers are ignored until it lifts. Handling every touch
-// keeps the page from scrolling or zooming and the browser from making mouse events of it.
+// keeps the page from scrolling or zooming and the browser from making mouse events of it; a
+// cancelled one cannot be prevented (the browser says so in the console when asked to).
 EM_BOOL WebBackend::OnTouch(int type, const EmscriptenTouchEvent* event, void* data) {
     auto* self = static_cast<WebBackend*>(data);
     for (int i = 0; i < event->numTouches; ++i) {
@@ -245,12 +247,12 @@ EM_BOOL WebBackend::OnTouch(int type, const EmscriptenTouchEvent* event, void* d
             if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
                 self->finger.Move(p);
             } else {
-                self->finger.Release(p);
+                self->finger.Release(type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? kNowhere : p);
                 self->fingerTouch = -1;
             }
         }
     }
-    return EM_TRUE;
+    return type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL WebBackend::OnMouse(int type, const EmscriptenMouseEvent* event, void* data) {
@@ -278,7 +280,7 @@ EM_BOOL WebBackend::OnVisibility(int, const EmscriptenVisibilityChangeEvent* eve
     auto* self = static_cast<WebBackend*>(data);
     if (!self->running.scene) return EM_FALSE;
     if (event->hidden) {
-        self->focus.Lost(*self->running.scene, self->finger, self->lastPoint);
+        self->focus.Lost(*self->running.scene, self->finger, kNowhere);
         self->fingerTouch = -1;
         self->mouseDown = false;
         self->SaveNow();
