@@ -1,6 +1,7 @@
 // The page at a phone's viewport and in landscape: it loads without console errors, the game
 // fills a portrait phone screen (board, HUD text, no bars), and a landscape window shows the
-// portrait game centred between bars.
+// portrait game centred between bars. The game starts however the request for the save's lock
+// goes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import * as h from './harness.mjs';
@@ -59,4 +60,28 @@ test('without ?test the page exposes no hook', async () => {
   assert.equal(await page.evaluate(() => typeof window.knitshop), 'undefined');
   assert.deepEqual(context.errors, []);
   await context.close();
+});
+
+test('the game starts however the request for the save\'s lock goes', async () => {
+  const ways = {
+    'the request throws': () => {
+      if (navigator.locks) navigator.locks.request = () => { throw new DOMException('denied', 'SecurityError'); };
+    },
+    'the request is refused': () => {
+      if (navigator.locks) navigator.locks.request = () => Promise.reject(new DOMException('denied', 'SecurityError'));
+    },
+    'no Web Locks API': () => { Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined }); },
+  };
+  for (const [how, plant] of Object.entries(ways)) {
+    const context = await h.phoneContext(browser);
+    await context.addInitScript(plant);
+    const page = await context.newPage();
+    await page.goto(server.url + '?test');
+    await page.waitForFunction(() => window.knitshop && window.knitshop.ready, null, { timeout: 30000 })
+      .catch(() => assert.fail(`${how}: the game never started`));
+    // Nothing tells this tab another one holds the save: it keeps it.
+    assert.equal(await page.title(), 'Knit Shop', how);
+    assert.deepEqual(context.errors, [], how);
+    await context.close();
+  }
 });
