@@ -23,6 +23,7 @@
 #include "scene/HudScene.h"
 #if KNIT_PAGE_TEST_HOOK
 #include "app/PageHook.h"
+#include "engine/Time.h"
 #endif
 
 namespace {
@@ -52,6 +53,12 @@ EMSCRIPTEN_KEEPALIVE const char* knit_hook_command(const char* line) {
     Storage().Flush();
     answer = lines.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     return answer.c_str();
+}
+
+// The frame the hook's answers are stamped with, for an answer the page makes itself (a line too
+// long to hand over).
+EMSCRIPTEN_KEEPALIVE int knit_hook_frame() {
+    return Time::frameCount;
 }
 
 // Where the named object is on the page, as "[x,y]" in CSS pixels of the canvas, or "null".

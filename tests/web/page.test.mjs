@@ -1,7 +1,7 @@
 // The page at a phone's viewport and in landscape: it loads without console errors, the game
 // fills a portrait phone screen (board, HUD text, no bars), and a landscape window shows the
 // portrait game centred between bars. The game starts however the request for the save's lock
-// goes.
+// goes, and the test hook answers hostile lines with the protocol's errors.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import * as h from './harness.mjs';
@@ -84,4 +84,36 @@ test('the game starts however the request for the save\'s lock goes', async () =
     assert.deepEqual(context.errors, [], how);
     await context.close();
   }
+});
+
+test('the hook answers hostile lines with errors and the game goes on', async () => {
+  const context = await h.phoneContext(browser);
+  const page = await h.openGame(context, server);
+  const lines = [
+    ['x'.repeat(4000000), /^unknown command ".*\(4000000 bytes\)/],
+    ['click ' + 'y'.repeat(3000000), /^click: no object named/],
+    [12345, /^unknown command "12345"/],
+    ['wait 1', /real time/],
+  ];
+  for (const [line, error] of lines) {
+    const out = await h.command(page, line);
+    assert.equal(out.length, 1, String(line).slice(0, 20));
+    assert.equal(typeof out[0].frame, 'number');
+    assert.match(out[0].error, error);
+  }
+  assert.equal(await page.evaluate(() => window.knitshop.where('z'.repeat(3000000))), null);
+  // A line the page's memory cannot take is refused in the protocol's form too.
+  const refused = await page.evaluate(() => {
+    const malloc = Module._malloc;
+    Module._malloc = () => 0;
+    try { return window.knitshop.command('dump'); } finally { Module._malloc = malloc; }
+  });
+  assert.equal(refused.length, 1);
+  assert.match(refused[0].error, /does not fit/);
+  // The game is whole: it dumps and takes commands.
+  await h.until(page, d => d.ui.startButton.active && d.ui.startButton.interactable);
+  assert.ok((await h.command(page, 'click startButton')).every(line => !line.error));
+  await h.until(page, d => d.game.isPlaying);
+  assert.deepEqual(context.errors, []);
+  await context.close();
 });
