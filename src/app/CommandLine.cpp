@@ -78,7 +78,9 @@ int RunContent(bool json, const std::optional<std::string>& sheet, bool symbols,
     if (json) {
         out << ContentToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         out.flush();
-        return out ? 0 : 1;
+        if (out) return 0;
+        err << "knitshop content: writing the output failed\n";
+        return 1;
     }
     std::string problem;
     if (!WriteContactSheet(*sheet, &problem, symbols)) {

@@ -226,6 +226,29 @@ TEST_F(KnitshopProcess, ExitStatusesOfScripts) {
     EXPECT_NE(autoplay.out.find("{\"autoplay\":{\"summary\":{\"levels\":1,"), std::string::npos);
 }
 
+// Output that cannot be written (standard output on a full disk) fails with a message that says so.
+TEST_F(KnitshopProcess, OutputThatCannotBeWrittenIsSaid) {
+    const std::string dataDir = root + "/full";
+    fs::create_directories(dataDir);
+    const std::vector<std::vector<std::string>> commands = {
+        {"content", "--json"},
+        {"report", "--data-dir", dataDir, "--out", root + "/report.html"},
+        {"sim", "--data-dir", dataDir},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        const std::string inPath = root + "/stdin", errPath = root + "/stderr";
+        std::ofstream(inPath) << "dump\n";
+        Exit result = knit_test::RunProgram(KNITSHOP_EXE, args, inPath, root + "/stdout", errPath, [this] {
+            ChildEnvironment();
+            const int full = ::open("/dev/full", O_WRONLY);
+            if (full >= 0) ::dup2(full, 1);
+        });
+        EXPECT_EQ(result.status, 1) << args[0] << ": " << result.err;
+        EXPECT_NE(result.err.find("knitshop " + args[0] + ": writing the output failed"), std::string::npos)
+            << args[0] << ": " << result.err;
+    }
+}
+
 TEST_F(KnitshopProcess, DefaultDataDirectoryIsTheUsersOne) {
     Exit result = Run({"sim"}, "dump\n");
     ASSERT_EQ(result.status, 0) << result.err;

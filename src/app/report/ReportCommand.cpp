@@ -53,5 +53,7 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
     }
     out << ReportSummary(logs) << "page: " << options.outPath << "\n";
     out.flush();
-    return out ? 0 : 1;
+    if (out) return 0;
+    err << "knitshop report: writing the output failed (the page was written to " << options.outPath << ")\n";
+    return 1;
 }
