@@ -122,6 +122,30 @@ TEST_F(SaveWriter, FailingSavesAreLoggedOnceAMinuteAndTheRecoveryOnce) {
     EXPECT_EQ(reread.GetInt("Coins"), 1499);
 }
 
+// The clock set back (by hand, or by the network's time) while every save fails: the messages go
+// on once a minute instead of keeping quiet until the clock is back where it was.
+TEST_F(SaveWriter, AClockSetBackDoesNotSilenceFailingSaves) {
+    FixedWallClock clock(FromUnixSeconds(1798106400));
+    const std::string blocker = dir + "/blocked";
+    std::ofstream(blocker) << "a file where the directory belongs";
+    PreferenceStore store;
+    store.Open(blocker + "/prefs.json");
+    LogCapture log;
+    EXPECT_FALSE(store.Save());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    clock.Advance(std::chrono::seconds(30));
+    EXPECT_FALSE(store.Save());
+    clock.Advance(-std::chrono::hours(1));
+    for (int second = 0; second < 150; ++second) {
+        EXPECT_FALSE(store.Save());
+        clock.Advance(std::chrono::seconds(1));
+    }
+    ASSERT_EQ(log.Lines().size(), 4u)
+        << "at the start, on the first save after the jump, 60 s and 120 s later";
+    EXPECT_NE(log.Lines()[1].text.find("1 more failed saves"), std::string::npos) << log.Lines()[1].text;
+    EXPECT_NE(log.Lines()[2].text.find("59 more failed saves"), std::string::npos) << log.Lines()[2].text;
+}
+
 // A child plays a coin shower in real time (a coin every 4 ms, handed over without waiting) and
 // every 150 coins finishes a "level" with a save that waits; it is killed at random moments. After
 // every kill the file is whole, holds every level whose save returned, and every coin that landed

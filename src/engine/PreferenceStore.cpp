@@ -410,7 +410,10 @@ void PreferenceStore::ReportFailure(const std::string& message) {
         LogError(message);
         return;
     }
-    if (now - lastFailureReport < std::chrono::minutes(1)) {
+    // A clock set back (by hand, or by the network's time) counts as a minute gone: the quiet minute
+    // must not stretch over the jump.
+    const auto since = now - lastFailureReport;
+    if (since >= WallTime::duration::zero() && since < std::chrono::minutes(1)) {
         ++quietFailures;
         return;
     }
