@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ const float kInchesWide = 6.0f * 9.0f / std::sqrt(9.0f * 9.0f + 16.0f * 16.0f);
 const float kPixelsPerInch = Screen::referenceWidth / kInchesWide;
 const float kMinTextSize = kPixelsPerInch * 12.0f / 72.0f * LineHeightInEms();
 constexpr float kMinContrast = 4.5f;
+// Letters of two texts side by side keep apart by at least this much of their size, about a space
+// (lines above each other may come as close as the lines of a paragraph).
+constexpr float kWordGap = 0.2f;
 
 Color Over(const Color& top, const Color& below) {
     const float a = std::clamp(top.a, 0.0f, 1.0f);
@@ -156,6 +160,36 @@ float WorstContrast(const Color& text, const std::vector<Color>& backgrounds) {
     return worst;
 }
 
+// Texts that the game fills in while playing, judged at the widest they get: a wallet of six digits
+// (the bot has over 80,000 coins after one round of the campaign), full marks, the longest messages
+// and gift names, a bonus level's coins. The other texts are judged as built ("0" where empty).
+const std::map<std::string, std::string>& WidestTexts() {
+    static const std::map<std::string, std::string> widest = {
+        {"topBarCoinsText", "999999"},
+        {"coinsText", "999999"},
+        {"unlockButtonText", "2000"},
+        {"finalPercentageText", "100% Match"},
+        {"finalTotalPercentage", "100%"},
+        {"finalTotalWorldPercentage", "Better than 100% of the players!"},
+        {"boxProgressText", "100%"},
+        {"progressText", "99%"},
+        {"endItemText", "New Item Unlocked!"},
+        {"boxGiftNameText", "NEW BACKGROUND!"},
+        {"bonusTextUI", "9999"},
+    };
+    return widest;
+}
+
+// Whether an object woken to show a text lies between it and the lowest object it shares with
+// another: the text is then shown in a state of their panel that the other is not part of.
+bool ShownInAnotherState(SceneObject* text, SceneObject* other, const std::vector<SceneObject*>& woken) {
+    std::set<SceneObject*> theirs;
+    for (SceneObject* o = other; o; o = o->parent()) theirs.insert(o);
+    for (SceneObject* o = text; o && !theirs.count(o); o = o->parent())
+        if (std::find(woken.begin(), woken.end(), o) != woken.end()) return true;
+    return false;
+}
+
 class TextReadabilityTest : public MetaSceneFixture {
   protected:
     // The colour of an image at a point of the screen: its colour times its sprite's texel there.
@@ -183,7 +217,10 @@ class TextReadabilityTest : public MetaSceneFixture {
         const bool wasEnabled = text->enabled();
         text->SetEnabled(true);
         const std::string was = text->text;
-        if (text->text.empty()) text->text = "0";  // filled in while playing
+        if (const auto widest = WidestTexts().find(text->sceneObject()->name); widest != WidestTexts().end())
+            text->text = widest->second;
+        else if (text->text.empty())
+            text->text = "0";  // filled in while playing
 
         SceneObject* parent = text->sceneObject()->parent();
         Finding finding{(parent ? parent->name + "/" : std::string()) + text->sceneObject()->name,
@@ -229,6 +266,23 @@ class TextReadabilityTest : public MetaSceneFixture {
                                    plate->image->cornerRadius * plate->rect->screenScale().y) &&
                     finding.spill.find("plate") == std::string::npos)
                     finding.spill += ", letters outside its plate " + plate->object->name;
+            }
+            // Its letters run into no other text shown with it on its screen (as drawn: a scroll
+            // list's cell only inside its viewport). A text shown in another state of their panel
+            // than the other one (the gift box's EQUIP in place of its OPEN) is never seen with it.
+            const float gap = kWordGap * finding.size;
+            Rect mine{ink.x - gap, ink.y, ink.width + 2 * gap, ink.height};
+            if (at->clip) mine = mine.Intersect(*at->clip);
+            for (const UIDrawItem& other : items) {
+                if (!other.text || other.text == text || other.canvas != at->canvas ||
+                    ShownInAnotherState(text->sceneObject(), other.object, woken))
+                    continue;
+                Rect theirs =
+                    InkBox(*other.text, other.screen, other.text->fontSize * other.rect->screenScale().y);
+                if (other.clip) theirs = theirs.Intersect(*other.clip);
+                const Rect common = mine.Intersect(theirs);
+                if (common.width > 0 && common.height > 0)
+                    finding.spill += ", letters on those of " + other.object->name;
             }
             // Nothing of its own screen hides it: no opaque image drawn after it over its middle (a
             // list's cell scrolled out of its viewport is not shown at all).
@@ -278,6 +332,10 @@ TEST_F(TextReadabilityTest, EveryTextOfTheSceneIsBigEnoughAndStandsOutFromWhatIs
         EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const std::string& s) {
             return s.substr(s.find('/') + 1) == name;
         })) << name;
+    for (const auto& [name, widest] : WidestTexts())
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                                [&](const std::string& s) { return s.substr(s.find('/') + 1) == name; }))
+            << name << " was not judged at \"" << widest << "\"";
 }
 
 TEST_F(TextReadabilityTest, TheAdLabelsAreBigEnoughAndStandOutFromTheirCard) {

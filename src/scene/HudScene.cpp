@@ -122,13 +122,15 @@ AnimatorControllerPtr GiftBoxController() {
 // The HUD ---------------------------------------------------------------------------------------
 
 void BuildTopBar(Scene& scene, UIRect* root, UIManager& ui) {
-    UIRect* coins = CenteredRect(scene, "topBarCoinsHolder", root, {1.0f, 1.0f}, {-205, -95}, {330, 110});
+    // Wide enough for a wallet of six digits: a round of the campaign with every video watched
+    // leaves about 80,000 coins.
+    UIRect* coins = CenteredRect(scene, "topBarCoinsHolder", root, {1.0f, 1.0f}, {-240, -95}, {400, 110});
     AddImage(coins, kPanel, 55.0f);
     AddPicture(PlaceRect(scene, "topBarCoinIcon", coins, {0.0f, 0.5f}, {14, 0}, {84, 84}),
                IconAssets::CoinSprite());
     ui.topBarCoinsHolder = coins;
     ui.topBarCoinsText =
-        MakeLabel(scene, "topBarCoinsText", coins, {0.0f, 0.5f}, {110, 0}, {200, 90}, "0", 72, kInk);
+        MakeLabel(scene, "topBarCoinsText", coins, {0.0f, 0.5f}, {110, 0}, {270, 90}, "0", 72, kInk);
     ui.topBarCoinsText->alignment = Text::Alignment::MiddleLeft;
 
     Button* settings =

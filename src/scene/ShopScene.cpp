@@ -92,14 +92,15 @@ void BuildShop(Scene& scene, SceneObject& game) {
     shop->shopHolder = holder->sceneObject();
 
     UIRect* panel = MakeCard(scene, "shopPanel", holder, {0, 0}, {980, 1560}, 56.0f);
-    MakeLabel(scene, "shopTitle", panel, {0.5f, 1.0f}, {0, -40}, {600, 110}, "Shop", 84, kInk);
+    // Between the balance (six digits) and the close button.
+    MakeLabel(scene, "shopTitle", panel, {0.5f, 1.0f}, {120, -40}, {360, 110}, "Shop", 84, kInk);
 
     Button* close = MakeCloseButton(scene, "shopCloseButton", panel);
     close->onClick.AddCall(shop, &ShopManager::CloseShop);
 
-    UIRect* balance = PlaceRect(scene, "shopBalance", panel, {0.0f, 1.0f}, {50, -55}, {300, 80});
+    UIRect* balance = PlaceRect(scene, "shopBalance", panel, {0.0f, 1.0f}, {50, -55}, {360, 80});
     AddCoin(scene, balance, {0.0f, 0.5f}, {0, 0}, 64);
-    shop->coinsText = MakeLabel(scene, "coinsText", balance, {0.0f, 0.5f}, {80, 0}, {220, 80}, "0", 72, kInk);
+    shop->coinsText = MakeLabel(scene, "coinsText", balance, {0.0f, 0.5f}, {80, 0}, {280, 80}, "0", 72, kInk);
     shop->coinsText->alignment = Text::Alignment::MiddleLeft;
 
     static const char* const tabLabels[ShopManager::kCategoryCount] = {"Needles", "Stitches", "Tables"};
