@@ -1,8 +1,9 @@
 // Every text of the interface reads on a phone held at arm's length: big enough, with a WCAG AA
 // contrast (4.5:1) against what is drawn behind it, and with its letters inside its rectangle and
-// the plate it is drawn on. Checked over every text of the built scene, each shown in turn with its
-// panel (menu, HUD, end screens, gift box, settings, shop, challenge panel), and over the labels of
-// the ad network's full-screen ad and banner.
+// the plate it is drawn on, clear of the other texts beside it. Checked over every text of the built
+// scene, each shown in turn with its panel (menu, HUD, end screens, gift box, settings, shop with each
+// tab open, challenge panel, notices), and over the labels of the ad network's full-screen ad and
+// banner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIDrawList.h"
 #include "engine/ui/UIOverlay.h"
+#include "meta/ShopManager.h"
 #include "render/FontAtlas.h"
 #include "scene/HudScene.h"
 
@@ -299,6 +301,14 @@ class TextReadabilityTest : public MetaSceneFixture {
         return finding;
     }
 
+    void Check(Text* text) {
+        ASSERT_NE(text, nullptr);
+        const Finding f = Judge(text);
+        EXPECT_GE(f.size, kMinTextSize) << Describe(f);
+        EXPECT_GE(f.contrast, kMinContrast) << Describe(f);
+        EXPECT_TRUE(f.spill.empty()) << Describe(f);
+    }
+
     UIDrawList list;
 };
 
@@ -313,13 +323,17 @@ TEST_F(TextReadabilityTest, EveryTextOfTheSceneIsBigEnoughAndStandsOutFromWhatIs
         for (Text* text : texts) {
             if (!seen.insert(text->sceneObject()->parent()->name + "/" + text->sceneObject()->name).second)
                 continue;
-            const Finding f = Judge(text);
-            EXPECT_GE(f.size, kMinTextSize) << Describe(f);
-            EXPECT_GE(f.contrast, kMinContrast) << Describe(f);
-            EXPECT_TRUE(f.spill.empty()) << Describe(f);
+            Check(text);
         }
     };
     judgeAll();
+    // The shop with each of its tabs open: the open tab's plate is another colour.
+    ShopManager* shop = ShopManager::Instance();
+    for (int tab = ShopManager::kCategoryCount - 1; tab >= 0; --tab) {
+        shop->ChangeShopTab(tab);
+        for (int i = 0; i < ShopManager::kCategoryCount; ++i)
+            Check(Find("shopTab" + std::to_string(i) + "Label")->GetComponent<Text>());
+    }
     // The notice of a save open in another window lies over the controls along the foot of the
     // screen while it shows, as it is meant to; its own text is judged on its strip.
     BuildNotice(*scene, "This save is open in another Knit Shop window: nothing you do here is kept.");
