@@ -16,21 +16,24 @@ const types = {
   '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.json': 'application/json',
 };
 
-/// Serves dir (siteDir unless told) on 127.0.0.1 at an unused port. While `online` is false every request fails
-/// as an unreachable host would (the socket is destroyed).
-export async function startServer(dir = siteDir) {
-  const state = { online: true, requests: [] };
+/// Serves dir (siteDir unless told) on 127.0.0.1 at an unused port; `state.dir` may be pointed at
+/// another build later (a new version put online). While `online` is false every request fails as
+/// an unreachable host would (the socket is destroyed). Responses say no-cache, or with maxAge
+/// (seconds) may be kept by the browser's HTTP cache for that long, as many static hosts allow.
+export async function startServer(dir = siteDir, { maxAge } = {}) {
+  const state = { online: true, requests: [], dir };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     state.requests.push(url.pathname);
     if (!state.online) { req.socket.destroy(); return; }
-    let file = path.join(dir, decodeURIComponent(url.pathname));
-    if (!file.startsWith(dir)) { res.writeHead(403).end(); return; }
+    let file = path.join(state.dir, decodeURIComponent(url.pathname));
+    if (!file.startsWith(state.dir)) { res.writeHead(403).end(); return; }
     if (file.endsWith('/')) file = path.join(file, 'index.html');
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404).end(); return; }
       res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                           'Content-Length': data.length, 'Cache-Control': 'no-cache' });
+                           'Content-Length': data.length,
+                           'Cache-Control': maxAge ? `max-age=${maxAge}` : 'no-cache' });
       res.end(data);
     });
   });
@@ -98,6 +101,23 @@ export function setHidden(page, hidden) {
     Object.defineProperty(document, 'visibilityState', { value: value ? 'hidden' : 'visible', configurable: true });
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
+}
+
+/// Waits until the page is controlled by an activated service worker whose offline copy is the
+/// only one kept, under the name `cache` when given. (A waitForFunction predicate must not be
+/// async: the promise it returns is truthy at once.)
+export function offlineCopyReady(page, cache) {
+  return page.evaluate(async cache => {
+    const registration = await navigator.serviceWorker.ready;
+    for (const deadline = Date.now() + 60000; Date.now() < deadline;) {
+      const names = await caches.keys();
+      if (registration.active && registration.active.state === 'activated' && navigator.serviceWorker.controller &&
+          names.length === 1 && (!cache || names[0] === cache))
+        return names[0];
+      await new Promise(resolve => setTimeout(resolve, 50));
+    }
+    throw new Error(`no single activated offline copy${cache ? ' named ' + cache : ''}: ${await caches.keys()}`);
+  }, cache);
 }
 
 /// Waits until the page has drawn n more frames.
