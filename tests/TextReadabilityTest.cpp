@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIDrawList.h"
 #include "engine/ui/UIOverlay.h"
+#include "meta/ChallengeManager.h"
 #include "meta/ShopManager.h"
 #include "render/FontAtlas.h"
 #include "scene/HudScene.h"
@@ -326,6 +327,14 @@ TEST_F(TextReadabilityTest, EveryTextOfTheSceneIsBigEnoughAndStandsOutFromWhatIs
             Check(text);
         }
     };
+    // The challenge list as a player sees it, every level unlocked, new or scored (a completed one
+    // shows stars, no score), so that each score stands on the frame it is shown on.
+    std::vector<int>& levels = game->challengeLevels;
+    for (size_t i = 0; i < levels.size(); ++i) levels[i] = i % 2 == 0 ? 0 : 99;
+    auto* challenges = scene->FindObjectOfType<ChallengeManager>(true);
+    ASSERT_NE(challenges, nullptr);
+    challenges->OpenChallenges(false);
+    challenges->CloseChallenges();
     judgeAll();
     // The shop with each of its tabs open: the open tab's plate is another colour.
     ShopManager* shop = ShopManager::Instance();
