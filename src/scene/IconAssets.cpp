@@ -267,22 +267,27 @@ TexturePtr MenuSprite() {
 const std::vector<TexturePtr>& SymbolSprites() {
     static const std::vector<TexturePtr> sprites = [] {
         std::vector<TexturePtr> out;
-        constexpr int kSide = 64, kSamples = 4;
+        constexpr int kSide = 64;
+        // Drawn when first shown: only the colour-assist marks use them.
         for (int s = 0; s < ColorSymbols::kCount; ++s) {
-            TexturePtr t = Blank("symbol" + std::to_string(s), kSide, kSide);
-            for (int y = 0; y < kSide; ++y)
-                for (int x = 0; x < kSide; ++x) {
-                    // A few samples a texel smooth the edge; rows run from the top, the shape y up.
-                    int inside = 0;
-                    for (int sy = 0; sy < kSamples; ++sy)
-                        for (int sx = 0; sx < kSamples; ++sx) {
-                            const float px = (x + (sx + 0.5f) / kSamples) / kSide * 2.0f - 1.0f;
-                            const float py = 1.0f - (y + (sy + 0.5f) / kSamples) / kSide * 2.0f;
-                            inside += ColorSymbols::Contains(s, Vector2(px, py) * 1.04f);
-                        }
-                    t->SetPixel(x, y, Color(1.0f, 1.0f, 1.0f, inside / float(kSamples * kSamples)));
-                }
-            out.push_back(std::move(t));
+            const std::string name = "symbol" + std::to_string(s);
+            out.push_back(Texture::Deferred(name, kSide, kSide, [name, s] {
+                constexpr int kSamples = 4;
+                TexturePtr t = Blank(name, kSide, kSide);
+                for (int y = 0; y < kSide; ++y)
+                    for (int x = 0; x < kSide; ++x) {
+                        // A few samples a texel smooth the edge; rows run from the top, the shape y up.
+                        int inside = 0;
+                        for (int sy = 0; sy < kSamples; ++sy)
+                            for (int sx = 0; sx < kSamples; ++sx) {
+                                const float px = (x + (sx + 0.5f) / kSamples) / kSide * 2.0f - 1.0f;
+                                const float py = 1.0f - (y + (sy + 0.5f) / kSamples) / kSide * 2.0f;
+                                inside += ColorSymbols::Contains(s, Vector2(px, py) * 1.04f);
+                            }
+                        t->SetPixel(x, y, Color(1.0f, 1.0f, 1.0f, inside / float(kSamples * kSamples)));
+                    }
+                return t;
+            }));
         }
         return out;
     }();

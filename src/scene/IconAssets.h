@@ -33,7 +33,8 @@ TexturePtr CoinSprite();
 TexturePtr GiftBoxSprite();
 TexturePtr TapSprite();
 TexturePtr MenuSprite();
-/// The colour-assist symbols (ColorSymbols order), white on clear, 64 x 64, smoothed edges.
+/// The colour-assist symbols (ColorSymbols order), white on clear, 64 x 64, smoothed edges; each
+/// drawn when first shown.
 const std::vector<TexturePtr>& SymbolSprites();
 
 }  // namespace IconAssets
