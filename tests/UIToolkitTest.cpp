@@ -8,7 +8,9 @@
 #include "core/ExtensionMethods.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FitInScreen.h"
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIDrawList.h"
 #include "engine/ui/UIInput.h"
+#include "engine/ui/UIOverlay.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIState.h"
 
@@ -598,4 +601,136 @@ TEST_F(UIToolkitTest, DrawListRectanglesMatchTheElements) {
     }
     EXPECT_NEAR(list.items()[3].rotation, 30.0f, 1e-3f);
 }
+}  // namespace
+
+namespace {
+
+// A banner-like strip held by an overlay along the bottom edge.
+class StripOverlay final : public UIOverlay {
+  public:
+    std::optional<Rect> strip;
+    bool CoversScreen() const override { return false; }
+    std::optional<Rect> Strip() const override { return strip; }
+    void Draw(std::vector<UIOverlayShape>&) const override {}
+    void Press(const Vector2&) override {}
+};
+
+// A card kept in sight: it stays where it was laid out while it fits, is moved in where it would
+// stick out, shrunk where it does not fit, and keeps clear of a strip along an edge and of the
+// elements it is told to stay above or below; it follows the screen and those elements.
+class FitInScreenTest : public UIToolkitTest {
+  protected:
+    void SetUp() override {
+        UIToolkitTest::SetUp();
+        SetUIOverlay(&overlay);
+    }
+    void TearDown() override {
+        SetUIOverlay(nullptr);
+        Screen::Reset();
+        UICanvas::FollowScreen(scene);
+    }
+    /// A card of `size` centred `pos` away from the screen's centre, under a backdrop filling it.
+    FitInScreen* Card(Vector2 pos, Vector2 size) {
+        UIRect* backdrop = Element("backdrop");
+        backdrop->Stretch();
+        UIRect* card = Element("card", backdrop);
+        card->Place({0.5f, 0.5f}, pos, size);
+        button = Element("button", card);
+        button->Place({0.5f, 0.0f}, {0, 50}, {400, 100});
+        return card->sceneObject()->AddComponent<FitInScreen>();
+    }
+    static Rect Of(const FitInScreen* fit) {
+        return fit->sceneObject()->GetComponent<UIRect>()->screenRect();
+    }
+    StripOverlay overlay;
+    UIRect* button = nullptr;
+};
+
+TEST_F(FitInScreenTest, ACardThatFitsStaysAndOneThatDoesNotIsMovedInAndShrunk) {
+    struct Case {
+        const char* what;
+        float screenHeight;
+        Vector2 pos, size;
+        bool banner;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"fits where laid out", 1920.0f, {0, -40}, {900, 1200}, true, {90, 320, 900, 1200}},
+        {"sticks out at the top: moved down", 1920.0f, {0, 400}, {900, 1200}, false, {90, 712, 900, 1200}},
+        {"reaches into the banner: moved up", 1920.0f, {0, -300}, {900, 1200}, true, {90, 158, 900, 1200}},
+        // 1440 - 2 x 8 - the banner's 150 leaves 1274 of the 1560: shrunk about its centre, then
+        // moved in above the banner.
+        {"too tall for a tablet",
+         1440.0f,
+         {0, 0},
+         {980, 1560},
+         true,
+         {540.0f - 490.0f * 1274.0f / 1560.0f, 158, 980.0f * 1274.0f / 1560.0f, 1274}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen::Set(c.screenHeight);
+        UICanvas::FollowScreen(scene);
+        overlay.strip = c.banner ? std::optional<Rect>(Rect{0, 0, 1080, 150}) : std::nullopt;
+        FitInScreen* fit = Card(c.pos, c.size);
+        const Rect r = Of(fit);
+        ExpectRect(r, c.expected.x, c.expected.y, c.expected.width, c.expected.height);
+        // What is on the card shrinks and moves with it.
+        const Rect b = button->screenRect();
+        EXPECT_NEAR(b.width, 400.0f * fit->fittedScale(), 1e-3f);
+        EXPECT_NEAR(b.y, r.y + 50.0f * fit->fittedScale(), 1e-3f);
+        scene.Destroy(fit->sceneObject()->parent());
+        scene.Step(1 / 60.0f);
+    }
+}
+
+TEST_F(FitInScreenTest, ItFollowsTheScreenTheBannerAndTheElementsItKeepsClearOf) {
+    UIRect* result = Element("result");
+    result->Place({0.5f, 1.0f}, {0, -350}, {660, 120});  // 1450 .. 1570
+    FitInScreen* fit = Card({0, -40}, {900, 1200});
+    ExpectRect(Of(fit), 90, 320, 900, 1200);
+
+    fit->keepBelow = result;
+    scene.Step(1 / 60.0f);
+    EXPECT_NEAR(Of(fit).yMax(), 1450.0f - fit->gap, 1e-3f) << "below the result";
+    EXPECT_FLOAT_EQ(fit->fittedScale(), 1.0f);
+
+    result->sceneObject()->SetActive(false);
+    scene.Step(1 / 60.0f);
+    ExpectRect(Of(fit), 90, 320, 900, 1200);  // back where it was laid out
+    result->sceneObject()->SetActive(true);
+
+    // A tablet with a banner: the room between the banner and the result is 1442 - 158 below a
+    // screen 1440 tall (the result keeps its distance from the top edge).
+    overlay.strip = Rect{0, 0, 1080, 150};
+    Screen::Set(1440.0f);
+    UICanvas::FollowScreen(scene);
+    scene.Step(1 / 60.0f);
+    const float room = (1440.0f - 470.0f - 8.0f) - 158.0f;
+    EXPECT_NEAR(Of(fit).height, room, 1e-2f);
+    EXPECT_NEAR(Of(fit).y, 158.0f, 1e-2f);
+    EXPECT_NEAR(fit->fittedScale(), room / 1200.0f, 1e-4f);
+
+    // Back on the reference screen it is its own size again.
+    overlay.strip.reset();
+    Screen::Reset();
+    UICanvas::FollowScreen(scene);
+    scene.Step(1 / 60.0f);
+    EXPECT_FLOAT_EQ(fit->fittedScale(), 1.0f);
+
+    // Above an element: a card laid out over it moves up from it.
+    UIRect* other = Element("other");
+    other->Place({0.5f, 0.0f}, {0, 300}, {620, 180});  // 300 .. 480
+    fit->keepBelow = nullptr;
+    fit->keepAbove = other;
+    fit->gap = 40.0f;
+    scene.Step(1 / 60.0f);
+    EXPECT_NEAR(Of(fit).yMin(), 520.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(fit->fittedScale(), 1.0f);
+    // The element moves: the card follows in the same frame's fit.
+    other->SetAnchoredPosition({0, 500});
+    scene.Step(1 / 60.0f);
+    EXPECT_NEAR(Of(fit).yMin(), 720.0f, 1e-3f);
+}
+
 }  // namespace

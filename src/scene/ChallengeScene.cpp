@@ -22,6 +22,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FitInScreen.h"
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
@@ -337,6 +338,9 @@ void BuildChallengePanel(Scene& scene, SceneObject& game) {
 
     if (auto* ui = scene.FindObjectOfType<UIManager>(true)) {
         ui->challengeManager = manager;
+        if (SceneObject* panel =
+                manager->challengeHolder ? manager->challengeHolder->FindChild("challengePanel") : nullptr)
+            panel->GetComponent<FitInScreen>()->keepBelow = ui->topBarCoinsHolder.Get();
         if (ui->challengeButton)
             if (auto* open = ui->challengeButton->GetComponent<Button>())
                 open->onClick.AddListener([manager] { manager->OpenChallenges(false); });

@@ -19,6 +19,7 @@
 #include "engine/TouchGuard.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FitInScreen.h"
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -376,6 +377,9 @@ void BuildEndOfItem(Scene& scene, UIRect* root, UIManager& ui) {
     panel->sceneObject()->AddComponent<TouchGuard>();
     ui.endClientPanel = panel->sceneObject();
     UIRect* card = MakeCard(scene, "endCard", panel, {0, -40}, {900, 1200});
+    // The item's result stays in sight above it.
+    card->sceneObject()->GetComponent<FitInScreen>()->keepBelow =
+        ui.finalPercentageText->sceneObject()->parent()->GetComponent<UIRect>();
 
     // A gold rim hugging the unlock section (same shape, a little larger), not a blob behind it.
     UIRect* glow = PlaceRect(scene, "endItemBonusBG", card, {0.5f, 1.0f}, {0, -44}, {792, 572});
@@ -430,6 +434,10 @@ void BuildGiftBox(Scene& scene, UIRect* root, UIManager& ui) {
     // The card stands above the end-of-item panel's CONTINUE: where that finger lands there is only
     // the dimmed backdrop, which takes the tap and does nothing.
     UIRect* card = MakeCard(scene, "boxCard", panel, {0, 230}, {860, 1060});
+    // On a screen too short for both it keeps above CONTINUE, a fingertip away, and shrinks.
+    auto* fit = card->sceneObject()->GetComponent<FitInScreen>();
+    fit->keepAbove = RectOf(ui.continueButton->GetComponent<Button>());
+    fit->gap = 40.0f;
     MakeLabel(scene, "boxTitle", card, {0.5f, 1.0f}, {0, -40}, {760, 100}, "Gift box!", 84, kTitleCoral);
 
     UIRect* icon = PlaceRect(scene, "boxGiftIcon", card, {0.5f, 1.0f}, {0, -150}, {380, 380});

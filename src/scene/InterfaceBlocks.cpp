@@ -5,6 +5,7 @@
 
 #include "engine/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FitInScreen.h"
 #include "scene/IconAssets.h"
 #include "ui/SymbolStrip.h"
 
@@ -61,6 +62,8 @@ UIRect* MakeCard(Scene& scene, const std::string& name, UIRect* parent, Vector2 
                  float cornerRadius) {
     UIRect* rect = PlaceRect(scene, name, parent, {0.5f, 0.5f}, pos, size);
     AddImage(rect, kPanel, cornerRadius);
+    // A tablet's shorter screen, with the banner below, does not hold the taller cards.
+    rect->sceneObject()->AddComponent<FitInScreen>();
     return rect;
 }
 

@@ -70,7 +70,8 @@ Text* MakeLabel(Scene& scene, const std::string& name, UIRect* parent, Vector2 a
 
 /// A full-screen dimmed backdrop under a panel; it also keeps touches off what lies below.
 UIRect* MakeBackdrop(Scene& scene, const std::string& name, UIRect* parent);
-/// A cream card (a panel, a popup) centred `pos` away from the centre of parent.
+/// A cream card (a panel, a popup) centred `pos` away from the centre of parent; kept wholly in
+/// sight (FitInScreen) on a screen too short for it.
 UIRect* MakeCard(Scene& scene, const std::string& name, UIRect* parent, Vector2 pos, Vector2 size,
                  float cornerRadius = 60.0f);
 
