@@ -42,8 +42,8 @@ std::string Execute(Scene& scene, SimInput& input, const SimCommand& command, Or
                 case SimInput::Outcome::Done:
                     return "";
                 case SimInput::Outcome::NoObject:
-                    return std::string(SimInput::Verb(command.kind)) + ": no object named \"" + command.name +
-                           "\"";
+                    return std::string(SimInput::Verb(command.kind)) + ": no object named " +
+                           EchoQuoted(command.name);
                 case SimInput::Outcome::NotOfflineNetwork:
                     return "the installed ad network is not the offline one; it takes no ad commands";
                 case SimInput::Outcome::NoAdShown:

@@ -47,8 +47,10 @@ EMSCRIPTEN_KEEPALIVE const char* knit_hook_dump() {
     return answer.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* knit_hook_command(const char* line) {
-    const nlohmann::ordered_json lines = hook->Command(line ? line : "");
+// A line and a name come with their length in bytes: a NUL in them is theirs, as in a script line.
+EMSCRIPTEN_KEEPALIVE const char* knit_hook_command(const char* line, int length) {
+    const nlohmann::ordered_json lines = hook->Command(
+        line && length > 0 ? std::string_view(line, static_cast<size_t>(length)) : std::string_view());
     Prefs().SaveIfDirty();
     Storage().Flush();
     answer = lines.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -62,8 +64,9 @@ EMSCRIPTEN_KEEPALIVE int knit_hook_frame() {
 }
 
 // Where the named object is on the page, as "[x,y]" in CSS pixels of the canvas, or "null".
-EMSCRIPTEN_KEEPALIVE const char* knit_hook_where(const char* name) {
-    const std::optional<Vector2> point = hook->ScreenPoint(name ? name : "");
+EMSCRIPTEN_KEEPALIVE const char* knit_hook_where(const char* name, int length) {
+    const std::optional<Vector2> point = hook->ScreenPoint(
+        name && length > 0 ? std::string(name, static_cast<size_t>(length)) : std::string());
     int fw = 1, fh = 1;
     double cssWidth = 1.0, cssHeight = 1.0;
     emscripten_get_canvas_element_size("#canvas", &fw, &fh);

@@ -91,8 +91,11 @@ test('the hook answers hostile lines with errors and the game goes on', async ()
   const page = await h.openGame(context, server);
   const lines = [
     ['x'.repeat(4000000), /^unknown command ".*\(4000000 bytes\)/],
-    ['click ' + 'y'.repeat(3000000), /^click: no object named/],
+    // A name is echoed as the runner echoes it: shortened, its control characters spelt out.
+    ['click ' + 'y'.repeat(3000000), /^click: no object named "y+"\.\.\. \(3000000 bytes\)$/],
     [12345, /^unknown command "12345"/],
+    // A NUL is part of the line, as in a script: not where the line ends.
+    ['click startButton\u0000 and more', /^click: no object named "startButton\\x00 and more"$/],
     ['wait 1', /real time/],
   ];
   for (const [line, error] of lines) {
@@ -102,6 +105,8 @@ test('the hook answers hostile lines with errors and the game goes on', async ()
     assert.match(out[0].error, error);
   }
   assert.equal(await page.evaluate(() => window.knitshop.where('z'.repeat(3000000))), null);
+  assert.equal(await page.evaluate(() => window.knitshop.where('startButton\u0000')), null);
+  assert.equal((await h.dump(page)).game.isPlaying, false, 'a hostile line started the level');
   // A line the page's memory cannot take is refused in the protocol's form too.
   const refused = await page.evaluate(() => {
     const malloc = Module._malloc;
