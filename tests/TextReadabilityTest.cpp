@@ -62,9 +62,13 @@ float LineHeightInEms() {
     }
     return stbtt_ScaleForMappingEmToPixels(&info, 1.0f) / stbtt_ScaleForPixelHeight(&info, 1.0f);
 }
-const float kInchesWide = 6.0f * 9.0f / std::sqrt(9.0f * 9.0f + 16.0f * 16.0f);
-const float kPixelsPerInch = Screen::referenceWidth / kInchesWide;
-const float kMinTextSize = kPixelsPerInch * 12.0f / 72.0f * LineHeightInEms();
+// The smallest text (12 pt on the em) on a screen of a shape (height over width) and diagonal: the
+// screen's 1080 reference units span its width.
+float MinTextSize(float aspect, float inches) {
+    const float inchesWide = inches / std::sqrt(1.0f + aspect * aspect);
+    return Screen::referenceWidth / inchesWide * 12.0f / 72.0f * LineHeightInEms();
+}
+const float kMinTextSize = MinTextSize(16.0f / 9.0f, 6.0f);
 constexpr float kMinContrast = 4.5f;
 // Letters of two texts side by side keep apart by at least this much of their size, about a space
 // (lines above each other may come as close as the lines of a paragraph).
@@ -305,28 +309,30 @@ class TextReadabilityTest : public MetaSceneFixture {
     void Check(Text* text) {
         ASSERT_NE(text, nullptr);
         const Finding f = Judge(text);
-        EXPECT_GE(f.size, kMinTextSize) << Describe(f);
+        EXPECT_GE(f.size, minTextSize) << Describe(f);
         EXPECT_GE(f.contrast, kMinContrast) << Describe(f);
         EXPECT_TRUE(f.spill.empty()) << Describe(f);
     }
+    /// Checks every text of the scene not seen yet.
+    void CheckEveryText(std::set<std::string>& seen) {
+        std::vector<Text*> texts;
+        scene->ForEachObject([&](SceneObject& o) {
+            for (const auto& c : o.components())
+                if (auto* t = dynamic_cast<Text*>(c.get())) texts.push_back(t);
+        });
+        for (Text* text : texts)
+            if (seen.insert(text->sceneObject()->parent()->name + "/" + text->sceneObject()->name).second)
+                Check(text);
+    }
+
+    float minTextSize = kMinTextSize;
 
     UIDrawList list;
 };
 
 TEST_F(TextReadabilityTest, EveryTextOfTheSceneIsBigEnoughAndStandsOutFromWhatIsBehindIt) {
     std::set<std::string> seen;
-    auto judgeAll = [&] {
-        std::vector<Text*> texts;
-        scene->ForEachObject([&](SceneObject& o) {
-            for (const auto& c : o.components())
-                if (auto* t = dynamic_cast<Text*>(c.get())) texts.push_back(t);
-        });
-        for (Text* text : texts) {
-            if (!seen.insert(text->sceneObject()->parent()->name + "/" + text->sceneObject()->name).second)
-                continue;
-            Check(text);
-        }
-    };
+    auto judgeAll = [&] { CheckEveryText(seen); };
     // The challenge list as a player sees it, every level unlocked, new or scored (a completed one
     // shows stars, no score), so that each score stands on the frame it is shown on.
     std::vector<int>& levels = game->challengeLevels;
@@ -360,6 +366,40 @@ TEST_F(TextReadabilityTest, EveryTextOfTheSceneIsBigEnoughAndStandsOutFromWhatIs
                                 [&](const std::string& s) { return s.substr(s.find('/') + 1) == name; }))
             << name << " was not judged at \"" << widest << "\"";
 }
+
+// Other shapes of screen: taller phones (held to the reference's smallest size, as the interface is
+// laid out on the same 1080 units across) and a 4:3 tablet, where the panels' cards are shrunk to
+// fit and the smallest tablet is 7.9 inches (12 pt there is 44 units). Every text reads.
+struct ScreenShape {
+    const char* name;
+    float height, insetBottom, insetTop, inches;
+};
+
+class TextReadabilityShapeTest : public TextReadabilityTest,
+                                 public ::testing::WithParamInterface<ScreenShape> {
+  protected:
+    void BeforeBuild() override {
+        Screen::Set(GetParam().height, GetParam().insetBottom, GetParam().insetTop);
+        if (GetParam().height < Screen::referenceHeight)
+            minTextSize = MinTextSize(GetParam().height / Screen::referenceWidth, GetParam().inches);
+    }
+    void TearDown() override {
+        TextReadabilityTest::TearDown();
+        Screen::Reset();
+    }
+};
+
+TEST_P(TextReadabilityShapeTest, EveryTextReads) {
+    std::set<std::string> seen;
+    CheckEveryText(seen);
+    EXPECT_GT(seen.size(), 100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TextReadabilityShapeTest,
+                         ::testing::Values(ScreenShape{"19_5x9", 2340.0f, 94.0f, 130.0f, 6.0f},
+                                           ScreenShape{"21x9", 2520.0f, 0.0f, 72.0f, 6.0f},
+                                           ScreenShape{"4x3", 1440.0f, 28.0f, 34.0f, 7.9f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextReadabilityTest, TheAdLabelsAreBigEnoughAndStandOutFromTheirCard) {
     // The labels of the ad layer sit on its flat shapes: the background of a label is the shapes
