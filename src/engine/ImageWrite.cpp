@@ -41,6 +41,6 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<unsigned 
     // Written whole under a fresh temporary name and renamed into place: whatever lies at a name the
     // write could be expected to use (a link, a FIFO) is never opened.
     std::string why;
-    if (!WriteFileAtomically(path, png, &why)) return Fail(error, "cannot write " + path + ": " + why);
+    if (!WriteNamedFile(path, png, &why)) return Fail(error, "cannot write " + path + ": " + why);
     return true;
 }

@@ -195,6 +195,26 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     return where == ReplaceFailure::None || where == ReplaceFailure::DirectorySync;
 }
 
+std::string NotAFileKind(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "a directory";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    return "something other than a file";
+}
+
+bool WriteNamedFile(const std::string& path, const std::string& text, std::string* error) {
+    // The rename would put a file in its place: a device node or a FIFO would be gone.
+    const std::string kind = NotAFileKind(path);
+    if (!kind.empty()) {
+        if (error) *error = "not a regular file (it is " + kind + "); it is left as it was";
+        return false;
+    }
+    return WriteFileAtomically(path, text, error);
+}
+
 int ReadServiceFile(const std::string& path, std::string* text, size_t largest) {
     // Without waiting: opening a FIFO for reading would otherwise block until someone writes to it.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -240,17 +260,9 @@ int ReadServiceFile(const std::string& path, std::string* text, size_t largest) 
 std::string DescribeReadFailure(const std::string& path, int err) {
     if (err == EFBIG) return "far larger than any file the game writes (it was not read)";
     if (err != kNotARegularFile) return std::string("unreadable (") + std::strerror(err) + ")";
-    struct stat st;
-    const char* kind = "something other than a file";
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISFIFO(st.st_mode))
-            kind = "a FIFO";
-        else if (S_ISSOCK(st.st_mode))
-            kind = "a socket";
-        else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-            kind = "a device";
-    }
-    return std::string("not a regular file (it is ") + kind + ")";
+    std::string kind = NotAFileKind(path);
+    if (kind.empty()) kind = "something other than a file";
+    return "not a regular file (it is " + kind + ")";
 }
 
 std::string CorruptFileName(const std::string& path) {

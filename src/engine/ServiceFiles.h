@@ -29,6 +29,16 @@ ReplaceFailure ReplaceFile(const std::string& path, const std::string& text, std
 /// (when not null); the old file is then unchanged.
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);
 
+/// WriteFileAtomically for a file the user named (a picture, a page): what lies at path when it is
+/// not a regular file, followed through links (a FIFO, a device such as /dev/null, a link to one
+/// such as /dev/stdout, a directory), is refused and left as it was instead of being replaced.
+bool WriteNamedFile(const std::string& path, const std::string& text, std::string* error);
+
+/// What lies at path, followed through links, when it is something other than a regular file: "a
+/// directory", "a FIFO", "a socket", "a device", "something other than a file"; "" when nothing is
+/// there or it is a regular file.
+std::string NotAFileKind(const std::string& path);
+
 /// The start of the name of the temporary files ReplaceFile writes for path: "<name>.tmp-".
 std::string TempFilePrefix(const std::string& path);
 

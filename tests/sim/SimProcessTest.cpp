@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -247,6 +249,46 @@ TEST_F(KnitshopProcess, OutputThatCannotBeWrittenIsSaid) {
         EXPECT_NE(result.err.find("knitshop " + args[0] + ": writing the output failed"), std::string::npos)
             << args[0] << ": " << result.err;
     }
+}
+
+// A picture or a page goes where it is asked to go only in place of a file: a FIFO, a link to one
+// (as /dev/stdout is), a device (as /dev/null is) or a directory at that name is refused and left
+// as it was, never replaced by a file of the same name.
+TEST_F(KnitshopProcess, AnOutputNeverReplacesWhatIsNotAFile) {
+    const std::string save = root + "/save";
+    fs::create_directories(save);
+    const std::string fifo = root + "/fifo", link = root + "/link", device = root + "/null",
+                      dir = root + "/dir";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, link);
+    fs::create_directories(dir);
+    // Only a privileged user can make a device; elsewhere that case is left out.
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    auto unchanged = [&](const std::string& target) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) return false;
+        if (target == fifo) return S_ISFIFO(st.st_mode);
+        if (target == link) return S_ISLNK(st.st_mode) && fs::read_symlink(link) == fifo;
+        if (target == device) return S_ISCHR(st.st_mode);
+        return S_ISDIR(st.st_mode);
+    };
+    std::vector<std::string> targets = {fifo, link, dir};
+    if (haveDevice) targets.push_back(device);
+    for (const std::string& target : targets) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"content", "--sheet", target},
+              std::vector<std::string>{"report", "--data-dir", save, "--out", target}}) {
+            ::alarm(60);  // a write that waits on the FIFO is a failure, not a stuck run
+            Exit result = Run(args);
+            ::alarm(0);
+            EXPECT_EQ(result.status, 1) << args[0] << " " << target << ": " << result.err;
+            EXPECT_NE(result.err.find("not a regular file"), std::string::npos)
+                << args[0] << ": " << result.err;
+            EXPECT_TRUE(unchanged(target)) << args[0] << " replaced " << target;
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 TEST_F(KnitshopProcess, DefaultDataDirectoryIsTheUsersOne) {

@@ -47,7 +47,7 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
         return 1;
     }
     std::string problem;
-    if (!WriteFileAtomically(options.outPath, ReportPage(logs), &problem)) {
+    if (!WriteNamedFile(options.outPath, ReportPage(logs), &problem)) {
         err << "knitshop report: cannot write " << options.outPath << ": " << problem << "\n";
         return 1;
     }
