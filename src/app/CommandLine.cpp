@@ -103,9 +103,10 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
                        "Open the window, play a sim script (default: one second of the game), save the "
                        "last frame there and close")
             ->type_name("FILE.png");
-    app.add_option("--script", window.scriptPath, "The sim script of a --screenshot run")
-        ->type_name("FILE")
-        ->needs(screenshotOption);
+    CLI::Option* windowScriptOption =
+        app.add_option("--script", window.scriptPath, "The sim script of a --screenshot run")
+            ->type_name("FILE")
+            ->needs(screenshotOption);
     CLI::Option* windowDataDirOption =
         app.add_option("--data-dir", window.dataDir,
                        "Play on the save in DIR instead of the user's data directory (also of a --screenshot "
@@ -192,6 +193,12 @@ int RunCommandLine(int argc, char** argv, std::istream& in, std::ostream& out, s
             throw CLI::ValidationError("--screenshot", "only the window build takes a screenshot");
         if (*windowDataDirOption && window.dataDir.empty())
             throw CLI::ValidationError("--data-dir", "needs a directory");
+        // An empty name would otherwise mean no screenshot (the game played on the user's save) or
+        // no script (one second of the game).
+        if (*screenshotOption && window.screenshotPath.empty())
+            throw CLI::ValidationError("--screenshot", "needs a file name");
+        if (*windowScriptOption && window.scriptPath.empty())
+            throw CLI::ValidationError("--script", "needs a file name");
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e, out, err);
         // The usage of the command that was being read.

@@ -105,6 +105,9 @@ TEST_F(KnitshopProcess, HelpVersionAndBadFlags) {
         {"content", "--symbols"},
         {"content", "--json", "--symbols"},
         {"--screenshot", "x.png", "sim"},
+        {"--screenshot", ""},
+        {"--screenshot", "x.png", "--script", ""},
+        {"--data-dir", ""},
     };
     for (const auto& args : bad) {
         Exit result = Run(args, "dump\n");
