@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,10 +53,10 @@ struct Layout {
 
 // The game scene as the window shows it: START's place on the menu, and after the start the first
 // shown ball's place and colour.
-Layout FindLayout() {
+Layout FindLayout(const std::string& dataDir = "") {
     Layout layout;
     OutputSink previous = SetOutputSink([](const OutputLine&) {});
-    UseDataDir("", nullptr);
+    UseDataDir(dataDir, nullptr);
     Time::Reset();
     BusSystem::ClearAll();
     {
@@ -92,6 +94,7 @@ Layout FindLayout() {
         }
     }
     BusSystem::ClearAll();
+    UseDataDir("", nullptr);
     SetOutputSink(std::move(previous));
     return layout;
 }
@@ -197,6 +200,72 @@ TEST(RealInputTest, HoldingABallWithTheMouseKnitsTheItem) {
     EXPECT_GT(knitted, idle * 2 + 1500) << "pixels of the item that changed: " << idle << " while idle, "
                                         << knitted << " while holding the ball (pictures in " << dir << ")";
     if (!::testing::Test::HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Stopped by a signal (Ctrl-C in the terminal that started it, SIGTERM from the session or a
+// shutdown) in the middle of a bonus item, the game closes as when its window is closed: the coins
+// still flying land, the ledger keeps what the item has paid so far, and both are saved.
+TEST(RealInputTest, ASignalClosesTheGameAsItsWindowDoesAndKeepsTheCoinsInTheAir) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (!Have("xdotool") || !Have("import")) GTEST_SKIP() << "needs xdotool and ImageMagick's import";
+    const knit_test::TempDir temp{"knit-xsignal", "/tmp"};
+    const std::string dir = temp.path();
+    const std::string bonusSave = R"({"FirstTime": "No", "CurrentLevel": 2, "isBonusLevel": 1})";
+    for (const char* save : {"/layout", "/save"}) {
+        ASSERT_EQ(std::system(("mkdir -p '" + dir + save + "'").c_str()), 0);
+        std::ofstream(dir + save + "/prefs.json") << bonusSave;
+    }
+    const Layout layout = FindLayout(dir + "/layout");
+    ASSERT_TRUE(layout.ok) << "the game shows START and a ball";
+
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        std::ofstream(dir + "/save/prefs.json") << bonusSave;
+        std::remove((dir + "/save/ledger.jsonl").c_str());
+        const std::string save = dir + "/save";
+        char* argv[] = {const_cast<char*>(KNITSHOP_PATH), const_cast<char*>("--data-dir"),
+                        const_cast<char*>(save.c_str()), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, KNITSHOP_PATH, nullptr, nullptr, argv, environ), 0);
+        const std::string window = "$(xdotool search --sync --name 'Knit Shop' | head -n 1)";
+        auto at = [&](glm::ivec2 p) {
+            return "xdotool mousemove --window " + window + " " + std::to_string(p.x) + " " +
+                   std::to_string(p.y);
+        };
+        const std::string poll = dir + "/poll.png";
+        auto startShown = [&] {
+            if (std::system(("import -window root " + poll).c_str()) != 0) return false;
+            return glm::length(Vector3(PixelAt(poll, layout.start)) - Vector3(layout.startColor)) < 0.15f;
+        };
+        bool shown = false;
+        for (int i = 0; i < 60 && !(shown = startShown()); ++i) Sleep(0.5);
+        ASSERT_TRUE(shown) << "START never showed in the window";
+        Shell(at(layout.start) + " click 1");
+        for (int i = 0; i < 20 && startShown(); ++i) Sleep(0.5);
+        Sleep(4.0);  // the board zooms onto the item
+        Shell(at(layout.ball) + " mousedown 1");
+        Sleep(2.0);  // stitches knitted, each paying a coin that flies for 0.6 s
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        Shell("xdotool mouseup 1");
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+
+        std::ifstream ledger(save + "/ledger.jsonl");
+        std::string line;
+        long long credited = 0;
+        while (std::getline(ledger, line)) {
+            const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+            if (entry.is_object() && entry.value("ledger", "") == "credit")
+                credited += entry.value("coins", 0);
+        }
+        EXPECT_GT(credited, 0) << "the bonus item's stitches so far are in the ledger";
+        std::ifstream prefsFile(save + "/prefs.json");
+        const nlohmann::json prefs = nlohmann::json::parse(prefsFile, nullptr, false);
+        ASSERT_TRUE(prefs.is_object());
+        EXPECT_EQ(prefs.value("Coins", -1), credited) << "every coin paid is in the wallet";
+    }
 }
 
 }  // namespace

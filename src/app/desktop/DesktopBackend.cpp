@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -42,6 +43,36 @@ struct SpeakersInstalled {
         if (installed) SetAudio(nullptr);
     }
     bool installed = false;
+};
+
+// Ctrl-C in the terminal that started the game (SIGINT), the terminal closed (SIGHUP) or the session
+// or a shutdown ending it (SIGTERM) close the game as its window's close button does: the loop ends
+// and what the game saves when it is closed is saved. While the loop runs only; a second signal
+// during that last save ends the process as before.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void RequestStop(int) {
+    stopRequested = 1;
+}
+
+class StopSignals {
+  public:
+    StopSignals() {
+        struct sigaction action {};
+        action.sa_handler = &RequestStop;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < kCount; ++i) ::sigaction(kSignals[i], &action, &previous[i]);
+    }
+    ~StopSignals() {
+        for (size_t i = 0; i < kCount; ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    static constexpr size_t kCount = sizeof kSignals / sizeof kSignals[0];
+    struct sigaction previous[kCount] {};
 };
 
 // KNIT_FIRST_FRAME_FD=N names a pipe of the start-up benchmark: it gets one byte once the first frame
@@ -163,7 +194,8 @@ void DesktopBackend::Run(const GameLoop& loop) {
     glfwSwapInterval(1);
     double last = glfwGetTime();
     bool presented = false;
-    while (!glfwWindowShouldClose(window)) {
+    const StopSignals signals;
+    while (!glfwWindowShouldClose(window) && !stopRequested) {
         // At most 60 frames a second, also where the swap does not wait for the display (Xvfb):
         // the rest of the time waits for input.
         const double wait = last + kFrameStep - glfwGetTime();
