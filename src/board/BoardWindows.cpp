@@ -48,8 +48,14 @@ Pattern::TableWindow WindowOnTable(const Camera& camera, const Transform& space,
 
 }  // namespace
 
+bool BoardWindows::HintShown() const {
+    const UIRect* rect = hint.Get();
+    return rect && rect->sceneObject()->activeInHierarchy();
+}
+
 void BoardWindows::Apply() {
     appliedScreen = Screen::version();
+    appliedHint = HintShown();
     Pattern* pattern = board.Get();
     Camera* view = camera.Get();
     SceneObject* spaceObject = tableSpace.Get();
@@ -74,6 +80,13 @@ void BoardWindows::Apply() {
             if (bottom < corners.y) {
                 corners.y = std::max(bottom, lowest);
                 corners.z = std::min(corners.z, shortRight);
+                narrowed = true;
+            }
+        }
+        if (knitting && appliedHint) {
+            const float above = hint.Get()->screenRect().yMax() + hintGap;
+            if (above > corners.y) {
+                corners.y = above;
                 narrowed = true;
             }
         }
@@ -122,8 +135,12 @@ void BoardWindows::Apply() {
 }
 
 void BoardWindows::Update() {
-    if (appliedScreen == Screen::version()) return;
+    const bool screenChanged = appliedScreen != Screen::version();
+    const bool hintShown = HintShown();
+    if (!screenChanged && hintShown == appliedHint) return;
     Apply();
-    // What the board shows, or is on its way to, is fitted to the new windows at once.
-    if (Pattern* pattern = board.Get()) pattern->Refit();
+    // What the board shows, or is on its way to, is fitted to the new windows at once; when the
+    // hint goes, the item being knitted stays as it is.
+    if (screenChanged || hintShown)
+        if (Pattern* pattern = board.Get()) pattern->Refit();
 }

@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/ui/UIRect.h"
 
 class Camera;
 class Pattern;
@@ -39,6 +40,11 @@ class BoardWindows : public ComponentBase<BoardWindows> {
     /// bottom edge and its inset) and keeps left of shortRight, clear of the unpick button there.
     float shortBottom = 0.0f;
     float shortRight = 0.0f;
+    /// While shown, the knitting window keeps above this element's top edge, `hintGap` away: the
+    /// first-play hint, which lies higher than that lower edge. Once it hides, the next zoom onto an
+    /// item takes the whole window again; the item knitted meanwhile keeps its size.
+    Ref<UIRect> hint;
+    float hintGap = 30.0f;
     ScreenRect overviewScreen;
     /// Where the other items may show beside the knitted one (Pattern::neighbourWindow): it keeps
     /// its distances from the bottom and top edges as the interface there does, and may reach past
@@ -53,7 +59,9 @@ class BoardWindows : public ComponentBase<BoardWindows> {
     /// Works the windows out for the current screen.
     void Apply();
     void Update() override;
+    bool HintShown() const;
 
   private:
     int appliedScreen = -1;
+    bool appliedHint = false;
 };

@@ -172,6 +172,35 @@ TEST_P(KnittingAspectTest, TheItemAndTheBallsAreDrawnWhereTheyAre) {
     }
 }
 
+// A fresh install's first item shows the hint to hold a yarn ball: it lies over none of the items
+// (on a tablet's shorter screen the knitting window otherwise reaches below its top), and when it
+// goes at the first stitch the item being knitted stays as it is.
+TEST_P(KnittingAspectTest, TheFirstPlayHintLiesOverNoneOfTheItems) {
+    ASSERT_TRUE(game->isFirstTime) << "a fresh install";
+    ASSERT_TRUE(RunUntil([&] { return Shown(Find("startButton")); }, 20.0f));
+    Tap("startButton");
+    Run(3.0f);
+    SceneObject* hint = Find("tutorialHand");
+    ASSERT_TRUE(Shown(hint));
+    const Rect item = ItemBox(game->currentPattern->thisT);
+    EXPECT_EQ(Problems(item), "");
+    const auto& holders = game->currentPattern->oldPatterns;
+    for (size_t slot = 1; slot < holders.size(); ++slot)
+        EXPECT_FALSE(Overlap(ItemBox(holders[slot]), ScreenRectOf(hint)))
+            << "slot " << slot << " under the hint";
+    Draw("hint");
+
+    SceneObject* ball = Find("Ball0");
+    scene->FingerDown(ball);
+    Run(0.5f);
+    scene->FingerUp(ball);
+    ASSERT_FALSE(Shown(hint)) << "the hint goes at the first stitch";
+    Run(1.0f);
+    const Rect after = ItemBox(game->currentPattern->thisT);
+    EXPECT_NEAR(after.height, item.height, 1.0f) << "the item keeps its size";
+    EXPECT_NEAR(after.y, item.y, 1.0f);
+}
+
 // The money bag starts and ends its flight out of sight, however wide the view.
 TEST_P(KnittingAspectTest, TheMoneyBagStartsAndEndsOutOfSight) {
     StartLevel(1);  // item 3 shows the bag
