@@ -3,30 +3,17 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/BackAction.h"
 #include "app/Backend.h"
 #include "app/SimRunner.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
-#include "engine/ui/Button.h"
 #include "ports/FrameLoop.h"
 #include "scene/GameScene.h"
 #include "scene/HudScene.h"
 
 namespace {
-
-// The back action (Escape on the desktop) does what a tap on the settings button does, or, while the
-// settings panel is open, what a tap on its close button does.
-void Back(Scene& scene) {
-    for (const char* name : {"settingsCloseButton", "settingsButton"}) {
-        SceneObject* object = scene.Find(name);
-        Button* button = object ? object->GetComponent<Button>() : nullptr;
-        if (button && button->IsInteractive()) {
-            button->Click();
-            return;
-        }
-    }
-}
 
 // The screenshot run: a sim script (without one: one second of the game) played in the window, drawn every
 // few frames so that it can be watched, and the last frame saved when the script ends. Its status is the
@@ -71,7 +58,7 @@ int RunWindow(const WindowOptions& options) {
         GameLoop loop;
         loop.scene = &scene;
         loop.step = [&scene](float dt) { Frame(scene, dt); };
-        loop.back = [&scene] { Back(scene); };
+        loop.back = [&scene] { BackAction(scene); };
         backend->Run(loop);
         // The app saves again after RunWindow returns; saving here too keeps a closed window's
         // progress whoever started it.
