@@ -9,6 +9,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/TouchGuard.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FitInScreen.h"
 #include "engine/ui/GridLayout.h"
@@ -546,6 +547,44 @@ TEST_F(UIToolkitTest, DescribeListsOnlyTheMembersThatApply) {
     both->sceneObject()->GetComponent<Image>()->fillMethod = Image::FillMethod::Radial;
     EXPECT_EQ(DescribeUI(*both->sceneObject()).dump(),
               R"({"active":true,"enabled":true,"fill":1.0,"interactable":true,"text":"x2"})");
+}
+
+// The play bot reads a button's state without its description: the two always agree, also for a
+// button under a panel that has just opened (its guard blocks) and one whose parent is hidden.
+TEST_F(UIToolkitTest, TouchStateAgreesWithTheDescription) {
+    Button* plain = MakeButton("plain", {0, 0, 100, 100});
+    Button* off = MakeButton("off", {0, 0, 100, 100});
+    off->SetInteractable(false);
+    UIRect* panel = Element("panel");
+    panel->sceneObject()->AddComponent<TouchGuard>();
+    Button* guarded = MakeButton("guarded", {0, 0, 100, 100}, panel);
+    UIRect* hidden = Element("hidden");
+    Button* under = MakeButton("under", {0, 0, 100, 100}, hidden);
+    hidden->sceneObject()->SetActive(false);
+    UIRect* label = Element("label");
+    label->sceneObject()->AddComponent<Text>()->text = "Shop";
+    struct Case {
+        const SceneObject* object;
+        UITouchState want;
+    };
+    const Case cases[] = {
+        {plain->sceneObject(), {true, true, true}},    {off->sceneObject(), {true, true, false}},
+        {guarded->sceneObject(), {true, true, false}}, {under->sceneObject(), {false, true, true}},
+        {label->sceneObject(), {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object->name);
+        const UITouchState state = TouchStateOf(*c.object);
+        EXPECT_EQ(state.active, c.want.active);
+        EXPECT_EQ(state.hasButton, c.want.hasButton);
+        EXPECT_EQ(state.interactable, c.want.interactable);
+        const nlohmann::ordered_json described = DescribeUI(*c.object);
+        EXPECT_EQ(described["active"], state.active);
+        EXPECT_EQ(described.contains("interactable"), state.hasButton);
+        if (state.hasButton) {
+            EXPECT_EQ(described["interactable"], state.interactable);
+        }
+    }
 }
 }  // namespace
 

@@ -114,15 +114,21 @@ struct AutoPlayer::Look {
 
     const Json& game() const { return Member(dump, "game"); }
     const Json& board() const { return Member(dump, "board"); }
+    /// The whole interface section, asked for only to say where the bot got stuck.
     const Json& ui() const { return Member(dump, "ui"); }
+    /// The watched buttons (WatchedButtons' order) when withUi.
+    const std::vector<SimDriver::ButtonState>* buttons = nullptr;
 
-    bool Active(const char* name) const { return Bool(Member(ui(), name), "active"); }
+    bool Active(const char* name) const { return Button(name).shown; }
     /// Shown and taking taps.
-    bool Tappable(const char* name) const {
-        const Json& element = Member(ui(), name);
-        if (!Bool(element, "active")) return false;
-        const Json& interactable = Member(element, "interactable");
-        return !interactable.is_boolean() || interactable.get<bool>();
+    bool Tappable(const char* name) const { return Button(name).tappable; }
+
+    SimDriver::ButtonState Button(const char* name) const {
+        const std::vector<std::string>& names = WatchedButtons();
+        if (buttons)
+            for (size_t i = 0; i < names.size() && i < buttons->size(); ++i)
+                if (names[i] == name) return (*buttons)[i];
+        return {};
     }
 
     /// The next stitch the needles will knit: the serpentine walk from the start of the cursor's
@@ -193,6 +199,17 @@ void SimDriver::Grids(Grid& target, Grid& placed) {
     const Json& board = Member(dump, "board");
     ReadGrid(Member(board, "target"), target);
     ReadGrid(Member(board, "placed"), placed);
+}
+
+void SimDriver::Buttons(const std::vector<std::string>& names, std::vector<ButtonState>& states) {
+    const Json ui = DumpUi(names);
+    states.assign(names.size(), ButtonState{});
+    for (size_t i = 0; i < names.size(); ++i) {
+        const Json& element = Member(ui, names[i].c_str());
+        states[i].shown = Bool(element, "active");
+        const Json& interactable = Member(element, "interactable");
+        states[i].tappable = states[i].shown && (!interactable.is_boolean() || interactable.get<bool>());
+    }
 }
 
 AutoPlayer::AutoPlayer(SimDriver& driver, const AutoPlayOptions& options) : driver(driver), options(options) {
@@ -464,7 +481,8 @@ int AutoPlayer::Play() {
         look.targetGrid = &targetGrid;
         look.placedGrid = &placedGrid;
         if (look.withUi) {
-            look.dump["ui"] = driver.DumpUi(WatchedButtons());
+            driver.Buttons(WatchedButtons(), buttons);
+            look.buttons = &buttons;
             lastUiFrame = driver.FrameCount();
         }
 

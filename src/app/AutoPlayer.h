@@ -56,6 +56,15 @@ class SimDriver {
     virtual nlohmann::ordered_json Dump(unsigned sections) = 0;
     /// The entries of the dump's "ui" section for these touchable names (those that exist).
     virtual nlohmann::ordered_json DumpUi(const std::vector<std::string>& names) = 0;
+    /// A touchable name as a finger finds it: shown (its entry's "active") and tappable (shown, and
+    /// its "interactable" not false). A name that does not exist is neither.
+    struct ButtonState {
+        bool shown = false;
+        bool tappable = false;
+    };
+    /// The states of these names in their order, as DumpUi's entries give them, written into the
+    /// caller's buffer so that a look need not build the entries as JSON.
+    virtual void Buttons(const std::vector<std::string>& names, std::vector<ButtonState>& states);
     /// The board section's "target" and "placed" grids (empty when there is no board), written
     /// into the caller's buffers so that a look need not build them as JSON.
     virtual void Grids(Grid& target, Grid& placed);
@@ -131,7 +140,8 @@ class AutoPlayer {
 
     // Knitting: the ball held (-1 none), the run of one target colour and the ball chosen for it.
     int heldBall = -1;
-    SimDriver::Grid targetGrid, placedGrid;  // the board's grids on the latest look
+    SimDriver::Grid targetGrid, placedGrid;       // the board's grids on the latest look
+    std::vector<SimDriver::ButtonState> buttons;  // the watched buttons on the latest glance
     int runColor = 0;
     int runBall = -1;
     int lastNode = -1;

@@ -9,3 +9,12 @@
 class SceneObject;
 
 nlohmann::ordered_json DescribeUI(const SceneObject& object);
+
+/// The two members a finger cares about, without building the description: active, and for an
+/// object with a Button whether it takes taps (the description's "interactable").
+struct UITouchState {
+    bool active = false;
+    bool hasButton = false;
+    bool interactable = false;
+};
+UITouchState TouchStateOf(const SceneObject& object);
