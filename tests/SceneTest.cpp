@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -561,4 +565,78 @@ TEST_F(SceneTest, AKeptParentPlacementPlacesAsSetPositionDoesAfterEveryChangeAbo
     moved->transform()->SetParent(next->transform(), false);
     twin->transform()->SetParent(next->transform(), false);
     placeBoth("under an object made after the keeper went");
+}
+
+// The world matrices, their inverses and the world positions are kept between changes: after each
+// change anywhere in the chain they are, to the bit, what working them out afresh from every local
+// placement gives.
+TEST_F(SceneTest, KeptMatricesFollowEveryChangeInTheChain) {
+    SceneObject* top = scene.CreateObject("top");
+    SceneObject* middle = scene.CreateObject("middle", top->transform());
+    SceneObject* low = scene.CreateObject("low", middle->transform());
+    SceneObject* other = scene.CreateObject("other");
+    other->transform()->SetLocalEulerAngles(Vector3(0.0f, 20.0f, 0.0f));
+    top->transform()->SetLocalPosition(Vector3(1.0f, 2.0f, 3.0f));
+    middle->transform()->SetLocalEulerAngles(Vector3(0.0f, 0.0f, 30.0f));
+    low->transform()->SetLocalScale(Vector3(0.5f, 2.0f, 1.0f));
+    const std::vector<SceneObject*> objects = {top, middle, low, other};
+
+    auto fresh = [](const Transform* t) {
+        std::vector<const Transform*> chain;
+        for (; t; t = t->parent()) chain.push_back(t);
+        glm::mat4 world(1.0f);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            glm::mat4 m = glm::translate(glm::mat4(1.0f), (*it)->localPosition());
+            m *= glm::mat4_cast((*it)->localRotation());
+            m = glm::scale(m, (*it)->localScale());
+            world = it == chain.rbegin() ? m : world * m;
+        }
+        return world;
+    };
+    auto same = [](const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto check = [&](const char* after) {
+        for (const SceneObject* o : objects) {
+            const Transform* t = o->transform();
+            const glm::mat4 want = fresh(t);
+            EXPECT_TRUE(same(t->localToWorldMatrix(), want)) << after << ": " << o->name;
+            EXPECT_TRUE(same(t->worldToLocalMatrix(), glm::inverse(want))) << after << ": " << o->name;
+            const Vector3 at = t->parent() ? Vector3(fresh(t->parent()) * glm::vec4(t->localPosition(), 1.0f))
+                                           : t->localPosition();
+            const Vector3 position = t->position();
+            EXPECT_TRUE(std::memcmp(&at, &position, sizeof at) == 0) << after << ": " << o->name;
+        }
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"the lowest moved", [&] { low->transform()->SetLocalPosition(Vector3(0.0f, 1.0f, 0.0f)); }},
+        {"the middle turned", [&] { middle->transform()->SetLocalEulerAngles(Vector3(10.0f, 0.0f, 0.0f)); }},
+        {"the top scaled", [&] { top->transform()->SetLocalScale(Vector3(3.0f)); }},
+        {"the top moved in the world", [&] { top->transform()->SetPosition(Vector3(-2.0f, 0.0f, 1.0f)); }},
+        {"the middle under another parent",
+         [&] { middle->transform()->SetParent(other->transform(), true); }},
+        {"the new parent turned",
+         [&] { other->transform()->SetLocalEulerAngles(Vector3(0.0f, 0.0f, 90.0f)); }},
+        {"the middle to the top, keeping its local placement",
+         [&] { middle->transform()->SetParent(nullptr, false); }},
+    };
+    for (const Change& c : changes) {
+        c.change();
+        check(c.what);
+    }
+    // The parent goes and a new object, perhaps at its address, takes the lowest one.
+    low->transform()->SetParent(nullptr, true);
+    scene.Destroy(middle);
+    scene.FlushDestroyed();
+    SceneObject* next = scene.CreateObject("next");
+    next->transform()->SetLocalPosition(Vector3(9.0f, 0.0f, 0.0f));
+    low->transform()->SetParent(next->transform(), false);
+    const std::vector<SceneObject*> left = {top, low, next, other};
+    for (const SceneObject* o : left) {
+        const glm::mat4 want = fresh(o->transform());
+        EXPECT_TRUE(same(o->transform()->localToWorldMatrix(), want)) << "under the new object: " << o->name;
+    }
 }

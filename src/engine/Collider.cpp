@@ -6,7 +6,7 @@
 #include "engine/Transform.h"
 
 float BoxCollider::Raycast(const Vector3& origin, const Vector3& direction) const {
-    const glm::mat4 toLocal = glm::inverse(transform()->localToWorldMatrix());
+    const glm::mat4 toLocal = transform()->worldToLocalMatrix();
     const Vector3 o = Vector3(toLocal * glm::vec4(origin, 1.0f));
     const Vector3 d = Vector3(toLocal * glm::vec4(direction, 0.0f));
     const Vector3 lo = center - size * 0.5f, hi = center + size * 0.5f;

@@ -21,26 +21,47 @@ Transform* Transform::GetChild(int index) const {
     return owner->GetChild(index)->transform();
 }
 
-glm::mat4 Transform::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPos);
-    m *= glm::mat4_cast(localRot);
-    m = glm::scale(m, localScl);
-    return m;
+const glm::mat4& Transform::KeptLocal() const {
+    if (localOf != stamp) {
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), localPos);
+        m *= glm::mat4_cast(localRot);
+        keptLocal = glm::scale(m, localScl);
+        localOf = stamp;
+    }
+    return keptLocal;
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
+const glm::mat4& Transform::KeptWorld() const {
     const Transform* p = parent();
-    return p ? p->localToWorldMatrix() * localMatrix() : localMatrix();
+    // The parent's first: asking for it brings its worldId up to date.
+    const glm::mat4* above = p ? &p->KeptWorld() : nullptr;
+    if (worldOf != stamp || worldParent != p || (p && worldParentId != p->worldId)) {
+        keptWorld = above ? *above * KeptLocal() : KeptLocal();
+        worldOf = stamp;
+        worldParent = p;
+        worldParentId = p ? p->worldId : 0;
+        worldId = NextStamp();
+    }
+    return keptWorld;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const {
+    const glm::mat4& world = KeptWorld();
+    if (inverseOf != worldId) {
+        keptInverse = glm::inverse(world);
+        inverseOf = worldId;
+    }
+    return keptInverse;
 }
 
 Vector3 Transform::position() const {
     const Transform* p = parent();
-    return p ? Vector3(p->localToWorldMatrix() * glm::vec4(localPos, 1.0f)) : localPos;
+    return p ? Vector3(p->KeptWorld() * glm::vec4(localPos, 1.0f)) : localPos;
 }
 
 void Transform::SetPosition(const Vector3& world) {
     const Transform* p = parent();
-    localPos = p ? Vector3(glm::inverse(p->localToWorldMatrix()) * glm::vec4(world, 1.0f)) : world;
+    localPos = p ? Vector3(p->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
     stamp = NextStamp();
 }
 
@@ -63,7 +84,7 @@ void Transform::SetPosition(const Vector3& world, ParentPlacement& kept) {
             same = false;
     }
     if (!same || depth != kept.depth) {
-        kept.inverse = glm::inverse(p->localToWorldMatrix());
+        kept.inverse = p->worldToLocalMatrix();
         int i = 0;
         for (const Transform* a = p; a; a = a->parent(), ++i) {
             kept.chain[i] = a;
@@ -92,11 +113,11 @@ Vector3 Transform::lossyScale() const {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    return Vector3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+    return Vector3(KeptWorld() * glm::vec4(local, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-    return Vector3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+    return Vector3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {

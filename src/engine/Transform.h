@@ -56,8 +56,10 @@ class Transform {
     /// Product of the scales down the chain of parents (exact without rotated non-uniform scales).
     Vector3 lossyScale() const;
 
-    glm::mat4 localMatrix() const;
-    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 localMatrix() const { return KeptLocal(); }
+    glm::mat4 localToWorldMatrix() const { return KeptWorld(); }
+    /// The inverse of localToWorldMatrix.
+    glm::mat4 worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
 
@@ -71,9 +73,26 @@ class Transform {
     static uint64_t NextStamp() { return ++lastStamp; }
     inline static uint64_t lastStamp = 0;
 
+    // The matrices are worked out when asked for and kept until what they came from changes: the
+    // local one while the stamp stays, the world one while the stamp, the parent and the parent's
+    // world matrix stay. Kept or worked out again, the numbers are the same to the bit.
+    const glm::mat4& KeptLocal() const;
+    const glm::mat4& KeptWorld() const;
+
     SceneObject* owner;
     uint64_t stamp;
     Vector3 localPos{0.0f};
     Quaternion localRot{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 localScl{1.0f};
+
+    mutable uint64_t localOf = 0;  // the stamp keptLocal was worked out at (0: never)
+    mutable glm::mat4 keptLocal{1.0f};
+    mutable uint64_t worldOf = 0;  // the stamp keptWorld was worked out at (0: never)
+    mutable const Transform* worldParent = nullptr;
+    mutable uint64_t worldParentId = 0;  // the parent's worldId then
+    // A number never used before each time keptWorld is worked out again.
+    mutable uint64_t worldId = 0;
+    mutable glm::mat4 keptWorld{1.0f};
+    mutable uint64_t inverseOf = 0;  // the worldId keptInverse belongs to (0: never)
+    mutable glm::mat4 keptInverse{1.0f};
 };
