@@ -341,8 +341,15 @@ void PreferenceStore::SerializeInto(std::string& out) const {
     auto quoted = [&out](const std::string& text) {
         static const char kHex[] = "0123456789abcdef";
         out += '"';
-        for (char c : text) {
+        // Runs of characters that stand for themselves go in whole; only the others one by one.
+        const char* run = text.data();
+        const char* const end = text.data() + text.size();
+        for (const char* p = run; p != end; ++p) {
+            const char c = *p;
             const auto u = static_cast<unsigned char>(c);
+            if (u >= 0x20 && c != '"' && c != '\\') continue;
+            out.append(run, p);
+            run = p + 1;
             switch (c) {
                 case '"':
                     out += "\\\"";
@@ -366,15 +373,12 @@ void PreferenceStore::SerializeInto(std::string& out) const {
                     out += "\\t";
                     break;
                 default:
-                    if (u < 0x20) {
-                        out += "\\u00";
-                        out += kHex[u >> 4];
-                        out += kHex[u & 0xF];
-                    } else {
-                        out += c;
-                    }
+                    out += "\\u00";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 0xF];
             }
         }
+        out.append(run, end);
         out += '"';
     };
     if (values.empty()) {
