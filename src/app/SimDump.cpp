@@ -249,9 +249,9 @@ DumpJson Vector(Vector2 v) {
 
 namespace SimDump {
 
-const SceneObject* FindNamed(Scene& scene, const std::string& name) {
+SceneObject* FindNamed(Scene& scene, const std::string& name) {
     struct Found {
-        const SceneObject* object;
+        SceneObject* object;
         bool settled;  // the only one of its name, or none
     };
     static uint64_t version = 0;
@@ -272,7 +272,7 @@ const SceneObject* FindNamed(Scene& scene, const std::string& name) {
     if (it != found.end() && (!it->second.object || it->second.object->name == name))
         return it->second.object;
     bool onlyOne = false;
-    const SceneObject* object = scene.Find(name, &onlyOne);
+    SceneObject* object = scene.Find(name, &onlyOne);
     found[name] = {object, !object || onlyOne};
     return object;
 }

@@ -16,7 +16,7 @@ DumpJson BuildDump(Scene& scene);
 
 namespace SimDump {
 /// Scene::Find(name), remembered until the scene's tree changes or the object is renamed.
-const SceneObject* FindNamed(Scene& scene, const std::string& name);
+SceneObject* FindNamed(Scene& scene, const std::string& name);
 /// Every field of GameManager by its name; few: only isPlaying, isPaused, currentLevel,
 /// currentBonusLevel, currentLevelResult, isBonusLevel and isAutoLevel (in the same order).
 DumpJson Game(Scene& scene, bool few = false);

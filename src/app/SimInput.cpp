@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "app/SimDump.h"
 #include "engine/Camera.h"
 #include "engine/Collider.h"
 #include "engine/PortraitView.h"
@@ -113,7 +114,7 @@ SimInput::Outcome SimInput::Perform(const SimCommand& command) {
         return shown ? Outcome::Done : Outcome::NoAdShown;
     }
     assert(command.kind == Kind::Press || command.kind == Kind::Release || command.kind == Kind::Click);
-    SceneObject* object = scene.Find(command.name);
+    SceneObject* object = SimDump::FindNamed(scene, command.name);
     if (!object) return Outcome::NoObject;
     if (command.kind == Kind::Press)
         Press(*object);

@@ -301,12 +301,12 @@ SimSession::Outcome SimSession::Execute(const SimCommand& command, int lineNumbe
             return {};
         }
         case Kind::Until: {
-            const SceneObject* object = scene->Find(command.name);
+            const SceneObject* object = SimDump::FindNamed(*scene, command.name);
             if (!object)
                 return Fail(kSimBadInput, lineNumber, "until: no object named " + EchoQuoted(command.name));
             // An object destroyed while waiting is no longer active in the scene.
             auto reached = [&] {
-                const SceneObject* now = scene->Find(command.name);
+                const SceneObject* now = SimDump::FindNamed(*scene, command.name);
                 bool active = now && now->activeInHierarchy();
                 return active == command.on;
             };
