@@ -420,6 +420,55 @@ TEST(CustomerModels, TheAnimatorOffersTheNamesTheFlowUses) {
     }
 }
 
+// The clips find a model's parts once and keep them while the scene's tree stays the same: one
+// clip poses two models in turn, and a part made again after the first pose is the one posed next.
+TEST(CustomerModels, AClipPosesEachModelsOwnPartsAlsoAfterAPartIsMadeAgain) {
+    Scene scene;
+    auto makeModel = [&](const char* name) {
+        SceneObject* model = scene.CreateObject(name);
+        SceneObject* rig = scene.CreateObject("Rig", model->transform());
+        for (const char* part : {"Head", "ArmL", "ArmR", "LegL", "LegR"})
+            scene.CreateObject(part, rig->transform());
+        return model;
+    };
+    SceneObject* first = makeModel("first");
+    SceneObject* second = makeModel("second");
+    const AnimatorControllerPtr controller = BuildCustomerAnimator();
+    const AnimationClip* walk = controller->FindState("Walk");
+    ASSERT_NE(walk, nullptr);
+    // A quarter of a step: the head tilts, the arms swing and the legs step.
+    const float t = 0.125f;
+    auto part = [](SceneObject* model, const char* name) { return model->FindChild("Rig")->FindChild(name); };
+    auto turned = [](SceneObject* o) {
+        return o->transform()->localRotation() != Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+    };
+    walk->sample(*first, t);
+    walk->sample(*second, t);
+    for (const char* name : {"Head", "ArmL", "ArmR", "LegL", "LegR"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(turned(part(first, name)));
+        EXPECT_EQ(part(first, name)->transform()->localRotation(),
+                  part(second, name)->transform()->localRotation());
+    }
+    EXPECT_NE(first->FindChild("Rig")->transform()->localPosition().y, 0.0f);
+
+    // The first model's head is taken off the rig and another one made: the next pose reaches the
+    // new one and leaves the old one as it is.
+    SceneObject* oldHead = part(first, "Head");
+    oldHead->transform()->SetParent(nullptr, false);
+    oldHead->transform()->SetLocalRotation(Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    SceneObject* head = scene.CreateObject("Head", first->FindChild("Rig")->transform());
+    walk->sample(*first, t);
+    EXPECT_TRUE(turned(head));
+    EXPECT_FALSE(turned(oldHead));
+    // A part renamed away is no longer posed.
+    SceneObject* armL = part(first, "ArmL");
+    armL->name = "Spare";
+    armL->transform()->SetLocalRotation(Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    walk->sample(*first, t);
+    EXPECT_FALSE(turned(armL));
+}
+
 TEST(CustomerModels, FacesDifferByExpressionOnTheFrontAndAreSkinBehind) {
     const Color skin = Color32(240, 200, 170);
     const TexturePtr faces[3] = {BuildFaceTexture(Expression::Sad, skin, 0),

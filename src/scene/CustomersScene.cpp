@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -45,17 +47,60 @@ void SetEuler(SceneObject* part, float x, float y, float z) {
     if (part) part->transform()->SetLocalEulerAngles(Vector3(x, y, z));
 }
 
-void ApplyPose(SceneObject& model, const Pose& p) {
-    SceneObject* rig = model.FindChild("Rig");
+// The parts a pose moves, as FindChild finds them by name under a model.
+struct RigParts {
+    static constexpr const char* kNames[] = {"Head", "ArmL", "ArmR", "LegL", "LegR"};
+    const SceneObject* model = nullptr;
+    uint64_t treeVersion = 0;
+    SceneObject* rig = nullptr;
+    SceneObject* part[5] = {};
+
+    void Find(SceneObject& of) {
+        model = &of;
+        treeVersion = of.scene()->treeVersion();
+        rig = of.FindChild("Rig");
+        for (int i = 0; i < 5; ++i) part[i] = rig ? rig->FindChild(kNames[i]) : nullptr;
+    }
+    // Still what FindChild would give: the same model, the tree unchanged since (nothing created,
+    // destroyed or moved) and the parts found still under their names.
+    bool Holds(const SceneObject& of) const {
+        if (model != &of || treeVersion != of.scene()->treeVersion()) return false;
+        if (rig && rig->name != "Rig") return false;
+        for (int i = 0; i < 5; ++i)
+            if (part[i] && part[i]->name != kNames[i]) return false;
+        return true;
+    }
+};
+
+// The parts of the models a clip has posed, found once per model while the scene's tree stays
+// the same (a clip is shared by every model of the controller).
+using RigCache = std::vector<RigParts>;
+// Models made again and again at new places would pile up: a handful is all a scene has. The
+// room for them is taken when the clip is made, so that posing never allocates.
+constexpr size_t kCachedModels = 8;
+
+const RigParts& PartsOf(SceneObject& model, RigCache& cache) {
+    for (RigParts& parts : cache)
+        if (parts.model == &model) {
+            if (!parts.Holds(model)) parts.Find(model);
+            return parts;
+        }
+    if (cache.size() >= kCachedModels) cache.clear();
+    cache.emplace_back().Find(model);
+    return cache.back();
+}
+
+void ApplyPose(const RigParts& parts, const Pose& p) {
+    SceneObject* rig = parts.rig;
     if (!rig) return;
     rig->transform()->SetLocalPosition(Vector3(0.0f, p.bob, 0.0f));
     rig->transform()->SetLocalEulerAngles(Vector3(p.lean, 0.0f, 0.0f));
-    SetEuler(rig->FindChild("Head"), p.headPitch, p.headYaw, p.headRoll);
+    SetEuler(parts.part[0], p.headPitch, p.headYaw, p.headRoll);
     // The left arm hangs at +x (positive z-turns lift it out), the right one at -x.
-    SetEuler(rig->FindChild("ArmL"), -p.swingL, 0.0f, p.raiseL);
-    SetEuler(rig->FindChild("ArmR"), -p.swingR, 0.0f, -p.raiseR);
-    SetEuler(rig->FindChild("LegL"), -p.legL, 0.0f, 0.0f);
-    SetEuler(rig->FindChild("LegR"), -p.legR, 0.0f, 0.0f);
+    SetEuler(parts.part[1], -p.swingL, 0.0f, p.raiseL);
+    SetEuler(parts.part[2], -p.swingR, 0.0f, -p.raiseR);
+    SetEuler(parts.part[3], -p.legL, 0.0f, 0.0f);
+    SetEuler(parts.part[4], -p.legR, 0.0f, 0.0f);
 }
 
 // 0 -> 1 over [a, b], smoothly.
@@ -74,7 +119,9 @@ AnimationClip Clip(const char* name, float length, bool loop, Pose (*pose)(float
     clip.name = name;
     clip.length = length;
     clip.loop = loop;
-    clip.sample = [pose](SceneObject& model, float t) { ApplyPose(model, pose(t)); };
+    auto cache = std::make_shared<RigCache>();
+    cache->reserve(kCachedModels);
+    clip.sample = [pose, cache](SceneObject& model, float t) { ApplyPose(PartsOf(model, *cache), pose(t)); };
     return clip;
 }
 
