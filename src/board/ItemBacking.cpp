@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "board/Pattern.h"
 #include "core/BusSystem.h"
@@ -137,6 +138,7 @@ void ItemBacking::Release() {
 
 void ItemBacking::TraceOutline() {
     outline.assign(static_cast<size_t>(kOutlineTexels) * kOutlineTexels, 0);
+    runs.clear();
     lowest = 0.0f;
     if (slot < 0 || !board) return;
     // The first stitch of the item: all of them share the skin's mesh and the board's tilt.
@@ -191,6 +193,18 @@ void ItemBacking::TraceOutline() {
             if (inside(u, v) &&
                 (!inside(u - 1, v) || !inside(u + 1, v) || !inside(u, v - 1) || !inside(u, v + 1)))
                 outline[static_cast<size_t>(v * kOutlineTexels + u)] = 2;
+    runs.clear();
+    for (int v = 0; v < kOutlineTexels; ++v)
+        for (int u = 0; u < kOutlineTexels;) {
+            const uint8_t kind = outline[static_cast<size_t>(v * kOutlineTexels + u)];
+            int end = u + 1;
+            while (end < kOutlineTexels && outline[static_cast<size_t>(v * kOutlineTexels + end)] == kind)
+                ++end;
+            if (kind != 0)
+                runs.push_back(
+                    {static_cast<int16_t>(v), static_cast<int16_t>(u), static_cast<int16_t>(end), kind == 2});
+            u = end;
+        }
 }
 
 void ItemBacking::Paint() {
@@ -199,8 +213,8 @@ void ItemBacking::Paint() {
         static_cast<size_t>(chartTexture->width) * static_cast<size_t>(chartTexture->height);
     chartTexture->pixels.resize(texels * 4);
     const uint8_t ground[4] = {ToByte(boardColor.r), ToByte(boardColor.g), ToByte(boardColor.b), 255};
-    for (size_t i = 0; i < texels; ++i)
-        std::copy(ground, ground + 4, chartTexture->pixels.begin() + static_cast<std::ptrdiff_t>(i * 4));
+    uint8_t* const pixels = chartTexture->pixels.data();
+    for (size_t i = 0; i < texels; ++i) std::memcpy(pixels + i * 4, ground, 4);
     if (slot >= 0 && board) {
         const IntGrid& pattern = board->GetMatrixPattern();
         for (int x = 0; x < rows && x < static_cast<int>(pattern.size()); ++x)
@@ -223,17 +237,19 @@ void ItemBacking::Stamp(int x, int y, const Color& color) {
     // The stitch's centre on the board, in texels.
     const int left = static_cast<int>(std::lround((x + margin) * kCellTexels - kOutlineTexels * 0.5f));
     const int top = static_cast<int>(std::lround((y + margin) * kCellTexels - kOutlineTexels * 0.5f));
-    for (int v = 0; v < kOutlineTexels; ++v) {
-        const int row = top + v;
+    // The outline's runs, each cut to the chart's columns.
+    const int uBegin = std::max(0, -left);
+    const int uEnd = std::min(kOutlineTexels, chart.width - left);
+    uint8_t* const pixels = chart.pixels.data();
+    for (const Run& run : runs) {
+        const int row = top + run.row;
         if (row < 0 || row >= chart.height) continue;
-        for (int u = 0; u < kOutlineTexels; ++u) {
-            const int column = left + u;
-            const uint8_t kind = outline[static_cast<size_t>(v * kOutlineTexels + u)];
-            if (kind == 0 || column < 0 || column >= chart.width) continue;
-            const uint8_t* texel = kind == 2 ? edge : inner;
-            std::copy(texel, texel + 4,
-                      chart.pixels.begin() +
-                          static_cast<std::ptrdiff_t>((static_cast<size_t>(row) * chart.width + column) * 4));
-        }
+        const int from = std::max<int>(run.from, uBegin), to = std::min<int>(run.to, uEnd);
+        if (from >= to) continue;
+        const uint8_t* texel = run.rim ? edge : inner;
+        uint8_t* out = pixels + (static_cast<size_t>(row) * static_cast<size_t>(chart.width) +
+                                 static_cast<size_t>(left + from)) *
+                                    4;
+        for (int u = from; u < to; ++u, out += 4) std::memcpy(out, texel, 4);
     }
 }

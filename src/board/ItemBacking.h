@@ -76,4 +76,10 @@ class ItemBacking : public ComponentBase<ItemBacking> {
     std::vector<Color> painted;
     /// Stitch outline over 3 x 3 cells round a stitch's centre: 0 outside, 1 inside, 2 the rim.
     std::vector<uint8_t> outline;
+    /// The outline's runs of texels of one kind (1 or 2) in a row, row by row: what a stamp paints.
+    struct Run {
+        int16_t row, from, to;  // texels [from, to) of the row
+        bool rim;
+    };
+    std::vector<Run> runs;
 };
