@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "app/SimCommand.h"
+#include "app/SimDump.h"
 #include "app/SimRunner.h"
+#include "engine/Scene.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -270,6 +272,96 @@ TEST_F(AutoPlayerRunTest, OneLevelPrintsItsLineAndTheSummaryAndSavesAsQuitDoes) 
     ASSERT_TRUE(prefs.is_object());
     EXPECT_EQ(prefs["CurrentLevel"], 1);
     EXPECT_EQ(prefs["Coins"], summary["coins"]);
+}
+
+// The dump's sections of a scene, as the runner answers a program on the pipe.
+class DumpOfScene : public SimDriver {
+  public:
+    explicit DumpOfScene(Scene& scene) : scene(scene) {}
+    bool Command(const SimCommand&) override { return true; }
+    json Dump(unsigned sections) override {
+        json dump = json::object();
+        if (sections & kGame) dump["game"] = SimDump::Game(scene, sections & kFewGameFields);
+        if (sections & kBoard) dump["board"] = SimDump::Board(scene, !(sections & kNoGrids));
+        return dump;
+    }
+    json DumpUi(const std::vector<std::string>& names) override {
+        json ui = json::object();
+        for (const std::string& name : names)
+            if (const SceneObject* object = SimDump::FindNamed(scene, name))
+                ui[name] = SimDump::DescribeUiObject(*object);
+        return ui;
+    }
+    void Print(const std::string&) override {}
+    int64_t FrameCount() const override { return 0; }
+    Scene& scene;
+};
+
+// What the bot reads straight from the scene is what it would read from the dump's JSON, on every
+// kind of screen two levels go through (menu, knitting, end screens, gift box, bonus level).
+TEST_F(AutoPlayerRunTest, TheBotsGlanceReadsWhatTheDumpSays) {
+    const std::vector<std::string> names = {"newPanelCloseButton",
+                                            "challengeCloseButton",
+                                            "equipButton",
+                                            "requestBoxGiftButton",
+                                            "loseItButton",
+                                            "claimRewardedButton",
+                                            "claimButton",
+                                            "bonusContinueButton",
+                                            "continueButton",
+                                            "restartForceButton",
+                                            "moneyBag",
+                                            "startButton",
+                                            "Ball0",
+                                            "undoButton",
+                                            "no such name"};
+    int frames = 0, compared = 0, knitting = 0, tappable = 0, balls = 0;
+    SimOptions options;
+    options.dataDir = root;
+    options.autoplayLevels = 3;
+    options.afterFrame = [&](Scene& scene) {
+        if (++frames % 5 != 0) return;
+        ++compared;
+        DumpOfScene fromJson(scene);
+        SimDriver::Glance want, got;
+        fromJson.SimDriver::Look(want);
+        SimDump::Glance(scene, got);
+        const std::string at = "frame " + std::to_string(frames);
+        EXPECT_EQ(got.game, want.game) << at;
+        EXPECT_EQ(got.isPlaying, want.isPlaying) << at;
+        EXPECT_EQ(got.isPaused, want.isPaused) << at;
+        EXPECT_EQ(got.isBonusLevel, want.isBonusLevel) << at;
+        EXPECT_EQ(got.isAutoLevel, want.isAutoLevel) << at;
+        EXPECT_EQ(got.currentLevel, want.currentLevel) << at;
+        EXPECT_EQ(got.currentBonusLevel, want.currentBonusLevel) << at;
+        EXPECT_EQ(got.currentLevelResult, want.currentLevelResult) << at;
+        EXPECT_EQ(got.currentNode, want.currentNode) << at;
+        EXPECT_EQ(got.totalNodes, want.totalNodes) << at;
+        EXPECT_EQ(got.cursorRow, want.cursorRow) << at;
+        ASSERT_EQ(got.balls.size(), want.balls.size()) << at;
+        for (size_t i = 0; i < got.balls.size(); ++i) {
+            EXPECT_EQ(got.balls[i].active, want.balls[i].active) << at << ", ball " << i;
+            EXPECT_EQ(got.balls[i].colorNumber, want.balls[i].colorNumber) << at << ", ball " << i;
+        }
+        std::vector<SimDriver::ButtonState> wantButtons, gotButtons;
+        fromJson.SimDriver::Buttons(names, wantButtons);
+        SimDump::Buttons(scene, names, gotButtons);
+        ASSERT_EQ(gotButtons.size(), names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(gotButtons[i].shown, wantButtons[i].shown) << at << ", " << names[i];
+            EXPECT_EQ(gotButtons[i].tappable, wantButtons[i].tappable) << at << ", " << names[i];
+            tappable += gotButtons[i].tappable;
+        }
+        knitting += got.isPlaying && got.currentNode > 0;
+        balls += !got.balls.empty() && got.balls[0].active;
+    };
+    std::istringstream in("");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSim(options, in, out, err), kSimOk) << err.str();
+    EXPECT_GT(compared, 100);
+    EXPECT_GT(knitting, 10);
+    EXPECT_GT(tappable, 10);
+    EXPECT_GT(balls, 10);
 }
 
 TEST_F(AutoPlayerRunTest, BadLevelCountOrChanceIsBadInput) {

@@ -107,13 +107,15 @@ std::string FormatAverage(double value) {
 
 // What the bot sees on one look: the dump's sections, read with safe defaults.
 struct AutoPlayer::Look {
+    const SimDriver::Glance* glance = nullptr;
+    /// The dump's game, board and interface sections, asked for only to say where the bot got stuck.
     Json dump;
     bool withUi = false;
     const Grid* targetGrid = nullptr;
     const Grid* placedGrid = nullptr;
 
-    const Json& game() const { return Member(dump, "game"); }
-    const Json& board() const { return Member(dump, "board"); }
+    const SimDriver::Glance& game() const { return *glance; }
+    const SimDriver::Glance& board() const { return *glance; }
     /// The whole interface section, asked for only to say where the bot got stuck.
     const Json& ui() const { return Member(dump, "ui"); }
     /// The watched buttons (WatchedButtons' order) when withUi.
@@ -136,10 +138,7 @@ struct AutoPlayer::Look {
     std::optional<std::pair<int, int>> NextStitch() const {
         const Grid& target = *targetGrid;
         const Grid& placed = *placedGrid;
-        const Json& cursor = Member(board(), "cursor");
-        int fromRow = 0;
-        if (cursor.is_array() && !cursor.empty() && cursor[0].is_number())
-            fromRow = std::max(0, cursor[0].get<int>());
+        const int fromRow = std::max(0, board().cursorRow);
         const int rows = static_cast<int>(target.size());
         for (int x = fromRow; x < rows; ++x) {
             const int columns = static_cast<int>(target[static_cast<size_t>(x)].size());
@@ -176,20 +175,17 @@ struct AutoPlayer::Look {
 
     /// The ball carrying a colour number, -1 when no shown ball does.
     int BallOf(int colorNumber) const {
-        const Json& balls = Member(board(), "balls");
-        if (!balls.is_array()) return -1;
+        const auto& balls = board().balls;
         for (size_t i = 0; i < balls.size(); ++i)
-            if (Bool(balls[i], "active") && Int(balls[i], "colorNumber") == colorNumber)
-                return static_cast<int>(i);
+            if (balls[i].active && balls[i].colorNumber == colorNumber) return static_cast<int>(i);
         return -1;
     }
 
     std::vector<int> ShownBalls() const {
         std::vector<int> shown;
-        const Json& balls = Member(board(), "balls");
-        if (!balls.is_array()) return shown;
+        const auto& balls = board().balls;
         for (size_t i = 0; i < balls.size(); ++i)
-            if (Bool(balls[i], "active")) shown.push_back(static_cast<int>(i));
+            if (balls[i].active) shown.push_back(static_cast<int>(i));
         return shown;
     }
 };
@@ -199,6 +195,30 @@ void SimDriver::Grids(Grid& target, Grid& placed) {
     const Json& board = Member(dump, "board");
     ReadGrid(Member(board, "target"), target);
     ReadGrid(Member(board, "placed"), placed);
+}
+
+void SimDriver::Look(Glance& glance) {
+    const Json dump = Dump(kGame | kFewGameFields | kBoard | kNoGrids);
+    const Json& game = Member(dump, "game");
+    const Json& board = Member(dump, "board");
+    glance.game = game.is_object() && !game.empty();
+    glance.isPlaying = Bool(game, "isPlaying");
+    glance.isPaused = Bool(game, "isPaused");
+    glance.isBonusLevel = Bool(game, "isBonusLevel");
+    glance.isAutoLevel = Bool(game, "isAutoLevel");
+    glance.currentLevel = Int(game, "currentLevel");
+    glance.currentBonusLevel = Int(game, "currentBonusLevel");
+    glance.currentLevelResult = Number(game, "currentLevelResult");
+    glance.currentNode = Int(board, "currentNode");
+    glance.totalNodes = Int(board, "totalNodes");
+    const Json& cursor = Member(board, "cursor");
+    glance.cursorRow =
+        cursor.is_array() && !cursor.empty() && cursor[0].is_number() ? cursor[0].get<int>() : 0;
+    glance.balls.clear();
+    const Json& balls = Member(board, "balls");
+    if (balls.is_array())
+        for (const Json& ball : balls)
+            glance.balls.push_back({Bool(ball, "active"), Int(ball, "colorNumber")});
 }
 
 void SimDriver::Buttons(const std::vector<std::string>& names, std::vector<ButtonState>& states) {
@@ -291,8 +311,8 @@ std::string AutoPlayer::StuckReport(const Look& look) const {
             shown += it.key();
         }
     }
-    const Json& game = look.game();
-    const Json& board = look.board();
+    const Json& game = Member(look.dump, "game");
+    const Json& board = Member(look.dump, "board");
     std::string report = std::string(levelIsBonus ? "bonus" : "normal") + " level " +
                          std::to_string(inLevel ? levelIndex : Int(game, "currentLevel")) +
                          " not finished within " + std::to_string(options.levelFrameBudget) +
@@ -305,17 +325,16 @@ std::string AutoPlayer::StuckReport(const Look& look) const {
 }
 
 void AutoPlayer::TrackItem(const Look& look) {
-    const Json& board = look.board();
-    const int total = Int(board, "totalNodes");
-    const int placed = Int(board, "currentNode");
+    const int total = look.board().totalNodes;
+    const int placed = look.board().currentNode;
     if (total <= 0 || placed < total) {
         itemResultTaken = false;
         return;
     }
-    if (itemResultTaken || Bool(look.game(), "isPlaying") || !inLevel) return;
+    if (itemResultTaken || look.game().isPlaying || !inLevel) return;
     // Every stitch is on and the needles stopped: the game has scored the item.
     itemResultTaken = true;
-    const double result = Number(look.game(), "currentLevelResult");
+    const double result = look.game().currentLevelResult;
     if (result >= kPassMark) {
         ++levelItems;
         levelResultSum += result;
@@ -323,11 +342,11 @@ void AutoPlayer::TrackItem(const Look& look) {
 }
 
 void AutoPlayer::TrackProgress(const Look& look) {
-    const Json& game = look.game();
-    if (!game.is_object() || game.empty()) return;
-    const int level = Int(game, "currentLevel");
-    const bool bonusPending = Bool(game, "isBonusLevel");
-    const int bonusLevel = Int(game, "currentBonusLevel");
+    const SimDriver::Glance& game = look.game();
+    if (!game.game) return;
+    const int level = game.currentLevel;
+    const bool bonusPending = game.isBonusLevel;
+    const int bonusLevel = game.currentBonusLevel;
     const bool changed = !progressSeen || level != seenLevel || bonusPending != seenBonusPending ||
                          bonusLevel != seenBonusLevel;
     const bool wasSeen = progressSeen;
@@ -357,18 +376,17 @@ void AutoPlayer::TrackProgress(const Look& look) {
 }
 
 bool AutoPlayer::Knit(const Look& look, int* framesToRun) {
-    const Json& game = look.game();
-    const Json& board = look.board();
-    const bool canKnit = Bool(game, "isPlaying") && !Bool(game, "isPaused");
+    const SimDriver::Glance& game = look.game();
+    const bool canKnit = game.isPlaying && !game.isPaused;
     std::optional<std::pair<int, int>> next = canKnit ? look.NextStitch() : std::nullopt;
     // The automatic knitting needs no finger; the hold it ended is taken up again afterwards.
-    if (!next || Bool(game, "isAutoLevel")) {
+    if (!next || game.isAutoLevel) {
         if (!ReleaseBall()) return false;
-        if (Bool(game, "isAutoLevel")) *framesToRun = kAutoKnitFrames;
+        if (game.isAutoLevel) *framesToRun = kAutoKnitFrames;
         return true;
     }
 
-    const int node = Int(board, "currentNode");
+    const int node = look.board().currentNode;
     if (node != lastNode) {
         lastNode = node;
         lastNodeFrame = driver.FrameCount();
@@ -449,10 +467,10 @@ bool AutoPlayer::Act(const Look& look, int* framesToRun) {
         }
         if (look.Active("moneyBag")) return Tap("moneyBag");
         if (look.Tappable("startButton")) {
-            const Json& game = look.game();
+            const SimDriver::Glance& game = look.game();
             inLevel = true;
-            levelIsBonus = Bool(game, "isBonusLevel");
-            levelIndex = levelIsBonus ? Int(game, "currentBonusLevel") : Int(game, "currentLevel");
+            levelIsBonus = game.isBonusLevel;
+            levelIndex = levelIsBonus ? game.currentBonusLevel : game.currentLevel;
             levelItems = 0;
             levelResultSum = 0.0;
             itemResultTaken = false;
@@ -476,7 +494,8 @@ int AutoPlayer::Play() {
         Look look;
         const int glance = heldBall >= 0 ? kKnittingGlanceFrames : kGlanceFrames;
         look.withUi = driver.FrameCount() - lastUiFrame >= glance;
-        look.dump = driver.Dump(quick);
+        driver.Look(seen);
+        look.glance = &seen;
         driver.Grids(targetGrid, placedGrid);
         look.targetGrid = &targetGrid;
         look.placedGrid = &placedGrid;

@@ -56,6 +56,29 @@ class SimDriver {
     virtual nlohmann::ordered_json Dump(unsigned sections) = 0;
     /// The entries of the dump's "ui" section for these touchable names (those that exist).
     virtual nlohmann::ordered_json DumpUi(const std::vector<std::string>& names) = 0;
+    /// What the bot reads of the game and the board on every look: the game fields kFewGameFields
+    /// names and the board section without its grids, as plain values. A section or field that is
+    /// not there reads as false or 0, as the bot reads the dump.
+    struct Glance {
+        bool game = false;  // the game section holds fields
+        bool isPlaying = false;
+        bool isPaused = false;
+        bool isBonusLevel = false;
+        bool isAutoLevel = false;
+        int currentLevel = 0;
+        int currentBonusLevel = 0;
+        double currentLevelResult = 0.0;
+        int currentNode = 0;
+        int totalNodes = 0;
+        int cursorRow = 0;  // the first number of the board's cursor
+        struct Ball {
+            bool active = false;
+            int colorNumber = 0;
+        };
+        std::vector<Ball> balls;  // the board section's balls, in its order
+    };
+    /// The glance, written into the caller's buffer so that a look need not build the dump's JSON.
+    virtual void Look(Glance& glance);
     /// A touchable name as a finger finds it: shown (its entry's "active") and tappable (shown, and
     /// its "interactable" not false). A name that does not exist is neither.
     struct ButtonState {
@@ -142,6 +165,7 @@ class AutoPlayer {
     int heldBall = -1;
     SimDriver::Grid targetGrid, placedGrid;       // the board's grids on the latest look
     std::vector<SimDriver::ButtonState> buttons;  // the watched buttons on the latest glance
+    SimDriver::Glance seen;                       // the game and the board on the latest look
     int runColor = 0;
     int runBall = -1;
     int lastNode = -1;

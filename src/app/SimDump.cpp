@@ -347,6 +347,47 @@ DumpJson Shop(Scene& scene) {
     return out;
 }
 
+void Buttons(Scene& scene, const std::vector<std::string>& names,
+             std::vector<SimDriver::ButtonState>& states) {
+    states.assign(names.size(), SimDriver::ButtonState{});
+    for (size_t i = 0; i < names.size(); ++i) {
+        const SceneObject* object = FindNamed(scene, names[i]);
+        if (!object) continue;
+        const UITouchState touch = TouchStateOf(*object);
+        states[i].shown = touch.active;
+        states[i].tappable = touch.active && (!touch.hasButton || touch.interactable);
+    }
+}
+
+void Glance(Scene& scene, SimDriver::Glance& glance) {
+    // Every field afresh; the list of balls keeps its room.
+    std::vector<SimDriver::Glance::Ball> balls = std::move(glance.balls);
+    balls.clear();
+    glance = SimDriver::Glance{};
+    glance.balls = std::move(balls);
+    if (const GameManager* game = FindOnce<GameManager>(scene)) {
+        glance.game = true;
+        glance.isPlaying = game->isPlaying;
+        glance.isPaused = game->isPaused;
+        glance.isBonusLevel = game->isBonusLevel;
+        glance.isAutoLevel = game->isAutoLevel;
+        glance.currentLevel = game->currentLevel;
+        glance.currentBonusLevel = game->currentBonusLevel;
+        glance.currentLevelResult = game->currentLevelResult;
+    }
+    const Pattern* board = FindOnce<Pattern>(scene);
+    const NodeMatrix* engine = FindOnce<NodeMatrix>(scene);
+    if (engine) {
+        glance.currentNode = engine->currentNode;
+        glance.cursorRow = engine->currentX;
+    }
+    if (board) {
+        glance.totalNodes = board->GetTotalNodes();
+        for (const BallBehaviour* ball : board->balls)
+            if (ball) glance.balls.push_back({ball->sceneObject()->activeInHierarchy(), ball->myIndex});
+    }
+}
+
 void Grids(Scene& scene, std::vector<std::vector<int>>& target, std::vector<std::vector<int>>& placed) {
     const Pattern* board = FindOnce<Pattern>(scene);
     const NodeMatrix* engine = FindOnce<NodeMatrix>(scene);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoPlayer.h"
+
 class Scene;
 class SceneObject;
 
@@ -27,6 +29,12 @@ DumpJson Shop(Scene& scene);
 /// The current item: target and placed grids (unless left out), currentNode, totalNodes, cursor
 /// and the yarn balls.
 DumpJson Board(Scene& scene, bool withGrids = true);
+/// What the ui entries of these touchable names say of them (shown, tappable), read from the
+/// objects without describing them.
+void Buttons(Scene& scene, const std::vector<std::string>& names,
+             std::vector<SimDriver::ButtonState>& states);
+/// The fields Game(few) and Board(without grids) give, as the play bot reads them.
+void Glance(Scene& scene, SimDriver::Glance& glance);
 /// The board's target and placed grids as Board gives them, copied into the callers' buffers.
 void Grids(Scene& scene, std::vector<std::vector<int>>& target, std::vector<std::vector<int>>& placed);
 /// The preference store as it would be read back now.

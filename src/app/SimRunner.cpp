@@ -29,7 +29,6 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "engine/ui/UIState.h"
 #include "ports/AdNetworkPort.h"
 #include "ports/AppData.h"
 #include "ports/FrameLoop.h"
@@ -104,7 +103,10 @@ class SimSession : public SimDriver {
     DumpJson Dump(unsigned sections) override;
     DumpJson DumpUi(const std::vector<std::string>& names) override;
     void Grids(Grid& target, Grid& placed) override { SimDump::Grids(*scene, target, placed); }
-    void Buttons(const std::vector<std::string>& names, std::vector<ButtonState>& states) override;
+    void Buttons(const std::vector<std::string>& names, std::vector<ButtonState>& states) override {
+        SimDump::Buttons(*scene, names, states);
+    }
+    void Look(Glance& glance) override { SimDump::Glance(*scene, glance); }
     void Print(const std::string& line) override {
         WriteLine(line);
         out.flush();
@@ -387,18 +389,6 @@ DumpJson SimSession::DumpUi(const std::vector<std::string>& names) {
         if (const SceneObject* object = SimDump::FindNamed(*scene, name))
             ui[name] = SimDump::DescribeUiObject(*object);
     return ui;
-}
-
-void SimSession::Buttons(const std::vector<std::string>& names, std::vector<ButtonState>& states) {
-    // What DumpUi's entries say of them, read from the objects without describing them.
-    states.assign(names.size(), ButtonState{});
-    for (size_t i = 0; i < names.size(); ++i) {
-        const SceneObject* object = SimDump::FindNamed(*scene, names[i]);
-        if (!object) continue;
-        const UITouchState touch = TouchStateOf(*object);
-        states[i].shown = touch.active;
-        states[i].tappable = touch.active && (!touch.hasButton || touch.interactable);
-    }
 }
 
 int SimSession::RunAutoplay() {
