@@ -188,6 +188,8 @@ TEST_F(UIToolkitTest, GridLaysOutAgainWheneverWhatItReadsChanged) {
     grid->childAlignment = GridLayout::Alignment::MiddleCenter;
     std::vector<Ref<UIRect>> cells;
     for (int i = 0; i < 5; ++i) cells.push_back(Element("cell" + std::to_string(i), holder));
+    UIRect* visitor = Element("visitor", frame);
+    UIRect* elsewhere = Element("elsewhere");
     scene.Step(1 / 60.0f);
 
     struct Case {
@@ -231,6 +233,15 @@ TEST_F(UIToolkitTest, GridLaysOutAgainWheneverWhatItReadsChanged) {
          [&] {
              cells[4]->SetPivot({0, 0});
          }},
+        // Moves alone (nothing made or destroyed) change the grid only when they change its children.
+        {"an object elsewhere moved", [&] { elsewhere->transform()->SetParent(frame->transform(), false); }},
+        {"a child moved in from elsewhere",
+         [&] {
+             visitor->transform()->SetParent(holder->transform(), false);
+             cells.push_back(visitor);
+         }},
+        {"the children reordered", [&] { cells[2]->transform()->SetParent(holder->transform(), false); }},
+        {"a child moved out", [&] { cells[1]->transform()->SetParent(frame->transform(), false); }},
         {"nothing", [] {}},
     };
     for (const Case& c : cases) {

@@ -63,14 +63,17 @@ void GridLayout::Remember() {
     SceneObject* object = sceneObject();
     remembered = true;
     treeVersion = object->scene()->treeVersion();
+    contentVersion = object->scene()->contentVersion();
     settings = CurrentSettings();
     const UIRect* own = object->GetComponent<UIRect>();
     ownSize = own ? own->size() : Vector2(0.0f);
     ownPivot = own ? own->pivot() : Vector2(0.0f);
     shown.clear();
     placed.clear();
+    children.clear();
     for (int c = 0; c < object->childCount(); ++c) {
         const SceneObject* child = object->GetChild(c);
+        children.push_back(child);
         const bool laidOut = child->activeSelf() && !child->isDestroyPending();
         shown.push_back(laidOut);
         const UIRect* rect = child->GetComponent<UIRect>();
@@ -81,8 +84,17 @@ void GridLayout::Remember() {
 bool GridLayout::Changed() const {
     // An unchanged tree keeps the same children with the same components.
     const SceneObject* object = sceneObject();
-    if (!remembered || treeVersion != object->scene()->treeVersion() || !(settings == CurrentSettings()))
-        return true;
+    if (!remembered || !(settings == CurrentSettings())) return true;
+    const Scene& scene = *object->scene();
+    if (treeVersion != scene.treeVersion()) {
+        // Objects only moved (a coin taken from its pool and given back): nothing was made, destroyed
+        // or given a component anywhere, so the children laid out are still there as they were;
+        // the layout stands if they are still the children here, in the same order.
+        if (contentVersion != scene.contentVersion()) return true;
+        if (static_cast<size_t>(object->childCount()) != children.size()) return true;
+        for (int c = 0; c < object->childCount(); ++c)
+            if (object->GetChild(c) != children[static_cast<size_t>(c)]) return true;
+    }
     const UIRect* own = object->GetComponent<UIRect>();
     if (own && (own->size() != ownSize || own->pivot() != ownPivot)) return true;
     for (int c = 0; c < object->childCount(); ++c) {

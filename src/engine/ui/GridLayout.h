@@ -60,6 +60,8 @@ class GridLayout : public ComponentBase<GridLayout> {
 
     bool remembered = false;
     uint64_t treeVersion = 0;
+    uint64_t contentVersion = 0;
+    std::vector<const SceneObject*> children;  // laid out, in their order
     Settings settings{};
     Vector2 ownSize{0.0f}, ownPivot{0.0f};
     std::vector<bool> shown;
