@@ -126,3 +126,53 @@ TEST_F(TweenTest, ScaleKillAndOwnerDestruction) {
 }
 
 }  // namespace
+
+namespace {
+// A step of a sequence may kill the sequence or make new tweens (which take the places of finished
+// ones): the sequence stops at once when killed, and goes on through its other steps when not,
+// whether it runs on the frame's tick or is jumped to its end.
+TEST_F(TweenTest, ASequenceStepThatKillsOrMakesTweensIsHeardAtOnce) {
+    Transform* other = scene.CreateObject("other")->transform();
+    Transform* third = scene.CreateObject("third")->transform();
+    for (bool jump : {false, true}) {
+        SCOPED_TRACE(jump ? "jumped to the end" : "ticked");
+        t->SetLocalPosition(Vector3(0.0f));
+        other->SetLocalPosition(Vector3(0.0f));
+        // Killed by its own first step, which then makes new tweens (perhaps in the killed one's
+        // place): the move after it never starts.
+        int stepped = 0;  // steps of the sequences made by the callback
+        TweenHandle killed = scene.tweens().Sequence();
+        killed
+            .AppendCallback([&] {
+                killed.Kill();
+                for (int i = 0; i < 4; ++i) {
+                    TweenHandle first = scene.tweens().Value(0, 1, 0.1f, [&](float) { ++stepped; });
+                    TweenHandle second = scene.tweens().Value(0, 1, 0.1f, [&](float) { ++stepped; });
+                    scene.tweens().Sequence().Append(first).Append(second);
+                }
+            })
+            .Append(scene.tweens().LocalMove(t, {5, 0, 0}, 0.1f));
+        // A step that finishes a tween and makes others: the steps after it still run.
+        TweenHandle spent = scene.tweens().LocalMove(third, {0, 0, 9}, 10.0f);
+        int made = 0;
+        TweenHandle going = scene.tweens().Sequence();
+        going
+            .AppendCallback([&] {
+                spent.Kill();
+                for (int i = 0; i < 4; ++i, ++made) scene.tweens().LocalMove(third, {0, 0, 1}, 5.0f);
+            })
+            .Append(scene.tweens().LocalMove(other, {0, 3, 0}, 0.1f));
+        if (jump) {
+            killed.Goto(1.0f, false);
+            EXPECT_EQ(stepped, 0) << "the killed sequence stepped tweens made after it";
+            going.Goto(1.0f, false);
+        } else {
+            Run(0.5f);
+        }
+        EXPECT_EQ(t->localPosition(), Vector3(0.0f)) << "a killed sequence moved on";
+        EXPECT_EQ(made, 4);
+        EXPECT_FLOAT_EQ(other->localPosition().y, 3.0f) << "the step after the callback did not run";
+        scene.tweens().KillAll();
+    }
+}
+}  // namespace

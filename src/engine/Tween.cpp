@@ -339,18 +339,31 @@ void TweenManager::ApplyProgress(Data& d, float e) {
 bool TweenManager::Evaluate(uint32_t id, float time) {
     Data* d = Find(id);
     if (!d) return true;
+    return Evaluate(*d, time);
+}
+
+bool TweenManager::Evaluate(Data& alive, float time) {
+    Data* d = &alive;
+    const uint32_t id = d->id;
     if (d->kind == Kind::Sequence) {
         // Children begin when the sequence reaches them, so each reads its start value then.
+        // A child's step and its callback may kill or make tweens: the sequence is looked up
+        // again after one has run, and only then.
         const size_t count = d->children.size();
+        bool found = true;
         for (size_t i = 0; i < count; ++i) {
-            d = Find(id);
-            if (!d) return true;
+            if (!found) {
+                d = Find(id);
+                if (!d) return true;
+                found = true;
+            }
             const Child child = d->children[i];
             if (time < child.start) continue;
             Data* c = Find(child.id);
             if (!c || c->completed) continue;
+            found = false;
             const float childTime = std::min(time - child.start, TotalDuration(*c));
-            if (Evaluate(child.id, childTime)) {
+            if (Evaluate(*c, childTime)) {
                 c = Find(child.id);
                 if (c && !c->completed) {
                     c->completed = true;
@@ -410,7 +423,7 @@ void TweenManager::Tick(float dt) {
         }
         d->elapsed += step;
         const uint32_t id = d->id;
-        if (Evaluate(id, d->elapsed)) Finish(id);
+        if (Evaluate(*d, d->elapsed)) Finish(id);
     }
     ticking = false;
     Compact();

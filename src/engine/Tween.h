@@ -148,6 +148,8 @@ class TweenManager {
     void ApplyProgress(Data& d, float eased);
     /// Sets the tween to `time` seconds into its whole run; returns true when the run is over.
     bool Evaluate(uint32_t id, float time);
+    /// The same for a tween just found (alive), without looking it up again.
+    bool Evaluate(Data& alive, float time);
     void Finish(uint32_t id);
     void Compact();
 
