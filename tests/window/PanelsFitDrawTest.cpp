@@ -85,6 +85,7 @@ TEST_P(PanelsFitDrawTest, EveryCardAndItsButtonsAreInSight) {
     EXPECT_TRUE(Shown(ui->resultHolder()));
     EXPECT_FALSE(Overlap(ScreenRectOf(Find("endCard")), ScreenRectOf(ui->resultHolder())))
         << "the item's result is under the panel";
+    Draw("end of item");
     ASSERT_TRUE(RunUntil([&] { return Shown(ui->boxPanel); }, 5.0f));
     ExpectInSight("boxCard", {"boxTitle", "requestBoxGiftButton", "loseItButton"});
     Draw("gift");
