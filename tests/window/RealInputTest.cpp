@@ -268,4 +268,33 @@ TEST(RealInputTest, ASignalClosesTheGameAsItsWindowDoesAndKeepsTheCoinsInTheAir)
     }
 }
 
+// A signal the game was started with ignored (nohup ignores SIGHUP) stays ignored: closing the
+// terminal does not end a game started that way.
+TEST(RealInputTest, ASignalIgnoredAtTheStartStaysIgnored) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (!Have("xdotool")) GTEST_SKIP() << "needs xdotool";
+    const knit_test::TempDir temp{"knit-xnohup", "/tmp"};
+    const std::string save = temp.path();
+    char* argv[] = {const_cast<char*>(KNITSHOP_PATH), const_cast<char*>("--data-dir"),
+                    const_cast<char*>(save.c_str()), nullptr};
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGHUP, &ignore, &previous), 0);  // inherited through the exec
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, KNITSHOP_PATH, nullptr, nullptr, argv, environ);
+    ::sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_EQ(spawned, 0);
+    Shell("timeout 60 xdotool search --sync --name 'Knit Shop' >/dev/null");
+    Sleep(1.0);  // past the start, into the frame loop
+    kill(pid, SIGHUP);
+    Sleep(1.0);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the game ended on an ignored SIGHUP";
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 }  // namespace

@@ -48,7 +48,7 @@ struct SpeakersInstalled {
 // Ctrl-C in the terminal that started the game (SIGINT), the terminal closed (SIGHUP) or the session
 // or a shutdown ending it (SIGTERM) close the game as its window's close button does: the loop ends
 // and what the game saves when it is closed is saved. While the loop runs only; a second signal
-// during that last save ends the process as before.
+// during that last save ends the process as before. One ignored at the start stays ignored.
 volatile std::sig_atomic_t stopRequested = 0;
 
 extern "C" void RequestStop(int) {
@@ -61,10 +61,16 @@ class StopSignals {
         struct sigaction action {};
         action.sa_handler = &RequestStop;
         sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < kCount; ++i) ::sigaction(kSignals[i], &action, &previous[i]);
+        for (size_t i = 0; i < kCount; ++i) {
+            // One the game was started with ignored (nohup ignores SIGHUP) stays ignored.
+            installed[i] = ::sigaction(kSignals[i], nullptr, &previous[i]) == 0 &&
+                           previous[i].sa_handler != SIG_IGN &&
+                           ::sigaction(kSignals[i], &action, nullptr) == 0;
+        }
     }
     ~StopSignals() {
-        for (size_t i = 0; i < kCount; ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
+        for (size_t i = 0; i < kCount; ++i)
+            if (installed[i]) ::sigaction(kSignals[i], &previous[i], nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -73,6 +79,7 @@ class StopSignals {
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
     static constexpr size_t kCount = sizeof kSignals / sizeof kSignals[0];
     struct sigaction previous[kCount] {};
+    bool installed[kCount] = {};
 };
 
 // KNIT_FIRST_FRAME_FD=N names a pipe of the start-up benchmark: it gets one byte once the first frame
