@@ -8,26 +8,27 @@
 //   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_frame
 // BM_GameLargestItem/draw:1 draws, after each game frame, the floor of a frame (one textured
 // full-screen quad, FloorQuad) and prints it beside the game's: floor_ms, and vs_floor the ratio.
-// Medians of 3 on a shared 15-core machine under a load of 25 to 35 (the figures move by a third
-// and more with its load): LP_NUM_THREADS=1 6.7 ms against a floor of 4.1 ms (1.6x),
-// LP_NUM_THREADS=2 5.6 against 3.3 ms (1.7x); 16 draw calls, 3.3k triangles. Before the item's
-// targets were painted on the board under it, in the same run: 10.2 against 4.9 ms (2.2x) and 7.0
-// against 3.2 ms (2.2x), 242 instances and 8.9k triangles.
-// tools/frame-instructions.sh counts 51.5 million instructions a frame on one thread against 19.7
-// million for the floor (2.6x; 86.3 million, 4.4x, with the targets drawn as see-through stitches,
-// which cost 37.6 million). Where they go (the difference when a part is hidden): the table 20.2
-// million, about one floor (textured and lit per vertex; untextured it would still cost 13 million,
-// with nearest sampling 17, drawn first 23: it is drawn last of the opaque parts, so what covers it
-// is not shaded); the HUD's canvases 4.4 million; the needles 0.5 million; the rest 26.4 million,
-// of which the game's own side of the draw calls (collecting, sorting, the calls) is 3.5 million
-// and the board with its painted targets, the knitted stitches, the balls, sparks and coins and
-// the clears the rest. Without the table and the HUD the frame would be 26.9 million (1.4x).
+// On a shared 15-core machine under a load of 30 to 60 (the times move by a third and more with
+// its load), three runs each, alternating with the build before the interface's plain programs:
+// LP_NUM_THREADS=1 4.5-4.8 ms against a floor of 2.7-2.9 ms (1.64-1.69x; before 1.78-1.89x),
+// LP_NUM_THREADS=2 3.1-3.6 against 1.9-2.5 ms (1.41-1.60x; before 1.44-1.78x); 20 draw calls,
+// 2.8k triangles. tools/frame-instructions.sh counts 46.7 million instructions a frame on one
+// thread against 19.7 million for the floor (2.38x; 51.7 million, 2.63x, before). Where they go
+// (the difference when a part is hidden, before that change): the table 20.7 million, about one
+// floor (textured and lit per vertex; with nearest sampling 16.9, drawn first without the depth
+// test 23.3; it is drawn last of the opaque parts, so what covers it is not shaded); the interface
+// 10.1 million (the ad banner's strip 5.5, the HUD's canvases 4.6; now 5.2 in all); the yarn balls
+// 6.2 million (their bands 2.9); the customer standing behind the table, hidden by it, 2.5 million;
+// the needles and the strand 2.4 million; the renderer's own side of the calls (collecting,
+// sorting, the GL calls with the vertices they shade) 3.1 million. Nineteen in twenty instructions
+// are spent in glFinish, rasterising and shading.
 // The game's stitch in the stand-ins (stitch:3) on 2 threads: the
 // largest item 5.6-8.3 ms and the whole pool 5.1-8.8 ms from run to run, the empty frame
 // (BM_EmptyTable) 1.1-1.8 ms. Counters: cpu_ms is the work of all threads per game frame, uploads
 // what was sent to GL again in the last frame.
-// Before the ad overlay change: 11.7-12.3, 7.0-7.5 and 4.3-4.5 ms (4 to 15 threads), 74.5 million
-// instructions. Before the fill pass (one texture sample where there was a branch per mode in the
+// Before the item's targets were painted on the board: 86.3 million instructions (4.4x), 242 instances
+// and 8.9k triangles. Before the ad overlay change: 11.7-12.3, 7.0-7.5 and 4.3-4.5 ms (4 to 15 threads), 74.5
+// million instructions. Before the fill pass (one texture sample where there was a branch per mode in the
 // interface, untextured surfaces finished per vertex, no mipmaps for the table's tiles, stitches of
 // half spheres): 18.9, 11.6 and 5.3 ms, 14.4k triangles, 99.4 million instructions. Before the first
 // pass (48-triangle stitches, view culling, opaque knitted stitches, one-sided mirrored meshes):
@@ -334,7 +335,10 @@ void BM_GameLargestItem(benchmark::State& state) {
     start();
     const int stitches = game->currentPattern ? game->currentPattern->GetTotalNodes() : 0;
     target.Bind();
-    // KNIT_BENCH_FRAMES=N (for the instruction count): N frames after 20 to warm up, then nothing.
+    // KNIT_BENCH_FRAMES=N (for the instruction count): N frames after 60 to warm up, then nothing.
+    // The warm-up covers the frames in which the software renderer still compiles a variant of a
+    // shader for a state it has not met (the first frame, and a few draws when the fifth stitch is
+    // knitted), so that the count is that of frames as they go on.
     FloorQuad floor;
     if (draw && !floor.Create()) {
         state.SkipWithError("the floor quad cannot be drawn");
@@ -343,8 +347,10 @@ void BM_GameLargestItem(benchmark::State& state) {
     const char* frames = draw ? std::getenv("KNIT_BENCH_FRAMES") : nullptr;
     if (frames) {
         const int count = std::max(1, std::atoi(frames));
-        RenderFrames(*scene, renderer, 20);
+        RenderFrames(*scene, renderer, 60);
         MeasuredFrames(*scene, renderer, count);
+        if (const char* shot = std::getenv("KNIT_BENCH_SHOT"))
+            WritePng(shot, ReadFramebuffer(0, 0, 540, 960));
         for (int i = 0; i < 20; ++i) floor.Draw(540, 960);
         MeasuredFloorFrames(floor, count);
         std::printf("measured frames: %d\n", count);
@@ -376,7 +382,11 @@ void BM_GameLargestItem(benchmark::State& state) {
             floorSeconds += SecondsSince(floorStart);
         }
     }
-    if (const char* shot = std::getenv("KNIT_BENCH_SHOT")) WritePng(shot, ReadFramebuffer(0, 0, 540, 960));
+    if (const char* shot = std::getenv("KNIT_BENCH_SHOT"); shot && !frames) {
+        // The game's frame, not the floor's drawn after it.
+        Frame(*scene, kFrameStep, nullptr, draw ? &renderer : nullptr);
+        WritePng(shot, ReadFramebuffer(0, 0, 540, 960));
+    }
     GLRenderTarget::BindDefault();
     const RenderStats& stats = renderer.stats();
     // All threads' work per frame: steadier than the wall time on a loaded machine.

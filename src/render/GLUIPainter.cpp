@@ -28,32 +28,61 @@ layout(location = 7) in vec4 aClip;
 uniform mat4 uProjection;
 out vec2 vUv;
 out vec4 vColor;
+#ifdef PLAIN
+out float vGlyph;
+#else
 out vec2 vLocal;
 out vec2 vHalf;
 out vec4 vShape;
+out vec4 vClip;
+out vec2 vScreen;
+#endif
 #ifdef RADIAL
 out vec2 vRadial;
 #endif
-out vec4 vClip;
-out vec2 vScreen;
 void main() {
     vUv = aUv;
     vColor = aColor;
+#ifdef PLAIN
+    vGlyph = abs(aShape.y - 1.0) < 0.5 ? 1.0 : 0.0;  // mode 1: the texel's red is the coverage
+#else
     vLocal = aLocal;
     vHalf = aHalf;
     vShape = aShape;
+    vClip = aClip;
+    vScreen = aPosition;
+#endif
 #ifdef RADIAL
     vRadial = aRadial;
 #endif
-    vClip = aClip;
-    vScreen = aPosition;
     gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
 }
 )";
 
+// Every fragment of the interface pays for what its program does, so there are four: FLAT for square
+// flat colours that no viewport cuts (the banner, bars), the colour alone; PLAIN for such pieces
+// with a texture (texts, most pictures): one sample and the colour; the full one adds the rounded
+// corners and the viewport's clip; RADIAL the turn.
 const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
+#ifdef FLAT
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+#elif defined(PLAIN)
+in float vGlyph;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 texel = texture(uTexture, vUv);
+    // A flat piece samples the white texel, so it is drawn as a textured one.
+    vec4 c = vColor * (vGlyph > 0.5 ? vec4(1.0, 1.0, 1.0, texel.r) : texel);
+    if (c.a <= 0.0) discard;
+    fragColor = c;
+}
+#else
 in vec2 vLocal;
 in vec2 vHalf;
 in vec4 vShape;
@@ -67,7 +96,7 @@ uniform float uPixelsPerUnit;
 out vec4 fragColor;
 void main() {
     if (vScreen.x < vClip.x || vScreen.y < vClip.y || vScreen.x > vClip.z || vScreen.y > vClip.w) discard;
-    // One sample for every mode: flat pieces share batches with textured ones and ignore it.
+    // One sample for every mode: a flat piece's is the white texel, which it ignores.
     vec4 texel = texture(uTexture, vUv);
     int mode = int(vShape.y + 0.5);
     vec4 c = vColor * (mode == 0 ? texel : mode == 1 ? vec4(1.0, 1.0, 1.0, texel.r) : vec4(1.0));
@@ -87,6 +116,7 @@ void main() {
     if (c.a <= 0.0) discard;
     fragColor = c;
 }
+#endif
 )";
 
 Vector2 Rotate(Vector2 p, Vector2 pivot, float c, float s) {
@@ -106,7 +136,8 @@ GLUIPainter::~GLUIPainter() {
 }
 
 bool GLUIPainter::Initialize() {
-    if (!BuildPainterProgram(programs[0], false)) return false;
+    for (ProgramKind kind : {FlatColor, Plain, Shaped})
+        if (!BuildPainterProgram(programs[kind], kind)) return false;
 
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vertexBuffer);
@@ -148,9 +179,21 @@ bool GLUIPainter::Initialize() {
     return true;
 }
 
-bool GLUIPainter::BuildPainterProgram(Program& p, bool radial) {
-    p.id = radial ? BuildProgram("interface, radial fill", kVertex, kFragment, "#define RADIAL 1\n")
-                  : BuildProgram("interface", kVertex, kFragment);
+bool GLUIPainter::BuildPainterProgram(Program& p, ProgramKind kind) {
+    switch (kind) {
+        case FlatColor:
+            p.id = BuildProgram("interface, flat", kVertex, kFragment, "#define PLAIN 1\n#define FLAT 1\n");
+            break;
+        case Plain:
+            p.id = BuildProgram("interface, plain", kVertex, kFragment, "#define PLAIN 1\n");
+            break;
+        case Shaped:
+            p.id = BuildProgram("interface", kVertex, kFragment);
+            break;
+        case Radial:
+            p.id = BuildProgram("interface, radial fill", kVertex, kFragment, "#define RADIAL 1\n");
+            break;
+    }
     if (!p.id) return false;
     p.projection = glGetUniformLocation(p.id, "uProjection");
     p.texture = glGetUniformLocation(p.id, "uTexture");
@@ -159,26 +202,36 @@ bool GLUIPainter::BuildPainterProgram(Program& p, bool radial) {
 }
 
 void GLUIPainter::AddPiece(const Piece& p, GLuint texture) {
-    // Flat pieces sample nothing and join whatever batch is open; radial fills are drawn by their
-    // own program, so they break a batch.
-    const bool open = !batches.empty() && batches.back().radial == p.radialFill;
-    if (p.mode == Flat) {
-        if (!open) batches.push_back({0, vertices.size() / 4, 0, p.radialFill});
-    } else if (!open || (batches.back().texture != texture && batches.back().texture != 0)) {
-        batches.push_back({texture, vertices.size() / 4, 0, p.radialFill});
-    } else {
-        batches.back().texture = texture;
-    }
-    ++batches.back().quadCount;
-
     const float c = std::cos(glm::radians(p.rotation)), s = std::sin(glm::radians(p.rotation));
     const Vector2 centre = p.element.center();
     const Vector2 half = p.element.size() * 0.5f;
     const Vector2 corners[4] = {
         p.quad.min(), {p.quad.xMax(), p.quad.y}, p.quad.max(), {p.quad.x, p.quad.yMax()}};
+    Vector2 placed[4];
+    bool inside = true;  // wholly inside its viewport: the clip cuts nothing
+    for (int k = 0; k < 4; ++k) {
+        placed[k] = p.rotation != 0.0f ? Rotate(corners[k], p.pivot, c, s) : corners[k];
+        inside = inside && placed[k].x >= p.clip.xMin() && placed[k].x <= p.clip.xMax() &&
+                 placed[k].y >= p.clip.yMin() && placed[k].y <= p.clip.yMax();
+    }
+    const float radius = std::min(p.radius, std::min(half.x, half.y));
+    // A flat piece samples the white texel where it samples at all: sampling the texture of a
+    // batch it joined (a font's mipmaps) would cost every one of its pixels as much as a picture's.
+    if (p.mode == Flat) texture = 0;
+    const ProgramKind kind = p.radialFill                 ? Radial
+                             : (radius > 0.0f || !inside) ? Shaped
+                             : p.mode == Flat             ? FlatColor
+                                                          : Plain;
+    // Square, uncut and wholly opaque: drawn without blending, which changes none of its pixels.
+    const bool opaque = (kind == Plain || kind == FlatColor) && p.opaque && p.color.a >= 1.0f;
+    if (batches.empty() || batches.back().kind != kind || batches.back().texture != texture ||
+        batches.back().opaque != opaque)
+        batches.push_back({texture, vertices.size() / 4, 0, kind, opaque});
+    ++batches.back().quadCount;
+
     const Vector2 uvs[4] = {p.uvMin, {p.uvMax.x, p.uvMin.y}, p.uvMax, {p.uvMin.x, p.uvMax.y}};
     for (int k = 0; k < 4; ++k) {
-        const Vector2 at = p.rotation != 0.0f ? Rotate(corners[k], p.pivot, c, s) : corners[k];
+        const Vector2 at = placed[k];
         Vertex v;
         v.position[0] = at.x;
         v.position[1] = at.y;
@@ -192,7 +245,7 @@ void GLUIPainter::AddPiece(const Piece& p, GLuint texture) {
         v.local[1] = corners[k].y - centre.y;
         v.half[0] = half.x;
         v.half[1] = half.y;
-        v.shape[0] = std::min(p.radius, std::min(half.x, half.y));
+        v.shape[0] = radius;
         v.shape[1] = static_cast<float>(p.mode);
         v.shape[2] = p.radialFill ? 1.0f : 0.0f;
         v.shape[3] = p.fill;
@@ -228,6 +281,7 @@ void GLUIPainter::AddImage(const UIDrawItem& item) {
     p.element = r;
     p.quad = r;
     p.mode = textured ? Textured : Flat;
+    p.opaque = !textured || renderer.TextureIsOpaque(sprite);
     p.radius = image.cornerRadius * item.rect->screenScale().y;
     p.rotation = item.rotation;
     p.pivot = item.pivot;
@@ -314,6 +368,7 @@ void GLUIPainter::AddOverlay(const UIOverlay& overlay) {
             p.quad = p.element = shape.rect;
             p.color = shape.color;
             p.mode = Flat;
+            p.opaque = true;
             p.radius = shape.radius;
             AddPiece(p, 0);
         } else if (fontAtlas.isLoaded()) {
@@ -344,9 +399,20 @@ void GLUIPainter::Flush() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
     glActiveTexture(GL_TEXTURE0);
+    GLuint used = 0;
+    bool blending = true;  // as Paint leaves it
     for (const Batch& b : batches) {
-        if (b.radial && !programs[1].id) continue;  // its program does not build (logged)
-        glUseProgram(programs[b.radial ? 1 : 0].id);
+        const GLuint program = programs[b.kind].id;
+        if (!program) continue;  // the radial fills' program does not build (logged)
+        if (program != used) glUseProgram(program);
+        used = program;
+        if (blending == b.opaque) {
+            blending = !b.opaque;
+            if (blending)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : renderer.TextureFor(nullptr));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(b.firstQuad * 6 * sizeof(uint32_t)));
@@ -356,7 +422,7 @@ void GLUIPainter::Flush() {
 }
 
 void GLUIPainter::Paint(Scene& scene, const PortraitView& view) {
-    if (!programs[0].id) return;
+    if (!programs[Shaped].id) return;
     vertices.clear();
     batches.clear();
     // An overlay covering the screen is opaque: the interface beneath it is not drawn.
@@ -373,9 +439,10 @@ void GLUIPainter::Paint(Scene& scene, const PortraitView& view) {
     if (overlay) AddOverlay(*overlay);
     if (vertices.empty()) return;
     // Radial fills are rare (timers): their program is compiled the first time one is drawn.
-    const bool radial = std::any_of(batches.begin(), batches.end(), [](const Batch& b) { return b.radial; });
-    if (radial && !programs[1].id && !radialProgramFailed)
-        radialProgramFailed = !BuildPainterProgram(programs[1], true);
+    const bool radial =
+        std::any_of(batches.begin(), batches.end(), [](const Batch& b) { return b.kind == Radial; });
+    if (radial && !programs[Radial].id && !radialProgramFailed)
+        radialProgramFailed = !BuildPainterProgram(programs[Radial], Radial);
 
     // The reference screen: x right, y up from the bottom-left.
     const float w = Screen::width(), h = Screen::height();

@@ -3,7 +3,10 @@
 // draw list in its order (images with colour, sprite, fill and rounded corners; texts in the baked
 // DejaVu Sans), rotated about their pivots and clipped by scroll viewports, then the overlay layer
 // (UIOverlay: the ad network's banner and full-screen ad). Quads are batched: one draw call per run of one
-// texture; radial fills (the only pieces that need an angle per pixel) have a program and runs of their own.
+// texture and one program. Square pieces that no viewport cuts are drawn by plain programs (flat
+// colours by one that samples nothing: the banner, bars; texts and pictures by one sample);
+// rounded corners and clipping by a third; radial fills (the only pieces that need an angle per
+// pixel) by a fourth. Opaque square pieces are drawn without blending.
 #include <string_view>
 #include <vector>
 
@@ -58,6 +61,8 @@ class GLUIPainter {
         float rotation = 0.0f;
         Vector2 pivot{0.0f};
         Rect clip{-1e6f, -1e6f, 2e6f, 2e6f};
+        bool opaque =
+            false;  // no texel of it is see-through (none of a flat colour's): only its colour's alpha
     };
 
     void AddImage(const UIDrawItem& item);
@@ -73,16 +78,18 @@ class GLUIPainter {
         GLuint id = 0;
         GLint projection = -1, texture = -1, pixelsPerUnit = -1;
     };
-    bool BuildPainterProgram(Program& program, bool radial);
-    Program programs[2];  // without and with radial fills; the second made when first needed
+    enum ProgramKind { FlatColor = 0, Plain = 1, Shaped = 2, Radial = 3 };
+    bool BuildPainterProgram(Program& program, ProgramKind kind);
+    Program programs[4];  // by ProgramKind; the radial fills' made when first needed
     bool radialProgramFailed = false;
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, fontTexture = 0;
     size_t indexQuads = 0, vertexCapacity = 0;
 
     struct Batch {
-        GLuint texture;  // 0: flat colours only so far
+        GLuint texture;  // 0: flat colours (the white texel)
         size_t firstQuad, quadCount;
-        bool radial;  // drawn by the radial-fill program
+        ProgramKind kind;
+        bool opaque;  // drawn without blending
     };
     std::vector<Vertex> vertices;
     std::vector<Batch> batches;

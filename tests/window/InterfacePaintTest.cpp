@@ -128,7 +128,56 @@ TEST_F(InterfacePaintTest, ImagesShowTheirColourSpriteFillAndRoundedCorners) {
     EXPECT_TRUE(Near(At(image, 400, 700), kWhite));
     EXPECT_TRUE(Near(At(image, 600, 500), kWhite));
     EXPECT_TRUE(Near(At(image, 850, 250), kWhite)) << "a disabled image is not drawn";
-    EXPECT_LE(renderer->stats().drawCalls, 3);
+    // One call per run of one program and texture: the rounded panel, the flat badge, the sprite,
+    // the flat bar and the dial; never one per piece.
+    EXPECT_LE(renderer->stats().drawCalls, 5);
+}
+
+// Square pieces that no viewport cuts are drawn by cheaper programs (flat colours sample nothing,
+// opaque ones are not blended); inside its corners a rounded piece is drawn by the full program.
+// Both must give the same pixels, over a background that shows through where they are see-through.
+TEST_F(InterfacePaintTest, SquarePiecesGiveThePixelsOfTheFullProgram) {
+    auto sprite = std::make_shared<Texture>("Sprite", 2, 2, Color(0.2f, 0.7f, 0.4f, 1.0f));
+    sprite->SetPixel(0, 0, Color(0.9f, 0.1f, 0.3f, 1.0f));
+    sprite->nearestFilter = true;
+    auto seeThrough = std::make_shared<Texture>("SeeThrough", 2, 2, Color(0.1f, 0.5f, 0.9f, 0.4f));
+    seeThrough->nearestFilter = true;
+    struct Case {
+        const char* what;
+        Color color;
+        TexturePtr texture;
+    };
+    const Case cases[] = {
+        {"an opaque flat colour", Color(0.2f, 0.3f, 0.9f, 1.0f), nullptr},
+        {"a see-through flat colour", Color(0.9f, 0.4f, 0.1f, 0.45f), nullptr},
+        {"an opaque picture", Color(1.0f, 0.8f, 0.6f, 1.0f), sprite},
+        {"a picture of see-through texels", Color(1.0f), seeThrough},
+        {"an opaque picture tinted see-through", Color(1.0f, 1.0f, 1.0f, 0.6f), sprite},
+    };
+    // Under each pair, a striped backdrop for what shows through.
+    for (int i = 0; i < 5; ++i)
+        Picture("stripe", {0, 1700.0f - i * 360.0f, 1080, 100}, Color(0.1f, 0.6f, 0.3f, 1));
+    for (int i = 0; i < 5; ++i) {
+        const float y = 1600.0f - i * 360.0f;
+        for (int rounded = 0; rounded < 2; ++rounded) {
+            Image* piece = Picture("piece", {100.0f + rounded * 500.0f, y, 300, 300}, cases[i].color);
+            piece->sprite = cases[i].texture;
+            piece->cornerRadius = rounded ? 60.0f : 0.0f;
+        }
+    }
+    const PixelImage image = Draw();
+    for (int i = 0; i < 5; ++i) {
+        const float y = 1600.0f - i * 360.0f;
+        for (float dy : {50.0f, 150.0f, 250.0f}) {  // on the stripe and beside it
+            const int py = 959 - static_cast<int>((y + dy) * 0.5f);
+            for (float dx : {100.0f, 200.0f}) {
+                const uint8_t* square = image.At(static_cast<int>((100.0f + dx) * 0.5f), py);
+                const uint8_t* round = image.At(static_cast<int>((600.0f + dx) * 0.5f), py);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(square[c], round[c]) << cases[i].what << " at " << dx << ", " << dy;
+            }
+        }
+    }
 }
 
 TEST_F(InterfacePaintTest, ARadialFillFirstShownInALaterFrameIsDrawnWhereItsTurnSays) {
