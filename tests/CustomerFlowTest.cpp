@@ -461,6 +461,11 @@ TEST(CustomerModels, AClipPosesEachModelsOwnPartsAlsoAfterAPartIsMadeAgain) {
     walk->sample(*first, t);
     EXPECT_TRUE(turned(head));
     EXPECT_FALSE(turned(oldHead));
+    // The same pose again on a part someone else turned meanwhile turns it back.
+    const Quaternion posed = head->transform()->localRotation();
+    head->transform()->SetLocalRotation(Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    walk->sample(*first, t);
+    EXPECT_EQ(head->transform()->localRotation(), posed);
     // A part renamed away is no longer posed.
     SceneObject* armL = part(first, "ArmL");
     armL->name = "Spare";

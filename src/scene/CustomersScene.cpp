@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +44,28 @@ struct Pose {
     float legL = 0.0f, legR = 0.0f;
 };
 
-void SetEuler(SceneObject* part, float x, float y, float z) {
-    if (part) part->transform()->SetLocalEulerAngles(Vector3(x, y, z));
+// The angles a part was last turned to and the rotation that gave.
+struct Turned {
+    bool set = false;
+    Vector3 euler{0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+bool SameBits(const void* a, const void* b, size_t size) {
+    return std::memcmp(a, b, size) == 0;
+}
+
+// The same angles, to the bit, on a part whose rotation nobody changed since: the rotation they give
+// is the one it has, and is not worked out again.
+void SetEuler(SceneObject* part, Turned& last, float x, float y, float z) {
+    if (!part) return;
+    Transform* t = part->transform();
+    const Vector3 euler(x, y, z);
+    if (last.set && SameBits(&last.euler, &euler, sizeof euler) &&
+        SameBits(&last.rotation, &t->localRotation(), sizeof last.rotation))
+        return;
+    t->SetLocalEulerAngles(euler);
+    last = {true, euler, t->localRotation()};
 }
 
 // The parts a pose moves, as FindChild finds them by name under a model.
@@ -54,8 +75,10 @@ struct RigParts {
     uint64_t treeVersion = 0;
     SceneObject* rig = nullptr;
     SceneObject* part[5] = {};
+    Turned turned[6];  // the rig's and the parts'
 
     void Find(SceneObject& of) {
+        for (Turned& t : turned) t.set = false;
         model = &of;
         treeVersion = of.scene()->treeVersion();
         rig = of.FindChild("Rig");
@@ -79,7 +102,7 @@ using RigCache = std::vector<RigParts>;
 // room for them is taken when the clip is made, so that posing never allocates.
 constexpr size_t kCachedModels = 8;
 
-const RigParts& PartsOf(SceneObject& model, RigCache& cache) {
+RigParts& PartsOf(SceneObject& model, RigCache& cache) {
     for (RigParts& parts : cache)
         if (parts.model == &model) {
             if (!parts.Holds(model)) parts.Find(model);
@@ -90,17 +113,17 @@ const RigParts& PartsOf(SceneObject& model, RigCache& cache) {
     return cache.back();
 }
 
-void ApplyPose(const RigParts& parts, const Pose& p) {
+void ApplyPose(RigParts& parts, const Pose& p) {
     SceneObject* rig = parts.rig;
     if (!rig) return;
     rig->transform()->SetLocalPosition(Vector3(0.0f, p.bob, 0.0f));
-    rig->transform()->SetLocalEulerAngles(Vector3(p.lean, 0.0f, 0.0f));
-    SetEuler(parts.part[0], p.headPitch, p.headYaw, p.headRoll);
+    SetEuler(rig, parts.turned[5], p.lean, 0.0f, 0.0f);
+    SetEuler(parts.part[0], parts.turned[0], p.headPitch, p.headYaw, p.headRoll);
     // The left arm hangs at +x (positive z-turns lift it out), the right one at -x.
-    SetEuler(parts.part[1], -p.swingL, 0.0f, p.raiseL);
-    SetEuler(parts.part[2], -p.swingR, 0.0f, -p.raiseR);
-    SetEuler(parts.part[3], -p.legL, 0.0f, 0.0f);
-    SetEuler(parts.part[4], -p.legR, 0.0f, 0.0f);
+    SetEuler(parts.part[1], parts.turned[1], -p.swingL, 0.0f, p.raiseL);
+    SetEuler(parts.part[2], parts.turned[2], -p.swingR, 0.0f, -p.raiseR);
+    SetEuler(parts.part[3], parts.turned[3], -p.legL, 0.0f, 0.0f);
+    SetEuler(parts.part[4], parts.turned[4], -p.legR, 0.0f, 0.0f);
 }
 
 // 0 -> 1 over [a, b], smoothly.
