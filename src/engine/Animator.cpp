@@ -112,7 +112,9 @@ void Animator::Advance(float dt) {
     time += dt * speed;
     // Events whose time the clip passed this frame (a looping clip fires them again each loop).
     const float length = std::max(clip->length, 1e-6f);
-    const std::string stateAtStart = state;
+    // The state before the first event of the frame, kept only when one fires.
+    std::string stateAtStart;
+    bool fired = false;
     for (const AnimationEvent& e : clip->events) {
         bool crossed;
         if (clip->loop) {
@@ -123,6 +125,10 @@ void Animator::Advance(float dt) {
             if (before == 0.0f && e.time == 0.0f) crossed = true;
         }
         if (crossed && sceneObject()) {
+            if (!fired) {
+                stateAtStart = state;
+                fired = true;
+            }
             sceneObject()->SendMessage(e.function);
             if (state != stateAtStart) return;  // the event changed the state
         }
