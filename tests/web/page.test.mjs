@@ -54,6 +54,46 @@ test('a landscape window keeps the portrait game, centred between bars', async (
   await context.close();
 });
 
+test('a browser zoomed out draws at the screen\'s pixels, the game whole and centred', async () => {
+  // Below a pixel ratio of 1 the screen has fewer pixels than the page has CSS pixels; a canvas of
+  // CSS pixels paints pixels nobody sees, and a large one goes past what the browser draws (about
+  // 33 million pixels here), which crops and shifts the picture.
+  const screens = [
+    { how: 'a phone zoomed out to half', viewport: { width: 390, height: 844 }, ratio: 0.5, touch: true },
+    { how: 'a wide window zoomed out to a quarter', viewport: { width: 8000, height: 4500 }, ratio: 0.25 },
+  ];
+  for (const { how, viewport, ratio, touch } of screens) {
+    const context = await h.phoneContext(browser, { viewport, deviceScaleFactor: ratio, isMobile: !!touch,
+                                                    hasTouch: !!touch });
+    const page = await h.openGame(context, server);
+    await h.until(page, d => d.ui.startButton.active && d.ui.startButton.interactable);
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const gl = c.getContext('webgl2');
+      return [c.width, c.height, gl.drawingBufferWidth, gl.drawingBufferHeight];
+    });
+    const pixels = [Math.round(viewport.width * ratio), Math.round(viewport.height * ratio)];
+    assert.deepEqual(canvas, [...pixels, ...pixels], how);
+    // The middle row: the portrait game between two bars of one width (none on a portrait phone).
+    const row = await r.decode(page, await page.screenshot({
+      clip: { x: 0, y: Math.floor(viewport.height / 2), width: viewport.width, height: 1 }, scale: 'css' }));
+    const isBar = x => [0, 1, 2].every(c => Math.abs(row.pixels[x * 4 + c] - BAR[c]) < 6);
+    let left = 0, right = row.width - 1;
+    while (left < row.width && isBar(left)) ++left;
+    while (right > 0 && isBar(right)) --right;
+    const bars = [left, row.width - 1 - right], width = right - left + 1;
+    const slack = 2 / ratio;
+    assert.ok(Math.abs(bars[0] - bars[1]) <= slack, `${how}: bars ${bars}`);
+    assert.ok(Math.abs(width - Math.min(viewport.width, viewport.height * 9 / 16)) <= slack, `${how}: game width ${width}`);
+    const [sx, sy] = await page.evaluate(() => window.knitshop.where('startButton'));
+    if (touch) await page.touchscreen.tap(sx, sy);
+    else await page.mouse.click(sx, sy);
+    await h.until(page, d => d.game.isPlaying, 20000);
+    assert.deepEqual(context.errors, [], how);
+    await context.close();
+  }
+});
+
 test('without ?test the page exposes no hook', async () => {
   const context = await h.phoneContext(browser);
   const page = await h.openPlayerPage(context, server);

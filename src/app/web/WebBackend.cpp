@@ -194,13 +194,18 @@ void WebBackend::OnFrame() {
 }
 
 // The backing store follows the canvas's size on the page (resizes, rotations), at the device's
-// pixel ratio up to the cap; the interface keeps clear of the safe-area insets.
+// pixel ratio up to the cap (below 1 too); the interface keeps clear of the safe-area insets.
 void WebBackend::FitCanvas() {
     double w = 1.0, h = 1.0;
     emscripten_get_element_css_size(kCanvas, &w, &h);
     w = std::max(w, 1.0);
     h = std::max(h, 1.0);
-    const double ratio = std::min(std::max(emscripten_get_device_pixel_ratio(), 1.0), kMaxPixelRatio);
+    // Below 1 (a browser zoomed out) the screen has fewer pixels than the page has CSS pixels: the
+    // backing store takes the screen's, not more, which would be drawn for nothing and, on a large
+    // window, go past what the browser draws (it then crops the picture).
+    const double pixelRatio = emscripten_get_device_pixel_ratio();
+    const double ratio =
+        std::isfinite(pixelRatio) && pixelRatio > 0.0 ? std::min(pixelRatio, kMaxPixelRatio) : 1.0;
     const int fw = std::max(1, static_cast<int>(std::lround(w * ratio)));
     const int fh = std::max(1, static_cast<int>(std::lround(h * ratio)));
     const bool resized = w != cssWidth || h != cssHeight;
