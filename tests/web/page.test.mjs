@@ -136,6 +136,8 @@ test('the hook answers hostile lines with errors and the game goes on', async ()
     [12345, /^unknown command "12345"/],
     // A NUL is part of the line, as in a script: not where the line ends.
     ['click startButton\u0000 and more', /^click: no object named "startButton\\x00 and more"$/],
+    // A lone surrogate has no UTF-8: it is the replacement character, and the one after it stays.
+    ['click \uDC00x', /^click: no object named "\uFFFDx"$/],
     ['wait 1', /real time/],
   ];
   for (const [line, error] of lines) {

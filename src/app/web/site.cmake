@@ -63,7 +63,7 @@ function(knit_page_program target output hook)
   if(hook)
     target_compile_definitions(${target} PRIVATE KNIT_PAGE_TEST_HOOK=1)
     string(APPEND exports ",_knit_hook_dump,_knit_hook_command,_knit_hook_where,_knit_hook_frame")
-    set(runtime -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
+    set(runtime -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
   endif()
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${output}
