@@ -64,6 +64,8 @@ int RunWindowBuild(const WindowRequest& request, std::ostream& err) {
     } else if (taken != DataDirStatus::Ready || dir.empty()) {
         LogWarning("no data directory" + (problem.empty() ? std::string() : " (" + problem + ")") +
                    "; progress is not kept after this session");
+        // Said on the window too: a player who started the game from a menu never sees the log.
+        options.notice = "Your progress cannot be saved on this computer: nothing you do here is kept.";
     }
     Random::InitState(static_cast<uint64_t>(std::time(nullptr)));
     options.dataDir = AppDataDir();

@@ -91,4 +91,36 @@ TEST(DataDirWindowTest, TheWindowPlaysOnTheChosenSave) {
     EXPECT_NE(refused.err.find("cannot play on the data directory"), std::string::npos) << refused.err;
 }
 
+// Without a usable save of the user's own (the data directory cannot be made: here a file stands
+// where it belongs) the window still plays, and says on it and in its title that nothing is kept,
+// as a window on a save that another one holds does: the player is not left to find out later.
+TEST(DataDirWindowTest, AWindowWithoutAUsableSaveSaysNothingIsKept) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool";
+    const knit_test::TempDir temp{"knit-nosave", "/tmp"};
+    const std::string root = temp.path();
+    std::ofstream(root + "/data") << "a file where the data folder belongs";
+    const std::string dataHome = "XDG_DATA_HOME=" + root + "/data";
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) env.push_back(*e);
+    env.push_back(const_cast<char*>(dataHome.c_str()));
+    env.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(KNITSHOP_PATH), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, (root + "/window.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t window = 0;
+    ASSERT_EQ(posix_spawn(&window, KNITSHOP_PATH, &quiet, nullptr, argv, env.data()), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    const bool marked = std::system(
+                            "timeout 30 xdotool search --sync --name '^Knit Shop \\(progress not kept\\)$' "
+                            ">/dev/null 2>&1") == 0;
+    kill(window, SIGTERM);
+    waitpid(window, nullptr, 0);
+    EXPECT_TRUE(marked) << "no window titled \"Knit Shop (progress not kept)\"";
+}
+
 }  // namespace
