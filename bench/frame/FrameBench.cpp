@@ -8,17 +8,20 @@
 //   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_frame
 // BM_GameLargestItem/draw:1 draws, after each game frame, the floor of a frame (one textured
 // full-screen quad, FloorQuad) and prints it beside the game's: floor_ms, and vs_floor the ratio.
-// On a shared 15-core machine under a load of 30 to 60 (the times move by a third and more with
-// its load), three runs each, alternating with the build before the interface's plain programs:
-// LP_NUM_THREADS=1 4.5-4.8 ms against a floor of 2.7-2.9 ms (1.64-1.69x; before 1.78-1.89x),
-// LP_NUM_THREADS=2 3.1-3.6 against 1.9-2.5 ms (1.41-1.60x; before 1.44-1.78x); 20 draw calls,
-// 2.8k triangles. tools/frame-instructions.sh counts 46.7 million instructions a frame on one
-// thread against 19.7 million for the floor (2.38x; 51.7 million, 2.63x, before). Where they go
-// (the difference when a part is hidden, before that change): the table 20.7 million, about one
-// floor (textured and lit per vertex; with nearest sampling 16.9, drawn first without the depth
-// test 23.3; it is drawn last of the opaque parts, so what covers it is not shaded); the interface
-// 10.1 million (the ad banner's strip 5.5, the HUD's canvases 4.6; now 5.2 in all); the yarn balls
-// 6.2 million (their bands 2.9); the customer standing behind the table, hidden by it, 2.5 million;
+// On a shared 15-core machine under a load of 15 to 60 (the times move by a third and more with
+// its load), three runs each, alternating with the builds before: LP_NUM_THREADS=1 4.1-4.7 ms
+// against a floor of 2.4-2.8 ms (1.68-1.69x; 1.60-1.73x before the table's depth writes went,
+// 1.78-1.89x before the interface's plain programs), LP_NUM_THREADS=2 4.1-4.4 against 2.8-3.0
+// ms (1.36-1.56x; 1.41-1.59x and 1.44-1.78x before); 20 draw calls, 2.8k triangles.
+// tools/frame-instructions.sh counts 45.4 million instructions a frame on one thread against 19.7
+// million for the floor (2.31x; 46.7 million, 2.38x, before the table's depth writes went and the
+// textured surfaces' clamp; 51.7 million, 2.63x, before the interface's plain programs). Where they
+// go (the difference when a part is hidden, before those changes): the table 20.7 million, about
+// one floor (textured and lit per vertex; with nearest sampling 16.9, drawn first without the depth
+// test 23.3; it is drawn last of the opaque parts, so what covers it is not shaded; without its
+// depth writes 0.8 less); the interface 10.1 million (the ad banner's strip 5.5, the HUD's
+// canvases 4.6; now 5.2 in all); the yarn balls 6.2 million (their bands 2.9); the customer
+// standing behind the table, hidden by it, 2.5 million (0.3 of it shading: the rest is vertices);
 // the needles and the strand 2.4 million; the renderer's own side of the calls (collecting,
 // sorting, the GL calls with the vertices they shade) 3.1 million. Nineteen in twenty instructions
 // are spent in glFinish, rasterising and shading.

@@ -27,6 +27,9 @@ struct Mesh {
     std::vector<uint32_t> indices;  // triangles
     Bounds bounds;
     uint32_t version = 1;
+    /// Seen from anywhere, no two of its front faces overlap (a convex solid, a flat shape): drawn
+    /// alone it needs no depth of its own. Set by the primitives that are; false for anything built.
+    bool convex = false;
 
     /// Recomputes bounds from the vertices and marks the mesh changed.
     void Finish();

@@ -90,7 +90,8 @@ out vec4 fragColor;
 void main() {
 #ifdef TEXTURED
     vec4 texel = texture(uTexture, vUv);
-    fragColor = vec4(min(texel.rgb * vColor.rgb + vAdd, vec3(1.0)), texel.a * vColor.a);
+    // Written to 8-bit colour, which holds 0 to 1 and clamps (before blending too): no min here.
+    fragColor = vec4(texel.rgb * vColor.rgb + vAdd, texel.a * vColor.a);
 #else
     fragColor = vColor;
 #endif
@@ -322,6 +323,7 @@ GLRenderer::GpuMesh* GLRenderer::MeshFor(const MeshPtr& mesh) {
     gpu.source = mesh;
     gpu.version = mesh->version;
     gpu.indexCount = static_cast<GLsizei>(valid);
+    gpu.convex = mesh->convex;
     ++frameStats.meshUploads;
     return gpu.indexCount > 0 ? &gpu : nullptr;
 }
@@ -406,7 +408,7 @@ void GLRenderer::Collect(SceneObject& object, const glm::mat4& parentWorld) {
     for (int i = 0; i < object.childCount(); ++i) Collect(*object.GetChild(i), world);
 }
 
-void GLRenderer::DrawItems(const std::vector<Item>& items, size_t instanceBase) {
+void GLRenderer::DrawItems(const std::vector<Item>& items, size_t instanceBase, bool laterReadDepth) {
     // Consecutive items with the same mesh and look become one instanced call.
     size_t i = 0;
     while (i < items.size()) {
@@ -442,6 +444,11 @@ void GLRenderer::DrawItems(const std::vector<Item>& items, size_t instanceBase) 
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<const void*>(offset + offsetof(Instance, color)));
         const GLsizei count = static_cast<GLsizei>(j - i);
+        // The last run is the one behind the others (the table, a screenful of depth writes). When
+        // nothing after it reads depth it needs its depth only for itself, and one one-sided
+        // instance of a convex mesh never covers itself.
+        if (!laterReadDepth && j == items.size() && count == 1 && first.mesh->convex && !look.doubleSided)
+            glDepthMask(GL_FALSE);
         glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++frameStats.drawCalls;
         frameStats.instances += count;
@@ -659,7 +666,8 @@ void GLRenderer::Render(Scene& scene) {
         glCullFace(GL_BACK);
 
         glDepthMask(GL_TRUE);
-        DrawItems(opaque, 0);
+        // Nothing after the opaque parts reads depth when nothing blended and no spark is drawn.
+        DrawItems(opaque, 0, !blended.empty() || !particleBatches.empty());
         glDepthMask(GL_FALSE);
         DrawItems(blended, opaque.size());
         glFrontFace(GL_CCW);

@@ -94,6 +94,7 @@ class GLRenderer : public FrameRenderer {
         uint32_t version = 0;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
+        bool convex = false;  // Mesh::convex
     };
     struct GpuTexture {
         std::weak_ptr<Texture> source;
@@ -142,7 +143,8 @@ class GLRenderer : public FrameRenderer {
     bool OutsideView(const Vector3& center, float radius) const;
     void SetViewPlanes(const glm::mat4& viewProj);
     GpuMesh* MeshFor(const MeshPtr& mesh);
-    void DrawItems(const std::vector<Item>& items, size_t instanceBase);
+    /// laterReadDepth false: nothing drawn after these reads the depth they leave.
+    void DrawItems(const std::vector<Item>& items, size_t instanceBase, bool laterReadDepth = true);
     void SortOpaqueFrontToBack();
     /// Compiles the particle program the first time a frame has sparks to draw (most frames,
     /// the first among them, have none). False when it does not build (logged once).

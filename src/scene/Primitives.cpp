@@ -72,6 +72,7 @@ MeshPtr RoundedBox(const Vector3& size, float radius, int cornerSegments) {
             }
         }
     }
+    mesh->convex = true;
     mesh->Finish();
     return mesh;
 }
@@ -104,6 +105,7 @@ MeshPtr SpherePart(const char* name, float radius, int segments, int rings, floa
             if (i != rings - 1) mesh->AddTriangle(a, d, b);
         }
     }
+    mesh->convex = true;
     mesh->Finish();
     return mesh;
 }
@@ -157,6 +159,7 @@ MeshPtr Frustum(float bottomRadius, float topRadius, float height, int segments,
         cap(y0, bottomRadius, false);
         cap(y1, topRadius, true);
     }
+    mesh->convex = true;
     mesh->Finish();
     return mesh;
 }
@@ -202,6 +205,7 @@ MeshPtr Quad(const Vector2& size) {
     mesh->AddVertex(Vector3(-h.x, h.y, 0), n, Vector2(0, 1));
     mesh->AddTriangle(0, 1, 2);
     mesh->AddTriangle(0, 2, 3);
+    mesh->convex = true;
     mesh->Finish();
     return mesh;
 }
@@ -216,6 +220,7 @@ MeshPtr Plane(const Vector2& size) {
     mesh->AddVertex(Vector3(-h.x, 0, -h.y), n, Vector2(0, 1));
     mesh->AddTriangle(0, 1, 2);
     mesh->AddTriangle(0, 2, 3);
+    mesh->convex = true;
     mesh->Finish();
     return mesh;
 }

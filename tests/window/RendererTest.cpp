@@ -411,6 +411,48 @@ TEST_F(RendererTest, TransparentAndAdditiveSurfacesBlendOverWhatIsBehind) {
     EXPECT_EQ(ColorOf(image, Vector3(0, 2, -1)), Color(1, 0, 0, 1));
 }
 
+// The surface behind everything (the table) is drawn without writing depth when nothing after it
+// reads depth; that holds only for one instance of a convex mesh, which never covers itself. A
+// built mesh whose near part comes first in its triangles must still hide its far part.
+TEST_F(RendererTest, TheLastSurfaceHidesItsOwnFarPartsAndWhatIsBlendedBehindIt) {
+    AddCamera(*scene);
+    auto chart = std::make_shared<Texture>("Chart", 2, 1, Color(0, 1, 0, 1));
+    chart->SetPixel(1, 0, Color(1, 0, 0, 1));
+    chart->nearestFilter = true;
+    MaterialPtr look = MakeMaterial("Chart", Color(1, 1, 1, 1));
+    look->unlit = true;
+    look->mainTexture = chart;
+    // One mesh: a small near square showing the green texel, then a large far one the red texel.
+    const auto square = [](float size, float u) {
+        Mesh part = *Primitives::Quad(Vector2(size));
+        for (Vertex& v : part.vertices) v.uv = Vector2(u, 0.5f);
+        return std::make_shared<Mesh>(part);
+    };
+    auto built = std::make_shared<Mesh>();
+    built->name = "NearThenFar";
+    Primitives::Append(*built, *square(1.0f, 0.25f), glm::mat4(1.0f));
+    Primitives::Append(*built, *square(6.0f, 0.75f),
+                       glm::translate(glm::mat4(1.0f), Vector3(0.0f, 0.0f, -2.0f)));
+    built->Finish();
+    ASSERT_FALSE(built->convex);
+    AddRenderer(*scene, "Built", built, look, Vector3(0.0f));
+    PixelImage image = Draw();
+    EXPECT_EQ(ColorOf(image, Vector3(0, 0, 0)), Color(0, 1, 0, 1)) << "the near square";
+    EXPECT_EQ(ColorOf(image, Vector3(1.5f, 1.5f, -2.0f)), Color(1, 0, 0, 1)) << "the far square";
+
+    // A convex surface behind a see-through one that lies behind it: the latter stays hidden.
+    scene->Find("Built")->SetActive(false);
+    MaterialPtr red = MakeMaterial("Red", Color(1, 0, 0, 1));
+    red->unlit = true;
+    ASSERT_TRUE(Primitives::Quad(Vector2(6.0f))->convex);
+    AddRenderer(*scene, "Back", Primitives::Quad(Vector2(6.0f)), red, Vector3(0, 0, -1));
+    MaterialPtr glass = MakeMaterial("Glass", Color(0, 0, 1, 0.5f), BlendMode::Transparent);
+    glass->unlit = true;
+    AddRenderer(*scene, "Hidden glass", Primitives::Quad(Vector2(1.0f)), glass, Vector3(0, 0, -2));
+    image = Draw();
+    EXPECT_EQ(ColorOf(image, Vector3(0, 0, -1)), Color(1, 0, 0, 1));
+}
+
 TEST_F(RendererTest, LiveParticlesShowAsSparksAroundTheirEmitter) {
     AddCamera(*scene);
     SceneObject* emitter = scene->CreateObject("Sparks");
