@@ -375,7 +375,12 @@ void ShopManager::AddCoins(int _coins) {
     // purchase, unlock or level end saves goes through SaveInventory and waits for its write.
     WriteInventory();
     Prefs().SaveSoon();
-    if (shopHolder && shopHolder->activeSelf()) ShowUnlockAffordable();
+    // Coins still flying when the shop was opened land while it is open: its counter and the
+    // unlock's price follow the wallet.
+    if (shopHolder && shopHolder->activeSelf()) {
+        ShowCoins();
+        ShowUnlockAffordable();
+    }
 }
 
 std::pair<std::string, TexturePtr> ShopManager::GetRandomLockedReward() {
