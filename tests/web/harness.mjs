@@ -4,6 +4,7 @@
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 export const siteDir = process.env.KNIT_SITE_DIR ||
@@ -19,8 +20,9 @@ const types = {
 /// Serves dir (siteDir unless told) on 127.0.0.1 at an unused port; `state.dir` may be pointed at
 /// another build later (a new version put online). While `online` is false every request fails as
 /// an unreachable host would (the socket is destroyed). Responses say no-cache, or with maxAge
-/// (seconds) may be kept by the browser's HTTP cache for that long, as many static hosts allow.
-export async function startServer(dir = siteDir, { maxAge } = {}) {
+/// (seconds) may be kept by the browser's HTTP cache for that long, as many static hosts allow;
+/// with gzip every file is sent compressed (its Content-Length the compressed size), as most do.
+export async function startServer(dir = siteDir, { maxAge, gzip } = {}) {
   const state = { online: true, requests: [], dir };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
@@ -31,10 +33,11 @@ export async function startServer(dir = siteDir, { maxAge } = {}) {
     if (file.endsWith('/')) file = path.join(file, 'index.html');
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404).end(); return; }
+      const body = gzip ? zlib.gzipSync(data) : data;
       res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                           'Content-Length': data.length,
+                           'Content-Length': body.length, ...(gzip ? { 'Content-Encoding': 'gzip' } : {}),
                            'Cache-Control': maxAge ? `max-age=${maxAge}` : 'no-cache' });
-      res.end(data);
+      res.end(body);
     });
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));

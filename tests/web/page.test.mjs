@@ -94,6 +94,33 @@ test('a browser zoomed out draws at the screen\'s pixels, the game whole and cen
   }
 });
 
+test('the loading bar is not full before the game is drawn, however the server sends the code', async () => {
+  for (const gzip of [false, true]) {
+    const host = await h.startServer(h.siteDir, { gzip });
+    try {
+      const context = await h.phoneContext(browser);
+      await context.addInitScript(() => {
+        window.barWhileLoading = [];
+        document.addEventListener('DOMContentLoaded', () => {
+          const fill = document.getElementById('fill'), cover = document.getElementById('cover');
+          new MutationObserver(() => {
+            if (cover.style.display !== 'none') window.barWhileLoading.push(parseFloat(fill.style.width));
+          }).observe(fill, { attributes: true });
+        });
+      });
+      const page = await h.openGame(context, host);
+      const widths = await page.evaluate(() => window.barWhileLoading);
+      const how = gzip ? 'compressed' : 'plain';
+      assert.ok(widths.length >= 1 && Math.max(...widths) > 5, `${how}: the bar moved ${widths}`);
+      assert.ok(Math.max(...widths) <= 90, `${how}: the bar was full while loading: ${widths}`);
+      assert.deepEqual(context.errors, [], how);
+      await context.close();
+    } finally {
+      await host.close();
+    }
+  }
+});
+
 test('without ?test the page exposes no hook', async () => {
   const context = await h.phoneContext(browser);
   const page = await h.openPlayerPage(context, server);
