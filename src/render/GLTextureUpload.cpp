@@ -86,30 +86,3 @@ void UploadTexture2D(GLint internalFormat, GLenum format, int channels, int widt
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
 }
-
-void UploadCoverageAsRGBA(int width, int height, const uint8_t* coverage) {
-    constexpr int kBandTexels = 64 * 1024;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const int levels = MipLevelCount(width, height);
-    std::vector<uint8_t> above, below, band;
-    const uint8_t* source = coverage;
-    for (int l = 0, w = width, h = height; l < levels; ++l) {
-        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        const int rows = std::max(1, std::min(h, kBandTexels / std::max(w, 1)));
-        band.resize(static_cast<size_t>(w) * rows * 4);
-        for (int y = 0; y < h; y += rows) {
-            const int n = std::min(rows, h - y);
-            const uint8_t* from = source + static_cast<size_t>(y) * w;
-            for (size_t i = 0, count = static_cast<size_t>(w) * n; i < count; ++i)
-                std::fill_n(band.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, from[i]);
-            glTexSubImage2D(GL_TEXTURE_2D, l, 0, y, w, n, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
-        }
-        if (l + 1 == levels) break;
-        HalveImage(source, w, h, 1, below);
-        above.swap(below);
-        source = above.data();
-        w = std::max(w / 2, 1);
-        h = std::max(h / 2, 1);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
-}

@@ -20,9 +20,3 @@ void HalveImage(const uint8_t* pixels, int width, int height, int channels, std:
 /// format: its levels are overwritten in place. scratch holds the levels between calls.
 void UploadTexture2D(GLint internalFormat, GLenum format, int channels, int width, int height,
                      const uint8_t* pixels, bool mipmaps, bool replace, std::vector<uint8_t>& scratch);
-
-/// Uploads a one-channel coverage image (rows tightly packed) to the bound GL_TEXTURE_2D as RGBA8
-/// with the coverage in every channel, and its mipmap chain (each level halved from the one above,
-/// as UploadTexture2D does): a software renderer samples four 8-bit channels by a much shorter
-/// path than one. The four-channel copy goes up a band of rows at a time, never whole.
-void UploadCoverageAsRGBA(int width, int height, const uint8_t* coverage);

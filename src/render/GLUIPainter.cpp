@@ -164,11 +164,9 @@ bool GLUIPainter::Initialize() {
     if (fontAtlas.Load()) {
         glGenTextures(1, &fontTexture);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
-        // RGBA8 with the coverage in every channel, as the images are: a software renderer builds a
-        // variant of the painter's fragment program for each texture format it samples, and its
-        // variant for a one-channel format costs it about 0.3 G instructions more at start (for 2.3 MiB
-        // more of texture). The glyphs sample as they would from R8.
-        UploadCoverageAsRGBA(fontAtlas.width(), fontAtlas.height(), fontAtlas.pixels().data());
+        std::vector<uint8_t> levels;
+        UploadTexture2D(GL_R8, GL_RED, 1, fontAtlas.width(), fontAtlas.height(), fontAtlas.pixels().data(),
+                        true, false, levels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

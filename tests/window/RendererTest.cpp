@@ -3,7 +3,6 @@
 // built here; each test checks regions of the picture, never exact pixels.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -351,40 +350,6 @@ TEST(MipmapLevels, EachLevelAveragesTwoByTwoTexelsAndAnOddEdgeCountsTwice) {
     EXPECT_EQ(MipLevelCount(64, 64), 7);
     EXPECT_EQ(MipLevelCount(1024, 2048), 12);
     EXPECT_EQ(MipLevelCount(5, 1), 3);  // 5, 2, 1
-}
-
-// The font's coverage goes up as RGBA8 a band of rows at a time: every level, band seams
-// included, holds the coverage in all four channels, halved level by level as for one channel.
-TEST_F(RendererTest, ACoverageImageUploadsAsRGBAWithTheCoverageInEveryChannelAndLevel) {
-    const int width = 1024, height = 150;  // three bands of level 0, two of level 1
-    std::vector<uint8_t> coverage(static_cast<size_t>(width) * height);
-    for (size_t i = 0; i < coverage.size(); ++i)
-        coverage[i] = static_cast<uint8_t>((i * 7 + i / width * 13) % 256);
-    GLuint texture = 0, framebuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    UploadCoverageAsRGBA(width, height, coverage.data());
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    std::vector<uint8_t> level = coverage, half;
-    for (int l = 0, w = width, h = height; l < MipLevelCount(width, height); ++l) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, l);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-        std::vector<uint8_t> read(static_cast<size_t>(w) * h * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
-        size_t wrong = 0;
-        for (size_t i = 0; i < level.size(); ++i)
-            for (int k = 0; k < 4; ++k) wrong += read[i * 4 + static_cast<size_t>(k)] != level[i];
-        EXPECT_EQ(wrong, 0u) << "level " << l << " (" << w << " x " << h << ")";
-        HalveImage(level.data(), w, h, 1, half);
-        level.swap(half);
-        w = std::max(w / 2, 1);
-        h = std::max(h / 2, 1);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteTextures(1, &texture);
 }
 
 TEST_F(RendererTest, TransparentAndAdditiveSurfacesBlendOverWhatIsBehind) {
