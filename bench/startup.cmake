@@ -1,4 +1,5 @@
-# Start-up and memory of the window beside the least GLFW + GLES program (bench_minimal_window):
+# Start-up and memory of the window beside the least GLFW + GLES program (bench_minimal_window),
+# in one row:
 #   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_startup
 # Built where the window backend is; it needs a display when it runs.
 if(KNIT_HAVE_WINDOW AND TARGET knitshop)

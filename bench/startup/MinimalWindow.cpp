@@ -3,9 +3,16 @@
 // the game does, writes one byte to the pipe KNIT_FIRST_FRAME_FD names once its first frame is
 // presented. With --quad it also draws, every frame, one full-screen quad sampling a 256 x 256
 // texture through one small shader program: the least a program that draws anything pays (the
-// software renderer's shader compiler, one program, one texture).
+// software renderer's shader compiler, one program, one texture). With --audio it also opens the
+// default OpenAL device and a context after its first frame, as the game does, and plays nothing:
+// what a program that can make a sound pays for the library's mixer. OpenAL is loaded only then,
+// so the other peers are not linked with it. With --once it ends after its first frame, as a
+// program that closes does (tools/startup-instructions.sh fills the shader cache so).
+#include <AL/alc.h>
+#include <AL/efx.h>
 #include <GLES3/gl3.h>
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -69,10 +76,31 @@ void main() {
     return true;
 }
 
+// Opens the default device and a context through the library loaded now, without auxiliary sends
+// as the game asks; false when either fails.
+bool OpenAudio() {
+    void* library = ::dlopen("libopenal.so.1", RTLD_NOW);
+    if (!library) return false;
+    auto openDevice = reinterpret_cast<decltype(&alcOpenDevice)>(::dlsym(library, "alcOpenDevice"));
+    auto createContext = reinterpret_cast<decltype(&alcCreateContext)>(::dlsym(library, "alcCreateContext"));
+    auto makeCurrent =
+        reinterpret_cast<decltype(&alcMakeContextCurrent)>(::dlsym(library, "alcMakeContextCurrent"));
+    if (!openDevice || !createContext || !makeCurrent) return false;
+    ALCdevice* device = openDevice(nullptr);
+    const ALCint noSends[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = device ? createContext(device, noSends) : nullptr;
+    return context && makeCurrent(context);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool quad = argc > 1 && std::strcmp(argv[1], "--quad") == 0;
+    bool quad = false, audio = false, once = false;
+    for (int i = 1; i < argc; ++i) {
+        quad = quad || std::strcmp(argv[i], "--quad") == 0;
+        audio = audio || std::strcmp(argv[i], "--audio") == 0;
+        once = once || std::strcmp(argv[i], "--once") == 0;
+    }
     if (!glfwInit()) return 1;
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -95,7 +123,9 @@ int main(int argc, char** argv) {
             if (::write(std::atoi(fd), &byte, 1) != 1) return 1;
             ::close(std::atoi(fd));
         }
+        if (!presented && audio && !OpenAudio()) return 1;
         presented = true;
+        if (once) break;
         glfwWaitEventsTimeout(1.0 / 60.0);
     }
     glfwTerminate();
