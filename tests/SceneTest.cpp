@@ -15,6 +15,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/ui/UIEvent.h"
+#include "support/AddressReuse.h"
 
 namespace {
 
@@ -351,6 +352,7 @@ TEST_F(SceneTest, AHandleToADestroyedObjectStaysDeadWhenItsAddressIsReused) {
 
     scene.Destroy(old);
     scene.FlushDestroyed();
+    knit_test::LetFreedAddressesBeReused();
     EXPECT_FALSE(object.IsAlive());
     EXPECT_FALSE(component.IsAlive());
 
@@ -394,6 +396,7 @@ TEST_F(SceneTest, ACallToADestroyedComponentIsSkippedWhenItsAddressIsReused) {
     ASSERT_EQ(pings, 1);
     scene.Destroy(target->sceneObject());
     scene.FlushDestroyed();
+    knit_test::LetFreedAddressesBeReused();
 
     Pinged* reused = nullptr;
     for (int i = 0; i < 1000 && !reused; ++i) {

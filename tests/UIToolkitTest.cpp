@@ -22,6 +22,7 @@
 #include "engine/ui/UIOverlay.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIState.h"
+#include "support/AddressReuse.h"
 
 namespace {
 
@@ -453,6 +454,7 @@ TEST_F(UIToolkitTest, AButtonDestroyedUnderTheFingerPassesNoTapToOneMadeAtItsAdd
     ASSERT_EQ(input.pressedButton(), old);
     scene.Destroy(old->sceneObject());
     scene.FlushDestroyed();
+    knit_test::LetFreedAddressesBeReused();
 
     Button* reused = nullptr;
     for (int i = 0; i < 1000 && !reused; ++i) {
@@ -462,6 +464,7 @@ TEST_F(UIToolkitTest, AButtonDestroyedUnderTheFingerPassesNoTapToOneMadeAtItsAdd
         else {
             scene.Destroy(b->sceneObject());
             scene.FlushDestroyed();
+            knit_test::LetFreedAddressesBeReused();
         }
     }
     ASSERT_NE(reused, nullptr) << "the allocator never gave the button's address back";

@@ -27,15 +27,8 @@ std::size_t FrameClass(std::size_t size) {
 
 }  // namespace
 
-// The address sanitizer sees every frame come and go.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolFrames = false;
-#else
-constexpr bool kPoolFrames = true;
-#endif
-
 void* Routine::promise_type::operator new(std::size_t size) {
-    if (!kPoolFrames || size > kMaxPooledFrame) return ::operator new(size);
+    if (!kPoolsFrames || size > kMaxPooledFrame) return ::operator new(size);
     const std::size_t sizeClass = FrameClass(size);
     if (FreeFrame* frame = freeFrames[sizeClass]) {
         freeFrames[sizeClass] = frame->next;
@@ -45,7 +38,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
-    if (!kPoolFrames || size > kMaxPooledFrame) {
+    if (!kPoolsFrames || size > kMaxPooledFrame) {
         ::operator delete(frame);
         return;
     }
@@ -56,7 +49,7 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
 }
 
 void Routine::promise_type::ReserveFrames(int count) {
-    if (!kPoolFrames) return;
+    if (!kPoolsFrames) return;
     for (std::size_t sizeClass = 1; sizeClass <= FrameClass(kReservedFrameBytes); ++sizeClass) {
         int free = 0;
         for (FreeFrame* f = freeFrames[sizeClass]; f; f = f->next) ++free;

@@ -38,6 +38,12 @@ class Routine {
         /// first routines of play allocate nothing either.
         static void ReserveFrames(int count);
         static constexpr std::size_t kReservedFrameBytes = 512;
+        /// The address sanitizer sees every frame come and go: its builds keep no frames.
+#if defined(__SANITIZE_ADDRESS__)
+        static constexpr bool kPoolsFrames = false;
+#else
+        static constexpr bool kPoolsFrames = true;
+#endif
 
         double resumeAt = 0.0;  // game time at which the routine may go on
         int suspendFrame = 0;   // frame in which it last suspended; it never resumes in that frame
@@ -45,7 +51,9 @@ class Routine {
     };
     using Handle = std::coroutine_handle<promise_type>;
 
-    Routine(Routine&& other) noexcept : handle(other.handle) { other.handle = nullptr; }
+    Routine(Routine&& other) noexcept : handle(other.handle) {
+        other.handle = nullptr;
+    }
     Routine& operator=(Routine&& other) noexcept;
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;

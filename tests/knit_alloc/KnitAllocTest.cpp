@@ -17,6 +17,7 @@
 #include "KnitFixture.h"
 #include "board/BallBehaviour.h"
 #include "content/PatternManager.h"
+#include "engine/Routine.h"
 #include "meta/ShopManager.h"
 #include "ports/AdNetworkPort.h"
 #include "services/AdsManager.h"
@@ -195,8 +196,11 @@ TEST_P(KnitAllocTest, AnItemAllocatesNothingBetweenItsFirstAndLastStitch) {
     EXPECT_EQ(unpicked, item.unpickAt >= 0);
     EXPECT_EQ(bagTapped, item.tapBag);
     if (unpicked) EXPECT_GT(seen.stitches, board->GetTotalNodes()) << "unpicked stitches were knitted again";
-    EXPECT_EQ(seen.atLatest - seen.atFirst, 0u) << "heap allocations while knitting; the first:\n"
-                                                << FirstWatchedAllocation();
+    // A build that keeps no routine frames (the address sanitizer's) allocates the frame of every
+    // routine started while knitting, such as a ball's spin; the count holds for the others.
+    if (Routine::promise_type::kPoolsFrames)
+        EXPECT_EQ(seen.atLatest - seen.atFirst, 0u) << "heap allocations while knitting; the first:\n"
+                                                    << FirstWatchedAllocation();
 }
 
 INSTANTIATE_TEST_SUITE_P(
