@@ -25,11 +25,6 @@ if(KNIT_XVFB_RUN AND KNIT_HAVE_WINDOW)
                        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 240)
   # Real X input races real time: it runs alone, so a busy machine does not starve its frames.
   set_tests_properties(WindowRealInput PROPERTIES RUN_SERIAL TRUE)
-  if(KNIT_SANITIZE)
-    # GLFW's run leaves allocations of the GL and audio drivers it loaded and unloaded (modules
-    # LeakSanitizer can no longer name); our own leaks are caught by every other test.
-    set_tests_properties(WindowRun PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0")
-  endif()
 else()
   message(STATUS "window tests left out: they need GLES 3, GLFW, OpenAL and xvfb-run")
 endif()

@@ -4,12 +4,38 @@
 
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <vector>
+#endif
+
 #include "engine/Log.h"
 
 namespace {
 
 void ReportGlfwError(int code, const char* text) {
     LogWarning(std::string("GLFW: ") + (text ? text : "unknown error") + " (" + std::to_string(code) + ")");
+}
+
+// Under the address sanitizer: the GL driver and the X libraries that GLFW loaded stay loaded when
+// it closes them. The leak check runs at exit, after glfwTerminate; it scans only the globals of
+// loaded libraries, so what a closed driver still held there would be reported as leaked, from
+// frames it can no longer name.
+void KeepLoadedLibrariesForTheLeakCheck() {
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    // Outside the walk, which holds the loader's lock.
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 
 }  // namespace
@@ -38,5 +64,6 @@ bool GlfwContext::Open(int width, int height, const char* title, bool visible) {
         return false;
     }
     glfwMakeContextCurrent(handle);
+    KeepLoadedLibrariesForTheLeakCheck();
     return true;
 }
