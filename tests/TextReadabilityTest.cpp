@@ -27,19 +27,6 @@
 #include "render/FontAtlas.h"
 #include "scene/HudScene.h"
 
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb/stb_truetype.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace {
 
 using meta_test::MetaSceneFixture;
@@ -51,22 +38,21 @@ using meta_test::MetaSceneFixture;
 // screen) is the height of its line, ascender to descender (stb's pixel height), which for DejaVu
 // Sans is (1901 + 483) / 2048 = 1.164 em: read from the face itself, so the smallest size is
 // 61.2 x 1.164 = 71.2.
-float LineHeightInEms() {
+float InterfaceLineHeightInEms() {
     std::vector<uint8_t> regular, bold;
     ReadFontFaces(regular, bold);
-    stbtt_fontinfo info;
-    if (regular.empty() ||
-        !stbtt_InitFont(&info, regular.data(), stbtt_GetFontOffsetForIndex(regular.data(), 0))) {
+    const float ems = LineHeightInEms(regular);
+    if (ems <= 0.0f) {
         ADD_FAILURE() << "no interface font";
         return 1.0f;
     }
-    return stbtt_ScaleForMappingEmToPixels(&info, 1.0f) / stbtt_ScaleForPixelHeight(&info, 1.0f);
+    return ems;
 }
 // The smallest text (12 pt on the em) on a screen of a shape (height over width) and diagonal: the
 // screen's 1080 reference units span its width.
 float MinTextSize(float aspect, float inches) {
     const float inchesWide = inches / std::sqrt(1.0f + aspect * aspect);
-    return Screen::referenceWidth / inchesWide * 12.0f / 72.0f * LineHeightInEms();
+    return Screen::referenceWidth / inchesWide * 12.0f / 72.0f * InterfaceLineHeightInEms();
 }
 const float kMinTextSize = MinTextSize(16.0f / 9.0f, 6.0f);
 constexpr float kMinContrast = 4.5f;

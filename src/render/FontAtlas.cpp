@@ -239,6 +239,13 @@ int FontAtlas::GlyphIndex(uint32_t cp) {
     return '?' - 32;
 }
 
+float LineHeightInEms(const std::vector<uint8_t>& face) {
+    stbtt_fontinfo info;
+    if (face.empty() || !stbtt_InitFont(&info, face.data(), stbtt_GetFontOffsetForIndex(face.data(), 0)))
+        return 0.0f;
+    return stbtt_ScaleForMappingEmToPixels(&info, 1.0f) / stbtt_ScaleForPixelHeight(&info, 1.0f);
+}
+
 bool FontAtlas::Bake(Face& face, void* packContext) {
     auto* pack = static_cast<stbtt_pack_context*>(packContext);
     std::vector<stbtt_packedchar> chars(kAsciiCount + kLatinCount + kExtraCount);

@@ -15,6 +15,9 @@
 /// program without a file system (the web page) defines its own, which takes the place of this
 /// one at link time, so that none of the file code is linked into it.
 void ReadFontFaces(std::vector<uint8_t>& regular, std::vector<uint8_t>& bold);
+/// The height of a line of this face (ascender to descender, the size Layout takes) in ems; 0 when
+/// the bytes are no font.
+float LineHeightInEms(const std::vector<uint8_t>& face);
 
 /// The baked atlas kept between runs, since baking it is a good part of the start: the bytes
 /// WriteFontCache last kept (empty if none), and keeping new ones. The atlas checks what it reads
