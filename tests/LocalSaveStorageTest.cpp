@@ -129,4 +129,36 @@ TEST_F(LocalSaveStorageTest, AFullStoreFailsTheWriteAndLeavesTheOldContents) {
     EXPECT_NE(Stored("prefs.json").find("\"Coins\": 6"), std::string::npos);
 }
 
+// Whether the store keeps the saves now, which the page tells the player: a probe at start (a
+// store without room refuses it, and leaves nothing behind), then the last whole-file write. A log
+// that cannot grow says nothing of the saves.
+TEST_F(LocalSaveStorageTest, TheStoreIsRefusingFromAFailedProbeOrWriteUntilAFileLands) {
+    auto& storage = static_cast<LocalSaveStorage&>(Storage());
+    EXPECT_TRUE(storage.Probe());
+    EXPECT_FALSE(storage.refusing());
+    EXPECT_TRUE(store.values.empty()) << "the probe was left behind";
+    store.full = true;
+    EXPECT_FALSE(storage.Probe());
+    EXPECT_TRUE(storage.refusing());
+    store.full = false;
+    std::string text = "{}\n";
+    storage.WriteSoon("/data/prefs.json", text);
+    EXPECT_FALSE(storage.refusing());
+
+    store.full = true;
+    LogCapture quiet;
+    text = "{\"Coins\": 9}\n";
+    storage.WriteSoon("/data/prefs.json", text);
+    EXPECT_TRUE(storage.refusing());
+    store.full = false;
+    EXPECT_TRUE(storage.Append("/data/analytics.jsonl", "{}\n", 0, nullptr));
+    EXPECT_TRUE(storage.refusing()) << "a log line is no save";
+    EXPECT_TRUE(storage.Write("/data/notifications.json", "[]").landed());
+    EXPECT_FALSE(storage.refusing());
+    store.full = true;
+    EXPECT_FALSE(storage.Write("/data/prefs.json", "{}").landed());
+    EXPECT_TRUE(storage.refusing());
+    EXPECT_EQ(Stored("prefs.json"), "{}\n");
+}
+
 }  // namespace

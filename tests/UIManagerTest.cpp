@@ -52,6 +52,18 @@ TEST_F(UIManagerTest, ANoticeForThePlayerIsShownOnTheHud) {
     EXPECT_EQ(Find("noticeText")->GetComponent<Text>()->text,
               "This save is open in another Knit Shop window: nothing you do here is kept.");
     EXPECT_FALSE(Find("noticeStrip")->GetComponent<Image>()->raycastTarget);
+
+    // Said again (the page's storage refusing, then keeping, then refusing again): one strip,
+    // hidden and shown, with the latest words.
+    SceneObject* strip = Find("noticeStrip");
+    HideNotice(*scene);
+    EXPECT_FALSE(Active("noticeStrip"));
+    BuildNotice(*scene, "Your progress cannot be saved in this browser: nothing you do now is kept.");
+    EXPECT_EQ(Find("noticeStrip"), strip);
+    EXPECT_TRUE(Active("noticeStrip"));
+    EXPECT_EQ(Find("noticeText")->GetComponent<Text>()->text,
+              "Your progress cannot be saved in this browser: nothing you do now is kept.");
+    EXPECT_EQ(strip->childCount(), 1);
 }
 
 TEST_F(UIManagerTest, APurchaseInTheShopShowsTheNewBalanceInTheTopBar) {

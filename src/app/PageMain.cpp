@@ -83,6 +83,26 @@ EMSCRIPTEN_KEEPALIVE const char* knit_hook_where(const char* name, int length) {
 }
 #endif
 
+namespace {
+
+// A browser that does not keep the saves (site data blocked, private browsing, storage full) is
+// said to the player as a window without a data directory says it, for as long as it lasts: the
+// game goes on from memory, and once the browser makes room the next save lands and it goes.
+bool saying = false;  // the notice that the saves are not kept is up
+
+void SayWhetherSavesAreKept(Backend& backend, Scene& scene) {
+    const bool refused = !backend.KeepsSaves();
+    if (refused == saying) return;
+    saying = refused;
+    backend.SetTitle(refused ? "Knit Shop (progress not kept)" : "Knit Shop");
+    if (refused)
+        BuildNotice(scene, "Your progress cannot be saved in this browser: nothing you do now is kept.");
+    else
+        HideNotice(scene);
+}
+
+}  // namespace
+
 int main() {
     std::unique_ptr<Backend> backend = MakeBackend();
     // A second tab plays from memory, as a second window does: the save stays the first one's.
@@ -104,10 +124,15 @@ int main() {
 #if KNIT_PAGE_TEST_HOOK
     hook = new PageHook(*scene);
 #endif
+    Backend* page = backend.release();
+    if (holdsSave) SayWhetherSavesAreKept(*page, *scene);
     GameLoop loop;
     loop.scene = scene;
-    loop.step = [scene](float dt) { Frame(*scene, dt); };
+    loop.step = [scene, page, holdsSave](float dt) {
+        Frame(*scene, dt);
+        if (holdsSave) SayWhetherSavesAreKept(*page, *scene);
+    };
     loop.back = [] {};
-    backend.release()->Run(loop);
+    page->Run(loop);
     return 0;
 }

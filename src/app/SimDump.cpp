@@ -445,6 +445,9 @@ DumpJson Ui(Scene& scene) {
     for (const std::string& name : TouchableNames())
         if (const SceneObject* object = SimDump::FindNamed(scene, name))
             out[name] = DescribeUiObject(*object);
+    // The HUD's line about the run as a whole (BuildNotice), in a run that has one.
+    if (const SceneObject* notice = SimDump::FindNamed(scene, "noticeText"))
+        out["noticeText"] = DescribeUiObject(*notice);
     // The interface managers' scene references, by their field names (null when unset). UIManager,
     // ChallengeManager and SettingsManager add theirs here as they exist.
     AddShopManagerElements(out, scene);

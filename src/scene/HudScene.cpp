@@ -574,6 +574,12 @@ void BuildHud(Scene& scene, SceneObject& game) {
 }
 
 void BuildNotice(Scene& scene, const std::string& text) {
+    if (SceneObject* strip = scene.Find("noticeStrip")) {
+        strip->SetActive(true);
+        if (SceneObject* line = scene.Find("noticeText"))
+            if (Text* words = line->GetComponent<Text>()) words->text = text;
+        return;
+    }
     SceneObject* canvas = scene.Find("HudCanvas");
     UIRect* hud = canvas ? canvas->GetComponent<UIRect>() : nullptr;
     if (!hud) return;
@@ -582,4 +588,8 @@ void BuildNotice(Scene& scene, const std::string& text) {
     AddImage(strip, Color(kInk.r, kInk.g, kInk.b, 0.85f), 40.0f)->raycastTarget = false;
     AddText(PlaceRect(scene, "noticeText", strip, {0.5f, 0.5f}, {0, 0}, {900, 240}), text, 72.0f, kPanel,
             false);
+}
+
+void HideNotice(Scene& scene) {
+    if (SceneObject* strip = scene.Find("noticeStrip")) strip->SetActive(false);
 }

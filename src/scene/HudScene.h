@@ -13,5 +13,8 @@ void BuildHud(Scene& scene, SceneObject& game);
 
 /// A strip near the bottom of the HUD that tells the player something about this run as a whole
 /// (that it keeps no progress, because another game holds the save): "noticeStrip" with its text
-/// "noticeText". Call after BuildGameScene; does nothing without the HUD.
+/// "noticeText". Call after BuildGameScene; does nothing without the HUD. Called again, it shows
+/// the one strip with the new text.
 void BuildNotice(Scene& scene, const std::string& text);
+/// Hides the strip BuildNotice made (nothing when there is none).
+void HideNotice(Scene& scene);

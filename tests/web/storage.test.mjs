@@ -1,5 +1,6 @@
 // Saves in the browser: coins that land are in storage before the next task of the page, so a
-// reload at that instant keeps them; a corrupt stored save is moved aside, never lost.
+// reload at that instant keeps them; a corrupt stored save is moved aside, never lost. A browser
+// that keeps nothing, or whose storage fills up, has the game say so and play on from memory.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import * as h from './harness.mjs';
@@ -84,5 +85,96 @@ test('a second tab plays from memory and leaves the first one\'s save alone', as
   const third = await h.openGame(context, server);
   assert.equal(await third.title(), 'Knit Shop');
   assert.equal((await h.dump(third)).coins, coinsBefore);
+  await context.close();
+});
+
+// Where the browser keeps nothing, the game plays from memory and says so, on the game and in the
+// title, from its first frame. A save the browser still reads but can no longer write (storage
+// full) is played from, and stays as it was.
+test('a browser that cannot keep the save says so and plays from memory', async () => {
+  const ways = {
+    'site data blocked (storage and the save\'s lock refused)': () => {
+      Object.defineProperty(window, 'localStorage', {
+        get() { throw new DOMException('The operation is insecure.', 'SecurityError'); } });
+      if (navigator.locks) navigator.locks.request = () => Promise.reject(new DOMException('denied', 'SecurityError'));
+    },
+    'private browsing without room to write': () => {
+      Storage.prototype.setItem = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+    },
+    'storage full at the first write, a save in it': () => {
+      if (location.protocol === 'http:') localStorage.setItem('knitshop/prefs.json', '{"Coins": 77, "FirstTime": "No"}');
+      Storage.prototype.setItem = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+    },
+  };
+  for (const [how, deny] of Object.entries(ways)) {
+    const context = await h.phoneContext(browser);
+    await context.addInitScript(deny);
+    const page = await h.openGame(context, server);
+    assert.equal(await page.title(), 'Knit Shop (progress not kept)', how);
+    const notice = (await h.dump(page)).ui.noticeText;
+    assert.ok(notice && notice.active, `${how}: no notice`);
+    assert.match(notice.text, /cannot be saved in this browser/, how);
+    const coins = how.includes('a save in it') ? 77 : 0;
+    assert.equal((await h.dump(page)).coins, coins, how);
+    // It plays: the level starts under the notice, and what it earns stays in memory.
+    await h.until(page, d => d.ui.startButton.active && d.ui.startButton.interactable);
+    await h.command(page, 'click startButton');
+    await h.until(page, d => d.game.isPlaying && d.board.totalNodes > 0);
+    await h.command(page, 'press Ball0');
+    await h.until(page, `d => d.coins > ${coins + 2}`);
+    await h.setHidden(page, true);
+    await h.setHidden(page, false);
+    if (coins) {
+      const stored = await page.evaluate(() => localStorage.getItem('knitshop/prefs.json'));
+      assert.equal(stored, '{"Coins": 77, "FirstTime": "No"}', `${how}: the save changed`);
+    }
+    assert.deepEqual(context.errors, [], how);
+    await context.close();
+  }
+});
+
+// Storage that fills up in the middle of a game: said once, the game goes on from memory, the save
+// stays the last one written; once there is room again the next save lands and the notice goes.
+test('storage that fills up mid-game is said once and what was saved stays', async () => {
+  const context = await h.phoneContext(browser);
+  await context.addInitScript(() => {
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      if (window.storageFull) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      return setItem.call(this, key, value);
+    };
+  });
+  const warnings = [];
+  context.on('console', m => { if (/refuses|cannot save/.test(m.text())) warnings.push(m.text()); });
+  const page = await h.openGame(context, server);
+  const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('knitshop/prefs.json') || '{}').Coins || 0);
+  await h.until(page, d => d.ui.startButton.active && d.ui.startButton.interactable);
+  assert.equal(await page.title(), 'Knit Shop');
+  assert.equal((await h.dump(page)).ui.noticeText, undefined);
+  await h.command(page, 'click startButton');
+  await h.until(page, d => d.game.isPlaying && d.board.totalNodes > 0);
+  await h.command(page, 'press Ball0');
+  await h.until(page, d => d.coins > 2);
+  await page.evaluate(() => { window.storageFull = true; });
+  const kept = await stored();
+  const full = (await h.dump(page)).coins;
+  await h.until(page, `d => d.coins > ${full + 3} && d.ui.noticeText && d.ui.noticeText.active`);
+  assert.equal(await page.title(), 'Knit Shop (progress not kept)');
+  assert.match((await h.dump(page)).ui.noticeText.text, /cannot be saved in this browser/);
+  await h.command(page, 'release Ball0');
+  await h.setHidden(page, true);
+  await h.setHidden(page, false);
+  assert.equal(await stored(), kept, 'the save changed while the storage was full');
+  // Each file that cannot be written is said once in the log, however many saves fail.
+  assert.ok(warnings.length >= 1 && new Set(warnings).size === warnings.length, warnings.join(' | '));
+
+  // Room again: the next save (the page hidden) lands, and the game says nothing more.
+  await page.evaluate(() => { window.storageFull = false; });
+  await h.setHidden(page, true);
+  await h.setHidden(page, false);
+  await h.until(page, d => !d.ui.noticeText.active);
+  assert.equal(await page.title(), 'Knit Shop');
+  assert.equal(await stored(), (await h.dump(page)).coins);
+  assert.deepEqual(context.errors, []);
   await context.close();
 });

@@ -23,7 +23,8 @@ int LocalSaveStorage::Read(const std::string& path, std::string* text) {
 
 WriteOutcome LocalSaveStorage::Write(const std::string& path, std::string text) {
     WriteOutcome outcome;
-    if (!store.Set(KeyOf(path), text)) {
+    refused = !store.Set(KeyOf(path), text);
+    if (refused) {
         outcome.failure = ReplaceFailure::TempFile;
         outcome.error = std::string("writing ") + path + ": " + kRefused;
     }
@@ -39,6 +40,13 @@ void LocalSaveStorage::WriteSoon(const std::string& path, std::string& text) {
         soonFailureLogged = true;
         LogError(outcome.error + "; the game goes on from memory and saves again later");
     }
+}
+
+bool LocalSaveStorage::Probe() {
+    const std::string key = KeyOf(".probe");
+    refused = !store.Set(key, "1");
+    if (!refused) store.Remove(key);
+    return !refused;
 }
 
 bool LocalSaveStorage::Append(const std::string& path, const std::string& line, size_t rotateBytes,

@@ -9,6 +9,8 @@
 // and the JSON-lines logs rotate to "<name>.1", here at kLogLimit at the latest so that the page's
 // storage stays within a few hundred KB of the few MB browsers grant. A store that refuses a
 // write (full) fails it as a full disk would; the callers report it and keep playing from memory.
+// Whether the store keeps the saves now (refusing) is told by the last whole-file write, and
+// before any by a probe: the page says so to the player while it does not.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -46,10 +48,17 @@ class LocalSaveStorage : public SaveStorage {
     std::string MoveAside(const std::string& path, std::string* error, std::string* tried) override;
     std::string KeepCopy(const std::string& path, const std::string& text) override;
 
+    /// Tries a write of a few bytes (removed again): a store that refuses it (blocked, or without
+    /// room) is refusing until a file's write lands. True when it took it.
+    bool Probe();
+    /// The last whole-file write (Write, WriteSoon), or before any the probe, was refused.
+    bool refusing() const { return refused; }
+
   private:
     /// CorruptFileName(path), with "-<n>" while a key of that name exists.
     std::string FreeCorruptName(const std::string& path) const;
 
     KeyValueStore& store;
     bool soonFailureLogged = false;
+    bool refused = false;
 };

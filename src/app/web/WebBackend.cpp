@@ -81,6 +81,8 @@ class WebBackend final : public Backend {
     bool Open(int width, int height, const std::string& title) override;
     void Run(const GameLoop& loop) override;
     bool HoldsSave() override { return knit_page_holds_save() != 0; }
+    bool KeepsSaves() override { return !saves->refusing(); }
+    void SetTitle(const std::string& title) override { knit_page_title(title.c_str()); }
     void Show(Scene& scene) override {
         FitCanvas();
         if (renderer) renderer->Render(scene);
@@ -114,6 +116,7 @@ class WebBackend final : public Backend {
     AudioDevice audio;
     bool speakers = false;
     LocalStorage localStorage;
+    LocalSaveStorage* saves = nullptr;  // installed by Open, owned by Storage()
     FingerInput finger;
     FocusPause focus;
     GameLoop running;
@@ -132,7 +135,10 @@ WebBackend* page = nullptr;
 bool WebBackend::Open(int, int, const std::string& title) {
     page = this;
     knit_page_title(title.c_str());
-    SetSaveStorage(std::make_unique<LocalSaveStorage>(localStorage));
+    auto storage = std::make_unique<LocalSaveStorage>(localStorage);
+    saves = storage.get();
+    saves->Probe();
+    SetSaveStorage(std::move(storage));
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
