@@ -532,7 +532,9 @@ TEST_F(LocalNotificationsTest, AStoredNumberOutOfRangeDropsItsEntryWithOneWarnin
     FixedWallClock clock(start);
     const std::string good =
         R"({"id":3,"channel":"channel_id","title":"kept","body":"b","fireTimeUnix":1798200000})";
-    const char* bad[] = {
+    // Nested far deeper than any stack holds a walk of it (the warning must not print it).
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string bad[] = {
         R"({"id":1,"fireTimeUnix":35960420000})",                   // beyond what a time point holds
         R"({"id":1,"fireTimeUnix":-35960420000})",                  //
         R"({"id":2147483647,"fireTimeUnix":1798200000})",           // the next id would overflow
@@ -542,9 +544,11 @@ TEST_F(LocalNotificationsTest, AStoredNumberOutOfRangeDropsItsEntryWithOneWarnin
         R"({"id":4,"fireTimeUnix":1798200000.5})",                  //
         R"({"id":4})",                                              //
         R"(7)",                                                     //
+        R"({"id":)" + deep + R"(,"fireTimeUnix":1798200000})",      //
+        R"({"id":4,"fireTimeUnix":{"a":)" + deep + "}}",            //
     };
-    for (const char* entry : bad) {
-        SCOPED_TRACE(entry);
+    for (const std::string& entry : bad) {
+        SCOPED_TRACE(entry.substr(0, 60));
         for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
         const std::string text = std::string(R"({"pending":[)") + entry + "," + good + "]}";
         std::ofstream(dir + "/notifications.json") << text;

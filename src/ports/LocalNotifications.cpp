@@ -34,6 +34,9 @@ std::string ReadEntry(const nlohmann::json& entry, LocalNotifications::Pending* 
         return n >= lo && n <= hi;
     };
     auto shown = [](const nlohmann::json& v) {
+        // Printing a list or an object walks it on the stack: one nested deeply enough (a hostile
+        // file) would end the game at every start. Its kind says enough.
+        if (v.is_structured()) return std::string("(an ") + v.type_name() + ")";
         std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return text.size() > 40 ? text.substr(0, 40) + "..." : text;
     };
