@@ -730,6 +730,26 @@ TEST_F(PatternTest, AMarkExpiresAfterFifteenSecondsQuietly) {
     EXPECT_EQ(events.Count("OnAutoBonusStop"), 0) << "expiry raises nothing";
 }
 
+// Nobody can reach the mark with the settings or the shop open (or the window away): its fifteen
+// seconds wait for them.
+TEST_F(PatternTest, AMarksTimeStandsStillWhileTheGameIsPaused) {
+    StartLevel(0);
+    const Vector2 mark = manager->autoPowerupPosition;
+    ASSERT_NE(mark, Vector2(-1.0f));
+    SceneObject* stitch = Stitch(0, static_cast<int>(mark.x), static_cast<int>(mark.y));
+    Run(5.0f);
+    manager->isPaused = true;
+    Run(60.0f);
+    EXPECT_EQ(manager->autoPowerupPosition, mark);
+    EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->autoMaterial);
+    manager->isPaused = false;
+    Run(9.9f);
+    EXPECT_EQ(manager->autoPowerupPosition, mark);
+    Run(0.15f);
+    EXPECT_EQ(manager->autoPowerupPosition, Vector2(-1.0f));
+    EXPECT_EQ(RendererOf(stitch)->sharedMaterial, pattern->normalMaterial);
+}
+
 TEST_F(PatternTest, AFinishedItemIsLeftAloneWhenItsMarkWouldHaveExpired) {
     StartLevel(0);
     const Vector2 mark = manager->autoPowerupPosition;

@@ -406,6 +406,34 @@ TEST_F(UIManagerTest, AGoldRushClearedEarlyStopsItsDrain) {
     EXPECT_EQ(StreakFill(), 0.0f);
 }
 
+// With the settings or the shop open (or the window away) nobody can knit: the rush and the power-up's
+// bar wait, and the player gets back what was left of them.
+TEST_F(UIManagerTest, APauseHoldsTheGoldRushAndThePowerUpsBar) {
+    Knit(30);
+    BusSystem::CallAutoBonusStart();
+    Run(2.0f);
+    ASSERT_NEAR(StreakFill(), 0.75f, 0.01f);
+    const float autoFill = ui->autoBonusProgressBar->fillAmount;
+    ASSERT_NEAR(autoFill, 0.2f, 0.02f);
+
+    ui->OpenSettings();
+    Run(30.0f);
+    EXPECT_TRUE(game->isGoldRush);
+    EXPECT_TRUE(Active(ui->coinBonusObject));
+    EXPECT_NEAR(StreakFill(), 0.75f, 0.01f);
+    EXPECT_EQ(ui->autoBonusProgressBar->fillAmount, autoFill);
+    EXPECT_EQ(events.Count("OnCoinBonusStop"), 0);
+
+    ui->CloseSettings();
+    Run(0.5f);
+    EXPECT_NEAR(ui->autoBonusProgressBar->fillAmount, 0.0f, 0.01f);
+    Run(5.4f);
+    EXPECT_TRUE(game->isGoldRush);
+    Run(0.2f);
+    EXPECT_FALSE(game->isGoldRush);
+    EXPECT_EQ(events.Count("OnCoinBonusStop"), 1);
+}
+
 TEST_F(UIManagerTest, BonusAndChallengeLevelsCountNoStreak) {
     for (bool bonusLevel : {true, false}) {
         game->isBonusLevel = bonusLevel;

@@ -18,6 +18,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "flow/GameManager.h"
@@ -32,6 +33,8 @@ constexpr float kFirstZoomDelay = 2.0f;
 constexpr float kItemSwitchDelay = 1.0f;
 constexpr float kStickUpdateDelay = 0.5f;
 constexpr float kInspectSkipDelay = 0.51f;
+// A wait of t seconds ends on the first frame at least t - this after it began (as WaitSeconds).
+constexpr double kWaitSlack = 1e-6;
 constexpr float kSingleItemFit = 14.0f;
 const Color kMissingColor(0.0f, 1.0f, 1.0f, 1.0f);
 const Vector2 kNoAutoPowerup(-1.0f, -1.0f);
@@ -886,7 +889,13 @@ void Pattern::StopAutoExpiry() {
 }
 
 Routine Pattern::HandleAutoExpire() {
-    co_await WaitSeconds(timeBeforeAutoExpire);
+    // Game time with the settings or the shop open (or the window away) does not count: nobody can
+    // reach the mark then. Unpaused, this ends on the frame a wait of the same length would.
+    double due = Time::timeAsDouble + timeBeforeAutoExpire - kWaitSlack;
+    while (Time::timeAsDouble < due) {
+        co_await NextFrame();
+        if (Game().isPaused) due += Time::deltaTime;
+    }
     GameManager& game = Game();
     const Vector2 mark = game.autoPowerupPosition;
     SetLook(StitchAt(game.currentClientItem, static_cast<int>(mark.x), static_cast<int>(mark.y)),

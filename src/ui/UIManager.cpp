@@ -343,7 +343,8 @@ Routine UIManager::StartGoldRush() {
     const float total = Game().goldRushDuration;
     float elapsed = 0.0f;
     while (elapsed < total) {
-        elapsed += Time::deltaTime;
+        // Nobody can knit with the settings or the shop open (or the window away): the rush waits.
+        if (!Game().isPaused) elapsed += Time::deltaTime;
         SetStreakFill(Lerp(1.0f, 0.0f, std::clamp(total > 0.0f ? elapsed / total : 1.0f, 0.0f, 1.0f)));
         co_await NextFrame();
     }
@@ -376,7 +377,8 @@ Routine UIManager::AutoBonusPB() {
     const float total = kAutoBonusDuration;
     float elapsed = 0.0f;
     while (elapsed < total) {
-        elapsed += Time::deltaTime;
+        // The automatic knitting waits out a pause, and its bar with it.
+        if (!Game().isPaused) elapsed += Time::deltaTime;
         SetFill(autoBonusProgressBar, Lerp(1.0f, 0.0f, std::min(elapsed / total, 1.0f)));
         co_await NextFrame();
     }
