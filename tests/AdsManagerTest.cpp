@@ -2,6 +2,7 @@
 // view count and attribution milestones, the banner, and the reward buttons.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -267,9 +268,9 @@ TEST_F(AdsManagerTest, ViewMilestonesAreSentAtTheFirstTenthAndTwentyFifthPayout)
         int stored;  // -1: key absent
         const char* sent;
     };
-    const Case cases[] = {{-1, "REWARDED_1"}, {0, "REWARDED_1"}, {1, nullptr},  {8, nullptr},
-                          {9, "REWARDED_10"}, {10, nullptr},     {23, nullptr}, {24, "REWARDED_25"},
-                          {25, nullptr},      {100, nullptr}};
+    const Case cases[] = {{-1, "REWARDED_1"}, {0, "REWARDED_1"}, {1, nullptr},      {8, nullptr},
+                          {9, "REWARDED_10"}, {10, nullptr},     {23, nullptr},     {24, "REWARDED_25"},
+                          {25, nullptr},      {100, nullptr},    {INT_MAX, nullptr}};
     Build();
     auto onDisk = [&] {
         const nlohmann::json file = nlohmann::json::parse(knit_test::ReadText(prefs.File()), nullptr, false);
@@ -284,7 +285,8 @@ TEST_F(AdsManagerTest, ViewMilestonesAreSentAtTheFirstTenthAndTwentyFifthPayout)
         Prefs().Save();
         out.Clear();
         WatchRewarded(Placement::Shop);
-        const int counted = c.stored < 0 ? 1 : c.stored + 1;
+        // A count at the end of int (a save written by hand) stays there instead of wrapping.
+        const int counted = c.stored < 0 ? 1 : c.stored == INT_MAX ? INT_MAX : c.stored + 1;
         EXPECT_EQ(Attributions(), c.sent ? Names{c.sent} : Names{});
         EXPECT_EQ(Prefs().GetInt("AdsViewed"), counted);
         if (c.sent) {

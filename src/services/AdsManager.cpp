@@ -1,6 +1,7 @@
 #include "services/AdsManager.h"
 
 #include <cassert>
+#include <climits>
 
 #include "core/BusSystem.h"
 #include "engine/Log.h"
@@ -189,7 +190,8 @@ void AdsManager::CountRewardedView() {
         return;
     }
     const int viewed = prefs.GetInt(ADS_VIEWED);
-    prefs.SetInt(ADS_VIEWED, viewed + 1);
+    // A count at the end of int (only a save written by hand holds one) stays there.
+    prefs.SetInt(ADS_VIEWED, viewed < INT_MAX ? viewed + 1 : viewed);
     // The count is on disk before an attribution event that depends on it goes out, so that a kill
     // never sends one twice; the other counts are written as coins are (within a quarter second),
     // without keeping the player waiting for the disk after every video.
