@@ -10,8 +10,9 @@ ad watch/close, settings and shop taps), and checks the state after each step. A
 Checked: no sanitizer report, no crash or assert, exit status 0; the wallet never negative; level
 indices in range; the board's cursor within its item; the save is valid JSON and reads back as the
 same progress in the next session; the wallet equals the ledger's credits less its spends; no more
-end-of-level claims for a level than times it was completed; the save can still be played on (the
-play bot finishes a level from it).
+end-of-level claims for a level than times it was completed; the game paused exactly while the
+settings or the shop are open; the power-up's and the gold rush's bars shown only while they run;
+the save can still be played on (the play bot finishes a level from it).
 
 A failing seed leaves its session scripts in --out (replay one with `knitshop sim --seed S
 --data-dir D --script FILE` after the sessions before it).
@@ -141,6 +142,18 @@ def check_dump(dump, content, where):
         x, y = board["cursor"]  # x counts rows
         if game["isPlaying"] and not (0 <= x < rows and 0 <= y < cols):
             raise Fault("%s: cursor %r outside an item of %d rows of %d" % (where, board["cursor"], rows, cols))
+    ui = dump["ui"]
+    def shown(name):
+        return bool((ui.get(name) or {}).get("active"))
+    # the game is paused exactly while the settings or the shop are open
+    panels = [n for n in ("settingsCloseButton", "shopHolder") if shown(n)]
+    if game["isPaused"] != bool(panels):
+        raise Fault("%s: isPaused %r with %s open" % (where, game["isPaused"], panels or "no panel"))
+    # the power-up's and the gold rush's bars show while they run, and only then
+    if game["isAutoLevel"] != shown("autoBonusObject"):
+        raise Fault("%s: isAutoLevel %r, its bar %s" % (where, game["isAutoLevel"], shown("autoBonusObject")))
+    if shown("coinBonusObject") and not game["isGoldRush"]:
+        raise Fault("%s: the gold rush's bar shows with no gold rush" % where)
 
 
 def read_jsonl(path):
