@@ -39,6 +39,7 @@ namespace {
 const Color kClear(0.0f);
 
 constexpr int kFramePixels = 96;
+constexpr int kBadgePixels = 48;
 constexpr float kHighlightSeconds = 1.2f;
 
 // Pictures -----------------------------------------------------------------------------------------
@@ -81,8 +82,8 @@ TexturePtr DrawLockedFrame() {
 }
 
 // A row of `count` round badges, each a five-pointed star or a tick in `ink` on a disc of `plate`.
-TexturePtr DrawBadge(const char* name, Color plate, bool star, int count = 1, Color ink = Color(1.0f)) {
-    constexpr int size = 48;
+TexturePtr DrawBadge(const char* name, Color plate, bool star, int count, Color ink) {
+    constexpr int size = kBadgePixels;
     auto texture = std::make_shared<Texture>(name, size * count, size, kClear);
     const float c = size * 0.5f;
     for (int y = 0; y < size; ++y)
@@ -109,12 +110,6 @@ TexturePtr DrawBadge(const char* name, Color plate, bool star, int count = 1, Co
             }
             texture->SetPixel(x, y, mark ? ink : plate);
         }
-    return texture;
-}
-
-// A soft glow plate for the highlight.
-TexturePtr DrawGlow() {
-    TexturePtr texture = DrawFrame("challengeGlow", kGold, Color(kGold.r, kGold.g, kGold.b, 0.35f));
     return texture;
 }
 
@@ -147,18 +142,32 @@ AnimatorControllerPtr HighlightController() {
     return controller;
 }
 
+// The panel's pictures are drawn when it is first shown, not at the start.
+TexturePtr FrameLater(const char* name, Color edge, Color face) {
+    return Texture::Deferred(name, kFramePixels, kFramePixels,
+                             [name, edge, face] { return DrawFrame(name, edge, face); });
+}
+
+TexturePtr BadgeLater(const char* name, Color plate, bool star, int count = 1, Color ink = Color(1.0f)) {
+    return Texture::Deferred(name, kBadgePixels * count, kBadgePixels, [name, plate, star, count, ink] {
+        return DrawBadge(name, plate, star, count, ink);
+    });
+}
+
 ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates) {
-    TexturePtr locked = DrawLockedFrame();
+    TexturePtr locked =
+        Texture::Deferred("challengeLockedFrame", kFramePixels, kFramePixels, &DrawLockedFrame);
     Button* button = MakeCell(scene, "LevelButton", templates, {200, 230}, locked);
     UIRect* cell = RectOf(button);
     auto* look = cell->sceneObject()->AddComponent<ChallengeButton>();
     look->lockedSprite = locked;
-    look->unlockedSprite = DrawFrame("challengeUnlockedFrame", kLavender, Color32(244, 238, 252));
-    look->completedSprite = DrawFrame("challengeCompletedFrame", kGold, Color32(255, 244, 210));
+    look->unlockedSprite = FrameLater("challengeUnlockedFrame", kLavender, Color32(244, 238, 252));
+    look->completedSprite = FrameLater("challengeCompletedFrame", kGold, Color32(255, 244, 210));
     look->bgImage = button->targetGraphic;
 
     UIRect* glow = PlaceRect(scene, "highlight", cell, {0.5f, 0.5f}, {0, 0}, {212, 242});
-    Image* glowImage = AddImage(glow, Color(1.0f, 1.0f, 1.0f, 0.0f), 0.0f, DrawGlow());
+    Image* glowImage = AddImage(glow, Color(1.0f, 1.0f, 1.0f, 0.0f), 0.0f,
+                                FrameLater("challengeGlow", kGold, Color(kGold.r, kGold.g, kGold.b, 0.35f)));
     glowImage->raycastTarget = false;
     auto* animator = glow->sceneObject()->AddComponent<Animator>();
     animator->controller = HighlightController();
@@ -170,13 +179,13 @@ ChallengeButton* BuildButtonTemplate(Scene& scene, UIRect* templates) {
     look->symbolStrip = BuildSymbolStrip(scene, cell, "challengeSymbols", {0, 80}, 34.0f);
 
     UIRect* fresh = PlaceRect(scene, "newImage", cell, {1.0f, 1.0f}, {8, 8}, {64, 64});
-    look->newImage = AddImage(fresh, Color(1.0f), 0.0f, DrawBadge("challengeNewBadge", kCoral, true));
+    look->newImage = AddImage(fresh, Color(1.0f), 0.0f, BadgeLater("challengeNewBadge", kCoral, true));
     look->newImage->raycastTarget = false;
 
     // A completed level shows its full marks where a score stands: three stars, not a text.
     UIRect* done = PlaceRect(scene, "completedImage", cell, {0.5f, 0.0f}, {0, 6}, {168, 56});
     look->completedImage = AddImage(done, Color(1.0f), 0.0f,
-                                    DrawBadge("challengeDoneBadge", kClear, true, 3, Color32(240, 168, 40)));
+                                    BadgeLater("challengeDoneBadge", kClear, true, 3, Color32(240, 168, 40)));
     look->completedImage->raycastTarget = false;
 
     look->progressText =

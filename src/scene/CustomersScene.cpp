@@ -408,7 +408,7 @@ TexturePtr BuildFaceTexture(Client::ClientExpression exp, Color skin, int varian
 }
 
 TexturePtr BuildBodyTexture(Color base, Color band, int variant) {
-    constexpr int size = 64;
+    constexpr int size = kBodyTexturePixels;
     auto texture = std::make_shared<Texture>("Sweater", size, size, base);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -603,7 +603,12 @@ Client* BuildCustomer(Scene& scene, SceneObject& parent, const CustomerLook& loo
                               }));
     client->faceMaterial = face;
     client->bodyMaterial = body;
-    client->bodyTexture = BuildBodyTexture(look.sweater, look.band, look.sweaterVariant);
+    // So is the sweater: five customers are built, one walks in at a time.
+    client->bodyTexture =
+        Texture::Deferred("Sweater", kBodyTexturePixels, kBodyTexturePixels,
+                          [sweater = look.sweater, band = look.band, variant = look.sweaterVariant] {
+                              return BuildBodyTexture(sweater, band, variant);
+                          });
     client->SetClientExpression(Client::ClientExpression::OK);
 
     model->AddComponent<Animator>()->controller = animator;

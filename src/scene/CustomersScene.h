@@ -40,6 +40,8 @@ AnimatorControllerPtr BuildCustomerAnimator();
 /// bottom): skin all over, eyes and mouth for `exp` on the side facing +z. `variant` picks the
 /// model's extras (glasses, freckles, moustache).
 TexturePtr BuildFaceTexture(Client::ClientExpression exp, Color skin, int variant);
+/// The side of a sweater's texture in texels.
+constexpr int kBodyTexturePixels = 64;
 /// A knitted sweater: base colour, a band pattern in the second colour (`variant` picks stripes,
 /// zigzag or diamonds) and a fine V-stitch grain.
 TexturePtr BuildBodyTexture(Color base, Color band, int variant);

@@ -219,7 +219,8 @@ TexturePtr CoinSprite() {
 }
 
 TexturePtr GiftBoxSprite() {
-    static const TexturePtr box = [] {
+    // Drawn when first shown: the end-of-item panel shows it, the menu does not.
+    static const TexturePtr box = Texture::Deferred("giftBox", 128, 128, [] {
         const int side = 128;
         TexturePtr t = Blank("giftBox", side, side);
         const Color body(0.96f, 0.59f, 0.63f, 1.0f);
@@ -235,19 +236,20 @@ TexturePtr GiftBoxSprite() {
         FillDisc(*t, 80.0f, 28.0f, 6.0f, Shade(ribbon, 0.85f));
         FillDisc(*t, 64.0f, 36.0f, 8.0f, Shade(ribbon, 0.92f));
         return t;
-    }();
+    });
     return box;
 }
 
 TexturePtr TapSprite() {
-    static const TexturePtr tap = [] {
+    // Drawn when first shown: the knitting hint of the first level shows it, the menu does not.
+    static const TexturePtr tap = Texture::Deferred("tap", 96, 96, [] {
         const int side = 96;
         TexturePtr t = Blank("tap", side, side);
         FillDisc(*t, 48.0f, 48.0f, 46.0f, Color(1.0f, 1.0f, 1.0f, 0.35f));
         FillDisc(*t, 48.0f, 48.0f, 32.0f, Color(1.0f, 1.0f, 1.0f, 0.6f));
         FillDisc(*t, 48.0f, 48.0f, 18.0f, Color(1.0f, 1.0f, 1.0f, 1.0f));
         return t;
-    }();
+    });
     return tap;
 }
 

@@ -115,6 +115,7 @@ class DesktopBackend final : public Backend {
 
     Vector2 CursorOnScreen() const;
     void SetFramebufferSize();
+    void SetIcon();  // once, after the first frame
 
     GlfwContext context;  // first in, last out: everything below needs the GL context
     GLRenderer renderer;
@@ -124,6 +125,7 @@ class DesktopBackend final : public Backend {
     FocusPause focus;
     const GameLoop* running = nullptr;
     PixelImage picture;
+    bool iconSet = false;
 };
 
 Vector2 DesktopBackend::CursorOnScreen() const {
@@ -183,11 +185,16 @@ bool DesktopBackend::Open(int width, int height, const std::string& title) {
     GLFWwindow* window = context.window();
     glfwSetWindowUserPointer(window, this);
     glfwSetWindowSizeLimits(window, 90, 160, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    return renderer.Initialize();
+}
+
+void DesktopBackend::SetIcon() {
+    if (iconSet) return;
+    iconSet = true;
     Texture small = MakeWindowIcon(32), large = MakeWindowIcon(64);
     GLFWimage images[2] = {{small.width, small.height, small.pixels.data()},
                            {large.width, large.height, large.pixels.data()}};
-    glfwSetWindowIcon(window, 2, images);
-    return renderer.Initialize();
+    glfwSetWindowIcon(context.window(), 2, images);
 }
 
 void DesktopBackend::Run(const GameLoop& loop) {
@@ -199,7 +206,8 @@ void DesktopBackend::Run(const GameLoop& loop) {
     glfwSetScrollCallback(window, &OnScroll);
     glfwSetKeyCallback(window, &OnKey);
     glfwSwapInterval(1);
-    double last = glfwGetTime();
+    // The first frame is drawn at once, one frame step after a frame that never was.
+    double last = glfwGetTime() - kFrameStep;
     bool presented = false;
     const StopSignals signals;
     while (!glfwWindowShouldClose(window) && !stopRequested) {
@@ -219,10 +227,12 @@ void DesktopBackend::Run(const GameLoop& loop) {
         renderer.Render(*loop.scene);
         glfwSwapBuffers(window);
         if (!presented) {
-            // What the first frame does not need: the audio device, and the music it plays.
+            // What the first frame does not need: the audio device, and the music it plays; the
+            // window's icon.
             presented = true;
             ReportFirstFrame();
             if (audio.Open()) speakers.Install(audio);
+            SetIcon();
         }
     }
     running = nullptr;
@@ -234,6 +244,7 @@ void DesktopBackend::Show(Scene& scene) {
     SetFramebufferSize();
     renderer.Render(scene);
     glfwSwapBuffers(context.window());
+    SetIcon();
 }
 
 void DesktopBackend::Capture(Scene& scene) {
