@@ -121,6 +121,46 @@ test('the loading bar is not full before the game is drawn, however the server s
   }
 });
 
+// While the code loads the cover is all there is to touch: a pinch on it zooms nothing (a page
+// zoomed then stays so, as the game's canvas takes every touch and lets none zoom back out), and a
+// finger put down on it before the game is drawn and lifted after clicks nothing.
+test('touches on the loading cover neither zoom the page nor reach the game', async () => {
+  const context = await h.phoneContext(browser);
+  const page = await context.newPage();
+  let release;
+  const held = new Promise(resolve => { release = resolve; });
+  await page.route('**/knitshop-test.wasm', async route => { await held; await route.continue(); });
+  await page.goto(server.url + '?test');
+  await page.waitForFunction(() => document.getElementById('cover').style.display !== 'none' &&
+                             document.getElementById('fill').style.width === '5%');
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const pinch = async () => {
+    await touch('touchStart', [{ x: 150, y: 400, id: 0 }, { x: 240, y: 400, id: 1 }]);
+    for (let i = 1; i <= 10; ++i)
+      await touch('touchMove', [{ x: 150 - 10 * i, y: 400, id: 0 }, { x: 240 + 10 * i, y: 400, id: 1 }]);
+    await touch('touchEnd', []);
+    await h.frames(page, 10);
+    return page.evaluate(() => visualViewport.scale);
+  };
+  assert.equal(await pinch(), 1, 'a pinch on the loading cover zoomed the page');
+  // A finger down where START will be, held until the game is drawn.
+  await touch('touchStart', [{ x: 195, y: 700, id: 0 }]);
+  release();
+  await page.waitForFunction(() => window.knitshop && window.knitshop.ready, null, { timeout: 60000 });
+  await h.until(page, d => d.ui.startButton.active && d.ui.startButton.interactable);
+  const [sx, sy] = await page.evaluate(() => window.knitshop.where('startButton'));
+  await touch('touchMove', [{ x: sx, y: sy, id: 0 }]);
+  await touch('touchEnd', []);
+  await h.frames(page, 10);
+  assert.equal((await h.dump(page)).game.isPlaying, false, 'a finger from the loading cover clicked START');
+  assert.equal(await pinch(), 1, 'a pinch on the game zoomed the page');
+  await page.touchscreen.tap(sx, sy);
+  await h.until(page, d => d.game.isPlaying);
+  assert.deepEqual(context.errors, []);
+  await context.close();
+});
+
 test('without ?test the page exposes no hook', async () => {
   const context = await h.phoneContext(browser);
   const page = await h.openPlayerPage(context, server);
