@@ -22,12 +22,21 @@ const types = {
 /// an unreachable host would (the socket is destroyed). Responses say no-cache, or with maxAge
 /// (seconds) may be kept by the browser's HTTP cache for that long, as many static hosts allow;
 /// with gzip every file is sent compressed (its Content-Length the compressed size), as most do.
+/// `state.hold`, when set, is asked for each request's path: a promise it returns holds the answer
+/// back until it settles (a slow download).
 export async function startServer(dir = siteDir, { maxAge, gzip } = {}) {
   const state = { online: true, requests: [], dir };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     state.requests.push(url.pathname);
     if (!state.online) { req.socket.destroy(); return; }
+    if (state.hold) {
+      const wait = state.hold(url.pathname);
+      if (wait) { wait.then(() => answer(req, res, url)); return; }
+    }
+    answer(req, res, url);
+  });
+  const answer = (req, res, url) => {
     let file = path.join(state.dir, decodeURIComponent(url.pathname));
     if (!file.startsWith(state.dir)) { res.writeHead(403).end(); return; }
     if (file.endsWith('/')) file = path.join(file, 'index.html');
@@ -39,7 +48,7 @@ export async function startServer(dir = siteDir, { maxAge, gzip } = {}) {
                            'Cache-Control': maxAge ? `max-age=${maxAge}` : 'no-cache' });
       res.end(body);
     });
-  });
+  };
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
   state.url = `http://127.0.0.1:${server.address().port}/`;
   state.close = () => new Promise(resolve => { server.closeAllConnections(); server.close(resolve); });

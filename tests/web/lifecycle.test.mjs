@@ -1,5 +1,6 @@
 // The page's life: hidden, the game pauses (and goes on as it was when shown again); a lost WebGL
-// context is restored and the game draws again where it was.
+// context is restored and the game draws again where it was; sound waits for the first tap, as
+// browsers make it, and then plays what the settings let play.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import * as h from './harness.mjs';
@@ -46,4 +47,67 @@ test('a lost and restored WebGL context draws the game again', async () => {
   assert.equal((await h.dump(page)).ui.startButton.active, true);
   assert.deepEqual(context.errors, []);
   await context.close();
+});
+
+// A browser that keeps audio suspended until a gesture, as phones' do. This headless one lets it
+// start at once and counts a touchstart as a gesture, so the init script makes it strict: a new
+// context is suspended, and resume() works only within five seconds of an event that the HTML
+// standard lets activate a page (a touchend, a click, a key or mouse press, never a touchstart).
+// What reaches the speakers is read from an analyser in front of them. Before the first tap
+// nothing plays; after it the music does, unless it or all sound is off.
+test('the music starts with the first tap and stays quiet when switched off', async () => {
+  const saves = {
+    'music on': { stored: null, heard: true },
+    'music off': { stored: '{"musicOptions": 1}', heard: false },
+    'sound off': { stored: '{"soundOptions": 1}', heard: false },
+  };
+  for (const [how, { stored, heard }] of Object.entries(saves)) {
+    const context = await h.phoneContext(browser);
+    await context.addInitScript(stored => {
+      if (stored && location.protocol === 'http:') localStorage.setItem('knitshop/prefs.json', stored);
+      const Base = window.AudioContext, contexts = [];
+      let gesture = -Infinity;
+      for (const type of ['touchend', 'click', 'keydown', 'mousedown'])
+        addEventListener(type, () => { gesture = performance.now(); }, true);
+      window.AudioContext = function (options) {
+        const context = new Base(options);
+        context.suspend();
+        const resume = context.resume.bind(context);
+        context.resume = () => (performance.now() - gesture < 5000 ? resume() : Promise.resolve());
+        const meter = context.createAnalyser();
+        meter.connect(context.destination);
+        Object.defineProperty(context, 'destination', { value: meter });
+        contexts.push(context);
+        return context;
+      };
+      window.AudioContext.prototype = Base.prototype;
+      window.loudest = () => Math.max(0, ...contexts.map(c => {
+        const samples = new Float32Array(c.destination.fftSize);
+        c.destination.getFloatTimeDomainData(samples);
+        return Math.max(...samples.map(Math.abs));
+      }));
+      window.audioStates = () => contexts.map(c => c.state);
+    }, stored);
+    const page = await h.openGame(context, server);
+    await h.until(page, d => d.ui.startButton.active);
+    const loudest = async () => {
+      let most = 0;
+      for (let i = 0; i < 15; ++i) {
+        most = Math.max(most, await page.evaluate(() => window.loudest()));
+        await h.frames(page, 6);
+      }
+      return most;
+    };
+    assert.deepEqual(await page.evaluate(() => window.audioStates()), ['suspended'], how);
+    assert.equal(await loudest(), 0, `${how}: heard before the first tap`);
+    // A tap on the customer, where no button is.
+    await page.touchscreen.tap(195, 300);
+    await page.waitForFunction(() => window.audioStates()[0] === 'running', null, { timeout: 10000 })
+      .catch(() => assert.fail(`${how}: the first tap did not start the sound`));
+    const most = await loudest();
+    if (heard) assert.ok(most > 0.02, `${how}: no music after the first tap (${most})`);
+    else assert.equal(most, 0, `${how}: heard after the first tap`);
+    assert.deepEqual(context.errors, [], how);
+    await context.close();
+  }
 });

@@ -1,6 +1,7 @@
 // Installable and offline: after one visit the service worker holds the site, so a reload with
 // the network cut starts the game; a new version put on the server replaces the whole offline
-// copy with its own files, even where the browser's HTTP cache still holds the old ones.
+// copy with its own files, even where the browser's HTTP cache still holds the old ones; loads of
+// the page while that copy is still coming start the version there is.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
@@ -82,6 +83,50 @@ test('a new version\'s offline copy holds its own files, none of the old ones', 
       const want = crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
       assert.equal(digest, want, `${name} in the offline copy is not the new version's`);
     }
+    assert.deepEqual(context.errors, []);
+    await context.close();
+  } finally {
+    await host.close();
+    fs.rmSync(next, { recursive: true, force: true });
+  }
+});
+
+test('loads of the page while a new version\'s copy installs start the old one whole', async () => {
+  const host = await h.startServer(h.siteDir);
+  const next = fs.mkdtempSync(path.join(os.tmpdir(), 'knit-next-'));
+  try {
+    nextVersion(next);
+    const context = await h.phoneContext(browser, { serviceWorkers: 'allow' });
+    const first = await h.openGame(context, host);
+    const old = await h.offlineCopyReady(first);
+    await first.reload();
+    await first.waitForFunction(() => window.knitshop && window.knitshop.ready, null, { timeout: 60000 });
+    // The new version goes up, and its code is slow to come: its copy is still filling while the
+    // page is loaded again, in this tab and in another.
+    host.dir = next;
+    let release, asked;
+    const held = new Promise(resolve => { release = resolve; });
+    const installing = new Promise(resolve => { asked = resolve; });
+    host.hold = name => (name === '/knitshop.wasm' ? (asked(), held) : null);
+    const started = async page => {
+      await page.waitForFunction(() => window.knitshop && window.knitshop.ready, null, { timeout: 60000 });
+      return (await page.content()).includes('<!-- next -->') ? 'next' : 'old';
+    };
+    await first.reload();
+    assert.equal(await started(first), 'old');
+    await installing;
+    const second = await context.newPage();
+    await second.goto(host.url + '?test');
+    assert.equal(await started(second), 'old');
+    await first.reload();
+    assert.equal(await started(first), 'old');
+    assert.ok((await first.evaluate(() => caches.keys())).includes(old), 'the old copy went before the new one was whole');
+    release();
+    assert.equal(await h.offlineCopyReady(first, 'knitshop-next'), 'knitshop-next');
+    await second.close();
+    await first.reload();
+    assert.equal(await started(first), 'next');
+    assert.equal(await first.title(), 'Knit Shop');
     assert.deepEqual(context.errors, []);
     await context.close();
   } finally {
