@@ -85,9 +85,10 @@ EMSCRIPTEN_KEEPALIVE const char* knit_hook_where(const char* name, int length) {
 
 namespace {
 
-// A browser that does not keep the saves (site data blocked, private browsing, storage full) is
-// said to the player as a window without a data directory says it, for as long as it lasts: the
-// game goes on from memory, and once the browser makes room the next save lands and it goes.
+// A browser that does not keep the saves (site data blocked, a private window without room,
+// storage full) is said to the player as a window without a data directory says it, for as long
+// as it lasts: the game goes on from memory, and once the browser makes room the next save lands
+// and it goes.
 bool saying = false;  // the notice that the saves are not kept is up
 
 void SayWhetherSavesAreKept(Backend& backend, Scene& scene) {

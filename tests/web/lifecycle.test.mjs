@@ -54,7 +54,7 @@ test('a lost and restored WebGL context draws the game again', async () => {
 // context is suspended, and resume() works only within five seconds of an event that the HTML
 // standard lets activate a page (a touchend, a click, a key or mouse press, never a touchstart).
 // What reaches the speakers is read from an analyser in front of them. Before the first tap
-// nothing plays; after it the music does, unless it or all sound is off.
+// nothing plays; after it the music does, unless it or all sound is off, and not while hidden.
 test('the music starts with the first tap and stays quiet when switched off', async () => {
   const saves = {
     'music on': { stored: null, heard: true },
@@ -81,7 +81,8 @@ test('the music starts with the first tap and stays quiet when switched off', as
         return context;
       };
       window.AudioContext.prototype = Base.prototype;
-      window.loudest = () => Math.max(0, ...contexts.map(c => {
+      // A suspended context plays nothing (its analyser keeps showing the last samples it had).
+      window.loudest = () => Math.max(0, ...contexts.filter(c => c.state === 'running').map(c => {
         const samples = new Float32Array(c.destination.fftSize);
         c.destination.getFloatTimeDomainData(samples);
         return Math.max(...samples.map(Math.abs));
@@ -105,8 +106,18 @@ test('the music starts with the first tap and stays quiet when switched off', as
     await page.waitForFunction(() => window.audioStates()[0] === 'running', null, { timeout: 10000 })
       .catch(() => assert.fail(`${how}: the first tap did not start the sound`));
     const most = await loudest();
-    if (heard) assert.ok(most > 0.02, `${how}: no music after the first tap (${most})`);
-    else assert.equal(most, 0, `${how}: heard after the first tap`);
+    if (heard) {
+      assert.ok(most > 0.02, `${how}: no music after the first tap (${most})`);
+      // Hidden, nothing plays; shown and tapped again, the music goes on.
+      await h.setHidden(page, true);
+      await page.waitForFunction(() => window.audioStates()[0] === 'suspended', null, { timeout: 10000 });
+      assert.equal(await loudest(), 0, `${how}: heard while hidden`);
+      await h.setHidden(page, false);
+      await page.touchscreen.tap(195, 300);
+      assert.ok(await loudest() > 0.02, `${how}: no music once shown again`);
+    } else {
+      assert.equal(most, 0, `${how}: heard after the first tap`);
+    }
     assert.deepEqual(context.errors, [], how);
     await context.close();
   }
