@@ -92,6 +92,43 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
+uint32_t BigEndian(const std::vector<uint8_t>& bytes, size_t at, int size) {
+    uint32_t value = 0;
+    for (int k = 0; k < size; ++k) value = (value << 8) | bytes[at + static_cast<size_t>(k)];
+    return value;
+}
+
+// Whether the face's table directory and every table it names lie within the file. The glyph
+// reader trusts those offsets and reads wherever they point: a file cut short would be read past
+// its end. (It checks nothing else; the faces are the system's own.)
+bool TablesFit(const std::vector<uint8_t>& face) {
+    size_t directory = 0;
+    if (face.size() >= 16 && BigEndian(face, 0, 4) == 0x74746366u)  // "ttcf": the first font of a collection
+        directory = BigEndian(face, 12, 4);
+    if (face.size() < 12 || directory > face.size() - 12) return false;
+    const size_t tables = BigEndian(face, directory + 4, 2);
+    if ((face.size() - directory - 12) / 16 < tables) return false;
+    for (size_t k = 0; k < tables; ++k) {
+        const size_t record = directory + 12 + 16 * k;
+        const uint64_t offset = BigEndian(face, record + 8, 4), length = BigEndian(face, record + 12, 4);
+        if (offset + length > face.size()) return false;
+    }
+    return true;
+}
+
+// Drops a face that is damaged, saying so.
+void DropDamagedFaces(std::vector<uint8_t>& regular, std::vector<uint8_t>& bold) {
+    const char* names[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
+    std::vector<uint8_t>* files[2] = {&regular, &bold};
+    for (int f = 0; f < 2; ++f) {
+        if (files[f]->empty() || TablesFit(*files[f])) continue;
+        LogWarning(std::string("font ") + names[f] +
+                   " is damaged (its tables run past the end of the file): " +
+                   (f == 0 ? "texts are not drawn" : "bold texts are drawn in the regular face"));
+        std::vector<uint8_t>().swap(*files[f]);
+    }
+}
+
 }  // namespace
 
 // Weak: a program that carries its faces defines its own and leaves the file code out.
@@ -287,6 +324,8 @@ bool FontAtlas::Load() {
             "drawn");
         return false;
     }
+    DropDamagedFaces(faces[0].file, faces[1].file);
+    if (faces[0].file.empty()) return false;
     // The same faces baked the same way in an earlier run: their atlas as it was.
     uint64_t key = HashBytes(0xcbf29ce484222325ull ^ kCacheFormat, faces[0].file);
     key = HashBytes(key, faces[1].file);

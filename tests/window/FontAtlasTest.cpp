@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Log.h"
 #include "render/FontAtlas.h"
 #include "support/TempDir.h"
 
@@ -146,6 +148,50 @@ TEST_F(FontAtlasTest, AHugeFileAtTheCachePathIsNotReadButBakedOver) {
     FontAtlas again;
     ASSERT_TRUE(again.Load());
     EXPECT_TRUE(again.fromCache()) << "the baked cache took its place";
+}
+
+// A face cut short (a disk that filled while the font package was installed, a damaged file) is
+// refused before the glyph reader walks offsets past its end: without the regular face no text is
+// drawn, without the bold one the regular face stands in for it.
+TEST_F(FontAtlasTest, AFontCutShortIsRefusedAndNeverReadPastItsEnd) {
+    std::vector<uint8_t> regular, bold;
+    ReadFontFaces(regular, bold);
+    ASSERT_GT(regular.size(), 300000u) << "DejaVu Sans is needed (fonts-dejavu-core)";
+    ASSERT_FALSE(bold.empty());
+    const char* previous = std::getenv("KNIT_FONT_DIR");
+    const std::string savedDir = previous ? previous : "";
+    const std::string fonts = folder + "/fonts";
+    ASSERT_EQ(::mkdir(fonts.c_str(), 0700), 0);
+    ::setenv("KNIT_FONT_DIR", fonts.c_str(), 1);
+    auto write = [&](const char* name, const std::vector<uint8_t>& bytes, size_t length) {
+        std::ofstream(fonts + "/" + name, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(length));
+    };
+    // Cut in the table directory, in the tables before the outlines, in the outlines, and in the last
+    // table (the file's last byte or two may be padding).
+    auto cut = [](const std::vector<uint8_t>& face, int k) {
+        const size_t cuts[] = {100, 5000, face.size() * 2 / 5, face.size() - 2};
+        return cuts[k];
+    };
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(cut(regular, k));
+        write("DejaVuSans.ttf", regular, cut(regular, k));
+        write("DejaVuSans-Bold.ttf", bold, bold.size());
+        LogCapture log;
+        FontAtlas atlas;
+        EXPECT_FALSE(atlas.Load());
+        EXPECT_TRUE(log.Contains("DejaVuSans.ttf is damaged")) << "said why";
+
+        write("DejaVuSans.ttf", regular, regular.size());
+        write("DejaVuSans-Bold.ttf", bold, cut(bold, k));
+        FontAtlas regularOnly;
+        EXPECT_TRUE(regularOnly.Load());
+        EXPECT_TRUE(log.Contains("DejaVuSans-Bold.ttf is damaged"));
+    }
+    if (previous)
+        ::setenv("KNIT_FONT_DIR", savedDir.c_str(), 1);
+    else
+        ::unsetenv("KNIT_FONT_DIR");
 }
 
 TEST_F(FontAtlasTest, WithoutAPlaceForTheCacheTheAtlasIsBakedEveryTime) {
