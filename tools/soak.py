@@ -12,6 +12,7 @@ indices in range; the board's cursor within its item; the save is valid JSON and
 same progress in the next session; the wallet equals the ledger's credits less its spends; no more
 end-of-level claims for a level than times it was completed; the game paused exactly while the
 settings or the shop are open; the power-up's and the gold rush's bars shown only while they run;
+no more skins owned than the free ones and those bought or won by a paid video;
 the save can still be played on (the play bot finishes a level from it).
 
 A failing seed leaves its session scripts in --out (replay one with `knitshop sim --seed S
@@ -223,6 +224,13 @@ def check_save(data_dir, where):
     for source, credits_, causes in pairs:
         if credits_ > causes:
             raise Fault("%s: %d %s credits for %d of their causes" % (where, credits_, source, causes))
+    # every skin owned past the three free ones was bought, or won by a paid shop or gift-box video
+    owned = sum(int(v) for key in ("NeedlesInventory", "PatternsInventory", "BackgroundInventory")
+                for v in str(prefs.get(key, "1")).split(",") if v.strip() in ("0", "1"))
+    won = count(ledger="spend") + count(ledger="ad", placement="Shop", paid=True) + \
+        count(ledger="ad", placement="GiftBox", paid=True)
+    if owned > 3 + won:
+        raise Fault("%s: %d skins owned, 3 free and %d bought or won" % (where, owned, won))
     return prefs
 
 
