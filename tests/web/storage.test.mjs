@@ -147,7 +147,7 @@ test('storage that fills up mid-game is said once and what was saved stays', asy
   const warnings = [];
   context.on('console', m => { if (/refuses|cannot save/.test(m.text())) warnings.push(m.text()); });
   const page = await h.openGame(context, server);
-  const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('knitshop/prefs.json') || '{}').Coins || 0);
+  const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('knitshop/prefs.json') || '{}'));
   await h.until(page, d => d.ui.startButton.active && d.ui.startButton.interactable);
   assert.equal(await page.title(), 'Knit Shop');
   assert.equal((await h.dump(page)).ui.noticeText, undefined);
@@ -155,16 +155,25 @@ test('storage that fills up mid-game is said once and what was saved stays', asy
   await h.until(page, d => d.game.isPlaying && d.board.totalNodes > 0);
   await h.command(page, 'press Ball0');
   await h.until(page, d => d.coins > 2);
-  await page.evaluate(() => { window.storageFull = true; });
-  const kept = await stored();
-  const full = (await h.dump(page)).coins;
-  await h.until(page, `d => d.coins > ${full + 3} && d.ui.noticeText && d.ui.noticeText.active`);
+  // Full between two frames, with coins still coming: the save as it is at that instant stays.
+  const kept = await page.evaluate(() => {
+    window.storageFull = true;
+    return localStorage.getItem('knitshop/prefs.json');
+  });
+  await h.command(page, 'release Ball0');
+  // A setting changed now is a save that cannot be written.
+  await h.command(page, 'click settingsButton');
+  await h.until(page, d => d.ui.soundToggle.active && d.ui.soundToggle.interactable);
+  await h.command(page, 'click soundToggle');
+  await h.until(page, d => d.ui.noticeText && d.ui.noticeText.active);
   assert.equal(await page.title(), 'Knit Shop (progress not kept)');
   assert.match((await h.dump(page)).ui.noticeText.text, /cannot be saved in this browser/);
-  await h.command(page, 'release Ball0');
+  assert.equal((await h.dump(page)).prefs.soundOptions, 1, 'the setting is kept in memory');
+  await h.command(page, 'click settingsCloseButton');
   await h.setHidden(page, true);
   await h.setHidden(page, false);
-  assert.equal(await stored(), kept, 'the save changed while the storage was full');
+  assert.equal(await page.evaluate(() => localStorage.getItem('knitshop/prefs.json')), kept,
+               'the save changed while the storage was full');
   // Each file that cannot be written is said once in the log, however many saves fail.
   assert.ok(warnings.length >= 1 && new Set(warnings).size === warnings.length, warnings.join(' | '));
 
@@ -174,7 +183,10 @@ test('storage that fills up mid-game is said once and what was saved stays', asy
   await h.setHidden(page, false);
   await h.until(page, d => !d.ui.noticeText.active);
   assert.equal(await page.title(), 'Knit Shop');
-  assert.equal(await stored(), (await h.dump(page)).coins);
+  const now = await h.dump(page);
+  const saved = await stored();
+  assert.equal(saved.Coins, now.coins);
+  assert.equal(saved.soundOptions, 1);
   assert.deepEqual(context.errors, []);
   await context.close();
 });
