@@ -119,6 +119,7 @@ TEST_F(LocalSaveStorageTest, AFullStoreFailsTheWriteAndLeavesTheOldContents) {
         EXPECT_FALSE(Prefs().Save());
         EXPECT_FALSE(log.Lines().empty());
     }
+    EXPECT_TRUE(Prefs().SaveFailing());
     EXPECT_EQ(Stored("prefs.json"), before);
     JsonLinesFile analytics("/data/analytics.jsonl");
     EXPECT_FALSE(analytics.Append({{"analytics", "init"}}));
@@ -127,6 +128,24 @@ TEST_F(LocalSaveStorageTest, AFullStoreFailsTheWriteAndLeavesTheOldContents) {
     store.full = false;
     EXPECT_TRUE(Prefs().Save());
     EXPECT_NE(Stored("prefs.json").find("\"Coins\": 6"), std::string::npos);
+    EXPECT_FALSE(Prefs().SaveFailing());
+}
+
+// A corrupt save with no room for its copy stays as it is, never overwritten, and the store says
+// from the start that its values are not reaching storage (the page tells the player so), though
+// other files still land.
+TEST_F(LocalSaveStorageTest, ACorruptSaveWithoutRoomForItsCopyIsLeftAndSaidNotToBeKept) {
+    store.values["knitshop/prefs.json"] = "{\"Coins\": 5";
+    store.full = true;
+    LogCapture log;
+    Prefs().Open("/data/prefs.json");
+    EXPECT_TRUE(Prefs().SaveFailing());
+    store.full = false;
+    ASSERT_TRUE(Storage().Write("/data/notifications.json", "[]").landed());
+    Prefs().SetInt("Coins", 9);
+    EXPECT_FALSE(Prefs().Save());
+    EXPECT_TRUE(Prefs().SaveFailing());
+    EXPECT_EQ(Stored("prefs.json"), "{\"Coins\": 5");
 }
 
 // Whether the store keeps the saves now, which the page tells the player: a probe at start (a

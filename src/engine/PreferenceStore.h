@@ -68,6 +68,10 @@ class PreferenceStore {
     void SaveSoon();
     /// Something changed since the last load or save.
     bool IsDirty() const { return dirty; }
+    /// The values are not reaching the file: the last Save failed, or the file could neither be
+    /// read nor moved aside and is not overwritten. False again once a Save works; false for a
+    /// store without a file, which keeps its values in memory by choice.
+    bool SaveFailing() const { return failing || saveBlocked; }
 
     /// Every int and string entry: key -> number or string (for the headless runner's dump).
     nlohmann::json ToJson() const;

@@ -90,31 +90,39 @@ test('a second tab plays from memory and leaves the first one\'s save alone', as
 
 // Where the browser keeps nothing, the game plays from memory and says so, on the game and in the
 // title, from its first frame. A save the browser still reads but can no longer write (storage
-// full) is played from, and stays as it was.
+// full) is played from, and stays as it was; so does a corrupt one that cannot be moved aside
+// (no room for its copy), which the game must not overwrite.
 test('a browser that cannot keep the save says so and plays from memory', async () => {
-  const ways = {
-    'site data blocked (storage and the save\'s lock refused)': () => {
+  const refuse = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  const ways = [
+    { how: 'site data blocked (storage and the save\'s lock refused)', deny: () => {
       Object.defineProperty(window, 'localStorage', {
         get() { throw new DOMException('The operation is insecure.', 'SecurityError'); } });
       if (navigator.locks) navigator.locks.request = () => Promise.reject(new DOMException('denied', 'SecurityError'));
-    },
-    'private browsing without room to write': () => {
-      Storage.prototype.setItem = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
-    },
-    'storage full at the first write, a save in it': () => {
-      if (location.protocol === 'http:') localStorage.setItem('knitshop/prefs.json', '{"Coins": 77, "FirstTime": "No"}');
-      Storage.prototype.setItem = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
-    },
-  };
-  for (const [how, deny] of Object.entries(ways)) {
+    } },
+    { how: 'private browsing without room to write', deny: refuse => { Storage.prototype.setItem = refuse; } },
+    { how: 'storage full at the first write, a save in it', save: '{"Coins": 77, "FirstTime": "No"}', coins: 77,
+      deny: refuse => { Storage.prototype.setItem = refuse; } },
+    { how: 'a corrupt save and no room for its copy', save: '{"Coins": 5', deny: refuse => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key.includes('.corrupt-')) refuse();
+        return setItem.call(this, key, value);
+      };
+    } },
+  ];
+  for (const { how, deny, save, coins = 0 } of ways) {
     const context = await h.phoneContext(browser);
-    await context.addInitScript(deny);
+    await context.addInitScript(`(() => {
+      if (${JSON.stringify(save || null)} && location.protocol === 'http:')
+        localStorage.setItem('knitshop/prefs.json', ${JSON.stringify(save || null)});
+      (${deny})(${refuse});
+    })()`);
     const page = await h.openGame(context, server);
     assert.equal(await page.title(), 'Knit Shop (progress not kept)', how);
     const notice = (await h.dump(page)).ui.noticeText;
     assert.ok(notice && notice.active, `${how}: no notice`);
     assert.match(notice.text, /cannot be saved in this browser/, how);
-    const coins = how.includes('a save in it') ? 77 : 0;
     assert.equal((await h.dump(page)).coins, coins, how);
     // It plays: the level starts under the notice, and what it earns stays in memory.
     await h.until(page, d => d.ui.startButton.active && d.ui.startButton.interactable);
@@ -124,10 +132,11 @@ test('a browser that cannot keep the save says so and plays from memory', async 
     await h.until(page, `d => d.coins > ${coins + 2}`);
     await h.setHidden(page, true);
     await h.setHidden(page, false);
-    if (coins) {
+    if (save) {
       const stored = await page.evaluate(() => localStorage.getItem('knitshop/prefs.json'));
-      assert.equal(stored, '{"Coins": 77, "FirstTime": "No"}', `${how}: the save changed`);
+      assert.equal(stored, save, `${how}: the save changed`);
     }
+    assert.equal(await page.title(), 'Knit Shop (progress not kept)', how);
     assert.deepEqual(context.errors, [], how);
     await context.close();
   }
