@@ -114,7 +114,8 @@ test('loads of the page while a new version\'s copy installs start the old one w
     };
     await first.reload();
     assert.equal(await started(first), 'old');
-    await installing;
+    await Promise.race([installing, new Promise((_, fail) => setTimeout(
+      () => fail(new Error('the new version never began to install')), 30000).unref())]);
     const second = await context.newPage();
     await second.goto(host.url + '?test');
     assert.equal(await started(second), 'old');
