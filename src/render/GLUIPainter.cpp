@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <string>
 
 #include "engine/Scene.h"
@@ -136,7 +137,12 @@ GLUIPainter::~GLUIPainter() {
 }
 
 bool GLUIPainter::Initialize() {
-    for (ProgramKind kind : {FlatColor, Plain, Shaped})
+    // The full program draws flat colours with the pixels of the flat one: the first frame draws
+    // them by it, and the flat program is made after that frame (a software renderer compiles the
+    // vertex stage of a program in the frame that first draws with it). Not the plain one: texts
+    // and pictures drawn by the full program made Mesa's software renderer fragment variants that
+    // its shader cache missed from one start to the next.
+    for (ProgramKind kind : {Plain, Shaped})
         if (!BuildPainterProgram(programs[kind], kind)) return false;
 
     glGenVertexArrays(1, &vao);
@@ -175,6 +181,11 @@ bool GLUIPainter::Initialize() {
         fontAtlas.ReleasePixels();
     }
     return true;
+}
+
+int GLUIPainter::programCount() const {
+    return static_cast<int>(
+        std::count_if(std::begin(programs), std::end(programs), [](const Program& p) { return p.id != 0; }));
 }
 
 bool GLUIPainter::BuildPainterProgram(Program& p, ProgramKind kind) {
@@ -216,10 +227,11 @@ void GLUIPainter::AddPiece(const Piece& p, GLuint texture) {
     // A flat piece samples the white texel where it samples at all: sampling the texture of a
     // batch it joined (a font's mipmaps) would cost every one of its pixels as much as a picture's.
     if (p.mode == Flat) texture = 0;
-    const ProgramKind kind = p.radialFill                 ? Radial
-                             : (radius > 0.0f || !inside) ? Shaped
-                             : p.mode == Flat             ? FlatColor
-                                                          : Plain;
+    ProgramKind kind = p.radialFill                 ? Radial
+                       : (radius > 0.0f || !inside) ? Shaped
+                       : p.mode == Flat             ? FlatColor
+                                                    : Plain;
+    if (kind == FlatColor && !programs[FlatColor].id) kind = Shaped;  // not made yet
     // Square, uncut and wholly opaque: drawn without blending, which changes none of its pixels.
     const bool opaque = (kind == Plain || kind == FlatColor) && p.opaque && p.color.a >= 1.0f;
     if (batches.empty() || batches.back().kind != kind || batches.back().texture != texture ||
@@ -421,6 +433,9 @@ void GLUIPainter::Flush() {
 
 void GLUIPainter::Paint(Scene& scene, const PortraitView& view) {
     if (!programs[Shaped].id) return;
+    // The flat program after the first frame (when it fails, logged, flat colours stay with the full one).
+    if (paintedFrames++ > 0 && !programs[FlatColor].id && !programFailed[FlatColor])
+        programFailed[FlatColor] = !BuildPainterProgram(programs[FlatColor], FlatColor);
     vertices.clear();
     batches.clear();
     // An overlay covering the screen is opaque: the interface beneath it is not drawn.
@@ -439,8 +454,8 @@ void GLUIPainter::Paint(Scene& scene, const PortraitView& view) {
     // Radial fills are rare (timers): their program is compiled the first time one is drawn.
     const bool radial =
         std::any_of(batches.begin(), batches.end(), [](const Batch& b) { return b.kind == Radial; });
-    if (radial && !programs[Radial].id && !radialProgramFailed)
-        radialProgramFailed = !BuildPainterProgram(programs[Radial], Radial);
+    if (radial && !programs[Radial].id && !programFailed[Radial])
+        programFailed[Radial] = !BuildPainterProgram(programs[Radial], Radial);
 
     // The reference screen: x right, y up from the bottom-left.
     const float w = Screen::width(), h = Screen::height();

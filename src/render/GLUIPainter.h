@@ -6,7 +6,9 @@
 // texture and one program. Square pieces that no viewport cuts are drawn by plain programs (flat
 // colours by one that samples nothing: the banner, bars; texts and pictures by one sample);
 // rounded corners and clipping by a third; radial fills (the only pieces that need an angle per
-// pixel) by a fourth. Opaque square pieces are drawn without blending.
+// pixel) by a fourth. Opaque square pieces are drawn without blending. In the first frame flat
+// colours are drawn by the full program, which gives them the same pixels: one program less to make
+// before the window shows anything.
 #include <string_view>
 #include <vector>
 
@@ -28,13 +30,16 @@ class GLUIPainter {
     GLUIPainter(const GLUIPainter&) = delete;
     GLUIPainter& operator=(const GLUIPainter&) = delete;
 
-    /// Compiles the program (the radial fills' waits for the first one drawn) and bakes the font (texts are
-    /// left out, logged, without a font file).
+    /// Compiles the full and the plain program and bakes the font (texts are left out, logged,
+    /// without a font file). The flat colours' program is made after the first frame, the radial
+    /// fills' for the first frame that draws one.
     bool Initialize();
     /// Draws the interface into the bound framebuffer's portrait view.
     void Paint(Scene& scene, const PortraitView& view);
 
     const FontAtlas& font() const { return fontAtlas; }
+    /// How many of the interface's programs are made so far.
+    int programCount() const;
 
   private:
     std::vector<UIOverlayShape> overlayShapes;  // reused from frame to frame
@@ -80,8 +85,9 @@ class GLUIPainter {
     };
     enum ProgramKind { FlatColor = 0, Plain = 1, Shaped = 2, Radial = 3 };
     bool BuildPainterProgram(Program& program, ProgramKind kind);
-    Program programs[4];  // by ProgramKind; the radial fills' made when first needed
-    bool radialProgramFailed = false;
+    Program programs[4];  // by ProgramKind; the flat one after the first frame
+    bool programFailed[4] = {};
+    int paintedFrames = 0;
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, fontTexture = 0;
     size_t indexQuads = 0, vertexCapacity = 0;
 

@@ -2,6 +2,7 @@
 // baked font, hierarchy order, scroll clipping, and the offline ad network's banner and ad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -136,6 +137,8 @@ TEST_F(InterfacePaintTest, ImagesShowTheirColourSpriteFillAndRoundedCorners) {
 // Square pieces that no viewport cuts are drawn by cheaper programs (flat colours sample nothing,
 // opaque ones are not blended); inside its corners a rounded piece is drawn by the full program.
 // Both must give the same pixels, over a background that shows through where they are see-through.
+// In the first frame flat colours are drawn by the full program (the flat one is made after it, so
+// that the first frame comes sooner): it too must give the pixels of the later frames.
 TEST_F(InterfacePaintTest, SquarePiecesGiveThePixelsOfTheFullProgram) {
     auto sprite = std::make_shared<Texture>("Sprite", 2, 2, Color(0.2f, 0.7f, 0.4f, 1.0f));
     sprite->SetPixel(0, 0, Color(0.9f, 0.1f, 0.3f, 1.0f));
@@ -165,7 +168,17 @@ TEST_F(InterfacePaintTest, SquarePiecesGiveThePixelsOfTheFullProgram) {
             piece->cornerRadius = rounded ? 60.0f : 0.0f;
         }
     }
+    const PixelImage first = Draw();
+    EXPECT_EQ(renderer->ui()->programCount(), 2) << "the first frame needs the full and the plain program";
     const PixelImage image = Draw();
+    EXPECT_EQ(renderer->ui()->programCount(), 3) << "the flat program, made for the second frame";
+    ASSERT_EQ(first.width, image.width);
+    ASSERT_EQ(first.height, image.height);
+    int differing = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            differing += !std::equal(first.At(x, y), first.At(x, y) + 3, image.At(x, y));
+    EXPECT_EQ(differing, 0) << "pixels of the first frame that the cheaper programs draw otherwise";
     for (int i = 0; i < 5; ++i) {
         const float y = 1600.0f - i * 360.0f;
         for (float dy : {50.0f, 150.0f, 250.0f}) {  // on the stripe and beside it
