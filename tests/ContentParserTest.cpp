@@ -135,3 +135,40 @@ TEST(ContentParser, NumbersAreFiniteDecimalsOnly) {
         }
     }
 }
+
+TEST(ContentParser, WholeNumbersAreDecimalsOnly) {
+    struct Case {
+        const char* word;
+        bool accepted;
+        int value;
+    };
+    const Case cases[] = {
+        {"3", true, 3},
+        {"+3", true, 3},
+        {"-1", true, -1},
+        {"007", true, 7},
+        {"1000000", true, 1000000},
+        {"3x", false, 0},
+        {"0x10", false, 0},
+        {"3.0", false, 0},
+        {"+-3", false, 0},
+        {"--3", false, 0},
+        {"++3", false, 0},
+        {"+", false, 0},
+        {"1000001", false, 0},
+        {"99999999999999999999", false, 0},
+    };
+    const std::string item(kGoodItem);
+    for (const Case& c : cases) {
+        std::string text = item;
+        text.replace(text.find("icon 3"), 6, std::string("icon ") + c.word);
+        ContentTables t;
+        std::string error;
+        EXPECT_EQ(Parse(text, &t, &error), c.accepted) << c.word << ": " << error;
+        if (c.accepted) {
+            EXPECT_EQ(t.itemNameList[0], c.value) << c.word;
+        } else {
+            EXPECT_EQ(error, std::string("test.txt:3: \"") + c.word + "\" is not a whole number") << c.word;
+        }
+    }
+}

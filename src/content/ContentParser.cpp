@@ -1,9 +1,9 @@
 #include "content/ContentParser.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -60,12 +60,18 @@ std::string Quote(std::string_view word) {
     return out;
 }
 
+// The whole word as a number (a leading '+' allowed, as strtol allows it), without copying it.
+template <typename T>
+bool ParseWhole(std::string_view word, T* value) {
+    if (word.size() > 1 && word[0] == '+' && word[1] != '-') word.remove_prefix(1);
+    const char* end = word.data() + word.size();
+    const std::from_chars_result r = std::from_chars(word.data(), end, *value);
+    return !word.empty() && r.ec == std::errc() && r.ptr == end;
+}
+
 bool ParseInt(std::string_view word, int* value) {
-    const std::string text(word);
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || v < -1000000 || v > 1000000) return false;
+    long v = 0;
+    if (!ParseWhole(word, &v) || v < -1000000 || v > 1000000) return false;
     *value = static_cast<int>(v);
     return true;
 }
@@ -96,11 +102,8 @@ bool IsDecimalNumber(std::string_view word) {
 
 bool ParseFloat(std::string_view word, float* value) {
     if (!IsDecimalNumber(word)) return false;
-    const std::string text(word);
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || errno != 0 || !std::isfinite(v) || v < -1e6 || v > 1e6) return false;
+    double v = 0.0;
+    if (!ParseWhole(word, &v) || !std::isfinite(v) || v < -1e6 || v > 1e6) return false;
     *value = static_cast<float>(v);
     return true;
 }
@@ -133,10 +136,11 @@ class Parser {
     }
     bool Fail(const std::string& what) { return Fail(lineNumber, what); }
 
-    static std::vector<std::string_view> Words(std::string_view line) {
+    // The line's words into `words`, whose room is kept from line to line.
+    const std::vector<std::string_view>& Words(std::string_view line) {
         const size_t hash = line.find('#');
         if (hash != std::string_view::npos) line = line.substr(0, hash);
-        std::vector<std::string_view> words;
+        words.clear();
         size_t i = 0;
         while (i < line.size()) {
             while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
@@ -148,7 +152,7 @@ class Parser {
     }
 
     bool Line(std::string_view line) {
-        const std::vector<std::string_view> w = Words(line);
+        const std::vector<std::string_view>& w = Words(line);
         if (w.empty()) return true;
         if (pattern) return PatternRow(w);
         const std::string_view key = w[0];
@@ -362,6 +366,7 @@ class Parser {
         }
         if (w.size() != 1) return Fail("a pattern row is one word of '.' and digits (spaces inside a row?)");
         std::vector<int> row;
+        row.reserve(w[0].size());
         for (const char c : w[0]) {
             if (c == '.')
                 row.push_back(0);
@@ -422,6 +427,7 @@ class Parser {
     IntGrid* pattern = nullptr;
     int patternLine = 0;
     std::vector<int> scratch;
+    std::vector<std::string_view> words;
     bool haveBonusColor = false;
     bool haveCoinFly = false;
 };
