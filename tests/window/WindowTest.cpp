@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "app/WindowOptions.h"
+#include "app/desktop/GlfwContext.h"
 
 #include "support/TempDir.h"
 #include "window/StbImageRead.h"
@@ -17,6 +19,30 @@ std::string WriteScript(const std::string& dir, const std::string& text) {
     const std::string path = dir + "/script.sim";
     std::ofstream(path) << text;
     return path;
+}
+
+// The window starts X's input method without the locale's compose table (the game takes no typed
+// text), and leaves the environment as it was: a compose file the user names is kept, and none is
+// left named for what the game starts later.
+TEST(WindowTest, OpeningTheWindowLeavesTheComposeFileAsItWas) {
+    for (const char* named : {static_cast<const char*>(nullptr), "/nonexistent/knit-compose"}) {
+        if (named)
+            ::setenv("XCOMPOSEFILE", named, 1);
+        else
+            ::unsetenv("XCOMPOSEFILE");
+        {
+            GlfwContext context;
+            if (!context.Open(64, 64, "compose", false)) GTEST_SKIP() << "no window could be opened";
+        }
+        const char* after = std::getenv("XCOMPOSEFILE");
+        if (named) {
+            ASSERT_NE(after, nullptr);
+            EXPECT_STREQ(after, named);
+        } else {
+            EXPECT_EQ(after, nullptr) << after;
+        }
+    }
+    ::unsetenv("XCOMPOSEFILE");
 }
 
 TEST(WindowTest, AScreenshotRunPlaysItsScriptAndWritesTheLastFrame) {

@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
@@ -38,6 +39,19 @@ void KeepLoadedLibrariesForTheLeakCheck() {
 #endif
 }
 
+// glfwInit opens X's input method for typed text. Xlib's own (the one used unless the user runs an
+// input method server) first reads the locale's whole compose table: about 50 million instructions,
+// more than the rest of the start of a window, for the dead keys and compose sequences of text
+// input, which the game has none of. Unless the user names a compose file, it is given an empty one
+// while GLFW starts; the environment is as it was afterwards.
+bool InitWithoutComposeTable() {
+    const bool named = std::getenv("XCOMPOSEFILE") != nullptr;
+    const bool emptied = !named && ::setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+    const bool ok = glfwInit() == GLFW_TRUE;
+    if (emptied) ::unsetenv("XCOMPOSEFILE");
+    return ok;
+}
+
 }  // namespace
 
 GlfwContext::~GlfwContext() {
@@ -47,7 +61,7 @@ GlfwContext::~GlfwContext() {
 
 bool GlfwContext::Open(int width, int height, const char* title, bool visible) {
     glfwSetErrorCallback(&ReportGlfwError);
-    if (!glfwInit()) {
+    if (!InitWithoutComposeTable()) {
         LogError("cannot open a window: no display");
         return false;
     }
