@@ -1,7 +1,11 @@
 #include "content/ContentParser.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -60,7 +64,7 @@ std::string Quote(std::string_view word) {
     return out;
 }
 
-// The whole word as a number (a leading '+' allowed, as strtol allows it), without copying it.
+// The whole word as a whole number (a leading '+' allowed, as strtol allows it), without copying it.
 template <typename T>
 bool ParseWhole(std::string_view word, T* value) {
     if (word.size() > 1 && word[0] == '+' && word[1] != '-') word.remove_prefix(1);
@@ -102,8 +106,21 @@ bool IsDecimalNumber(std::string_view word) {
 
 bool ParseFloat(std::string_view word, float* value) {
     if (!IsDecimalNumber(word)) return false;
-    double v = 0.0;
-    if (!ParseWhole(word, &v) || !std::isfinite(v) || v < -1e6 || v > 1e6) return false;
+    // strtod on a copy on the stack (the web's C++ library has no from_chars for floating point).
+    char buffer[64];
+    std::string longer;
+    const char* text = buffer;
+    if (word.size() < sizeof buffer) {
+        std::memcpy(buffer, word.data(), word.size());
+        buffer[word.size()] = '\0';
+    } else {
+        longer.assign(word);
+        text = longer.c_str();
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (*end != '\0' || errno != 0 || !std::isfinite(v) || v < -1e6 || v > 1e6) return false;
     *value = static_cast<float>(v);
     return true;
 }
