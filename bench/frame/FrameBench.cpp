@@ -404,6 +404,7 @@ void BM_GameLargestItem(benchmark::State& state) {
     state.counters["draws"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
     state.counters["triangles"] = stats.triangles;
+    state.counters["hidden"] = stats.hidden;
     scene.reset();
     BusSystem::ClearAll();
     SetOutputSink(std::move(previous));

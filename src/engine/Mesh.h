@@ -30,6 +30,10 @@ struct Mesh {
     /// Seen from anywhere, no two of its front faces overlap (a convex solid, a flat shape): drawn
     /// alone it needs no depth of its own. Set by the primitives that are; false for anything built.
     bool convex = false;
+    /// A box inside the closed solid the mesh encloses (a size of zero: none). What lies behind
+    /// one of its faces as seen from the camera is hidden by the mesh, and the renderer leaves it
+    /// out. Set by the primitives that are solid; none for anything built.
+    Bounds solidBox;
 
     /// Recomputes bounds from the vertices and marks the mesh changed.
     void Finish();

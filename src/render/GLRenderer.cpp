@@ -324,19 +324,21 @@ GLRenderer::GpuMesh* GLRenderer::MeshFor(const MeshPtr& mesh) {
     gpu.version = mesh->version;
     gpu.indexCount = static_cast<GLsizei>(valid);
     gpu.convex = mesh->convex;
+    gpu.bounds = mesh->bounds;
+    gpu.solidBox = mesh->solidBox;
     ++frameStats.meshUploads;
     return gpu.indexCount > 0 ? &gpu : nullptr;
 }
 
-void GLRenderer::SetViewPlanes(const glm::mat4& viewProj) {
-    // Each plane is a row combination of the view-projection (w +- x, w +- y, w +- z >= 0 inside),
-    // normalised so that the distance of a point to it is in world units.
+void GLRenderer::SetViewPlanes(const glm::mat4& viewProj, float lowY, float highY) {
+    // Each plane is a row combination of the view-projection (w +- x, y - low w, high w - y,
+    // w +- z >= 0 inside), normalised so that the distance of a point to it is in world units.
     const glm::vec4 row0(viewProj[0][0], viewProj[1][0], viewProj[2][0], viewProj[3][0]);
     const glm::vec4 row1(viewProj[0][1], viewProj[1][1], viewProj[2][1], viewProj[3][1]);
     const glm::vec4 row2(viewProj[0][2], viewProj[1][2], viewProj[2][2], viewProj[3][2]);
     const glm::vec4 row3(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
-    const glm::vec4 planes[6] = {row3 + row0, row3 - row0, row3 + row1,
-                                 row3 - row1, row3 + row2, row3 - row2};
+    const glm::vec4 planes[6] = {row3 + row0,         row3 - row0, row1 - lowY * row3,
+                                 highY * row3 - row1, row3 + row2, row3 - row2};
     for (int i = 0; i < 6; ++i) {
         const float length = glm::length(Vector3(planes[i]));
         viewPlanes[i] = length > 0.0f ? planes[i] / length : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
@@ -379,6 +381,8 @@ void GLRenderer::Collect(SceneObject& object, const glm::mat4& parentWorld) {
             item.depth = glm::dot(center - cameraPosition, cameraForward);
             item.farDepth = item.depth + radius;
             item.sortingOrder = r->sortingOrder;
+            item.center = center;
+            item.radius = radius;
             // A see-through material showing a wholly opaque colour and texture looks the same
             // drawn opaque, and then it hides what lies behind it from the fill.
             if (item.look.blend == BlendMode::Transparent && item.color.a >= 1.0f && item.sortingOrder == 0 &&
@@ -455,6 +459,93 @@ void GLRenderer::DrawItems(const std::vector<Item>& items, size_t instanceBase, 
         frameStats.triangles += first.mesh->indexCount / 3 * count;
         i = j;
     }
+}
+
+bool GLRenderer::AddOccluder(Item& item) {
+    const GpuMesh& mesh = *item.mesh;
+    const Vector3 size = mesh.solidBox.size;
+    if (!(size.x > 0.0f && size.y > 0.0f && size.z > 0.0f)) return false;
+    // Small on screen, it hides little: not worth the tests.
+    if (item.radius < 0.2f * item.depth) return false;
+    // The ray to a hidden point meets the mesh's front surface between the eye and the box: that
+    // surface must lie wholly beyond the near plane, or it could be clipped away there.
+    const Vector3 lo = mesh.bounds.min(), extent = mesh.bounds.size;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner = lo + extent * Vector3(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+        const glm::vec4 clip = viewProj * (item.world * glm::vec4(corner, 1.0f));
+        if (!(clip.w > 0.0f && clip.z > -clip.w)) return false;
+    }
+    Vector3 corners[8];
+    Vector3 middle(0.0f);
+    const Vector3 boxLo = mesh.solidBox.min();
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 local = boxLo + size * Vector3(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+        corners[i] = Vector3(item.world * glm::vec4(local, 1.0f));
+        middle += corners[i] * 0.125f;
+    }
+    const Vector3 eye = cameraPosition;
+    bool added = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        const int b = 1 << ((axis + 1) % 3), c = 1 << ((axis + 2) % 3);
+        for (int side = 0; side < 2; ++side) {
+            const int base = side << axis;
+            const Vector3 q[4] = {corners[base], corners[base | b], corners[base | b | c], corners[base | c]};
+            const Vector3 center = (q[0] + q[1] + q[2] + q[3]) * 0.25f;
+            Vector3 n = glm::cross(q[1] - q[0], q[3] - q[0]);
+            const float length = glm::length(n);
+            if (!(length > 0.0f)) continue;
+            n /= length;
+            if (glm::dot(n, center - middle) < 0.0f) n = -n;
+            if (glm::dot(n, eye - center) <= 0.0f) continue;  // turned away, or edge on
+            OccluderFace face{glm::vec4(n, -glm::dot(n, center)), {}, 0};
+            bool sound = true;
+            for (int k = 0; k < 4 && sound; ++k) {
+                Vector3 m = glm::cross(q[k] - eye, q[(k + 1) % 4] - eye);
+                const float l = glm::length(m);
+                sound = l > 1e-6f;
+                if (!sound) break;
+                m /= l;
+                if (glm::dot(m, center - eye) < 0.0f) m = -m;
+                // An edge beyond the view (the table's far edge above the screen's top) has all
+                // of the view on its inner side: what is in view is inside it, whatever the mesh.
+                bool viewInside = true;
+                for (const Vector3& d : viewCorners) viewInside = viewInside && glm::dot(m, d) >= 0.0f;
+                if (!viewInside) face.sides[face.sideCount++] = glm::vec4(m, -glm::dot(m, eye));
+            }
+            if (!sound) continue;
+            occluderFaces.push_back(face);
+            added = true;
+        }
+    }
+    item.hides = added;
+    return added;
+}
+
+void GLRenderer::LeaveOutHidden() {
+    constexpr size_t kMaxOccluders = 4;
+    occluderFaces.clear();
+    size_t occluders = 0;
+    for (Item& item : opaque)
+        if (occluders < kMaxOccluders && AddOccluder(item)) ++occluders;
+    if (occluderFaces.empty()) return;
+    auto hidden = [this](const Item& item) {
+        if (item.hides) return false;
+        // A little more than the sphere, for the rounding of the tests.
+        const float r = item.radius * 1.001f + 1e-4f;
+        const glm::vec4 p(item.center, 1.0f);
+        for (const OccluderFace& f : occluderFaces) {
+            if (glm::dot(f.face, p) > -r) continue;
+            bool inside = true;
+            for (int k = 0; k < f.sideCount; ++k) inside = inside && glm::dot(f.sides[k], p) >= r;
+            if (inside) {
+                ++frameStats.hidden;
+                return true;
+            }
+        }
+        return false;
+    };
+    opaque.erase(std::remove_if(opaque.begin(), opaque.end(), hidden), opaque.end());
+    blended.erase(std::remove_if(blended.begin(), blended.end(), hidden), blended.end());
 }
 
 void GLRenderer::SortOpaqueFrontToBack() {
@@ -601,6 +692,8 @@ void GLRenderer::Render(Scene& scene) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    // The rows of the view the scene is drawn in, from -1 (its bottom) to 1 (its top).
+    float lowY = -1.0f, highY = 1.0f;
     if (const std::optional<Rect> held = overlay && !adScreen ? overlay->Strip() : std::nullopt) {
         const Rect strip = *held;
         const Vector2 low = portrait.ScreenToFramebuffer(strip.min());
@@ -609,10 +702,14 @@ void GLRenderer::Render(Scene& scene) {
         const int bottom = static_cast<int>(std::ceil(low.y)), top = static_cast<int>(std::floor(high.y));
         // A strip along the bottom may stand above a home bar's inset, so the side it holds is
         // told by its middle.
-        if (strip.center().y < Screen::height() * 0.5f)
+        const auto viewY = [&](int row) { return 2.0f * (row - portrait.y) / portrait.height - 1.0f; };
+        if (strip.center().y < Screen::height() * 0.5f) {
             glScissor(portrait.x, top, portrait.width, portrait.y + portrait.height - top);
-        else
+            lowY = std::max(lowY, viewY(top));
+        } else {
             glScissor(portrait.x, portrait.y, portrait.width, bottom - portrait.y);
+            highY = std::min(highY, viewY(bottom));
+        }
     }
     if (camera && !adScreen) {
         viewMatrix = camera->viewMatrix();
@@ -620,12 +717,20 @@ void GLRenderer::Render(Scene& scene) {
         const glm::mat4 cameraWorld = glm::inverse(viewMatrix);
         cameraPosition = Vector3(cameraWorld[3]);
         cameraForward = -glm::normalize(Vector3(cameraWorld[2]));
-        const glm::mat4 viewProj = projection * viewMatrix;
+        viewProj = projection * viewMatrix;
 
-        SetViewPlanes(viewProj);
+        // What lies wholly under the strip is cut by the scissor: it is culled as if out of view.
+        SetViewPlanes(viewProj, lowY, highY);
+        // The rays through the corners of the rows drawn in.
+        const glm::mat4 unproject = glm::inverse(viewProj);
+        for (int k = 0; k < 4; ++k) {
+            const glm::vec4 p = unproject * glm::vec4(k & 1 ? 1.0f : -1.0f, k & 2 ? highY : lowY, 1.0f, 1.0f);
+            viewCorners[k] = Vector3(p) / p.w - cameraPosition;
+        }
         Collect(*scene.root(), glm::mat4(1.0f));
 
         SortOpaqueFrontToBack();
+        LeaveOutHidden();
         // Blended: by sorting order, then far to near; equal neighbours still share a call.
         std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
             if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;

@@ -11,6 +11,9 @@
 //     texture says so) and one multiply-add;
 //   - renderers sharing a mesh and a look (texture, blend, lighting settings) are drawn as one
 //     instanced call, whatever their colours: the 500 stitches cost one or two calls;
+//   - what is wholly out of view, under the overlay's strip, or behind the solid of a large opaque
+//     mesh (Mesh::solidBox: the table hides the customer standing behind it) is left out, with
+//     the same pixels;
 //   - the live particles of every active ParticleSystem as camera-facing discs, one call per system;
 //   - from the scene's first active camera, in the portrait reference aspect with bars;
 //   - then the interface over it (GLUIPainter).
@@ -43,6 +46,7 @@ struct RenderStats {
     int textureUploads = 0;
     int particles = 0;
     int culled = 0;  // meshes left out, wholly outside the camera's view
+    int hidden = 0;  // meshes left out, wholly behind a solid drawn in front of them
 };
 
 class GLRenderer : public FrameRenderer {
@@ -94,7 +98,8 @@ class GLRenderer : public FrameRenderer {
         uint32_t version = 0;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
-        bool convex = false;  // Mesh::convex
+        bool convex = false;      // Mesh::convex
+        Bounds bounds, solidBox;  // Mesh::bounds, Mesh::solidBox
     };
     struct GpuTexture {
         std::weak_ptr<Texture> source;
@@ -128,6 +133,9 @@ class GLRenderer : public FrameRenderer {
         float depth;     // distance along the camera's view direction
         float farDepth;  // depth of the far side of the bounds' sphere
         int sortingOrder;
+        Vector3 center;  // of the bounds' sphere, in the world
+        float radius;
+        bool hides = false;  // an occluder of this frame (LeaveOutHidden)
     };
     struct Instance {
         float model[16];
@@ -141,11 +149,19 @@ class GLRenderer : public FrameRenderer {
     void Collect(SceneObject& object, const glm::mat4& parentWorld);
     /// Whether a bounding sphere lies wholly outside the camera's view (then it is not drawn).
     bool OutsideView(const Vector3& center, float radius) const;
-    void SetViewPlanes(const glm::mat4& viewProj);
+    /// lowY and highY: the rows of the view drawn in (-1 to 1 from its bottom), less than all of it
+    /// when the overlay holds a strip.
+    void SetViewPlanes(const glm::mat4& viewProj, float lowY, float highY);
     GpuMesh* MeshFor(const MeshPtr& mesh);
     /// laterReadDepth false: nothing drawn after these reads the depth they leave.
     void DrawItems(const std::vector<Item>& items, size_t instanceBase, bool laterReadDepth = true);
     void SortOpaqueFrontToBack();
+    /// Leaves out the meshes wholly behind the solid box of a large opaque mesh (the table hides
+    /// the customer standing behind it): for each face of the box turned to the camera, a mesh's
+    /// sphere beyond the face's plane and inside the pyramid from the eye through the face is seen
+    /// only through the face, so every pixel of it is covered by the solid's nearer front surface.
+    void LeaveOutHidden();
+    bool AddOccluder(Item& item);
     /// Compiles the particle program the first time a frame has sparks to draw (most frames,
     /// the first among them, have none). False when it does not build (logged once).
     bool ParticleProgramReady();
@@ -198,6 +214,16 @@ class GLRenderer : public FrameRenderer {
     glm::mat4 viewMatrix{1.0f}, projection{1.0f};
     Vector3 cameraPosition{0.0f}, cameraForward{0.0f, 0.0f, -1.0f};
     glm::vec4 viewPlanes[6] = {};  // the view's sides, inside where dot(xyz, p) + w >= 0
+    glm::mat4 viewProj{1.0f};
+    Vector3 viewCorners[4] = {};  // from the eye along the edges of the view drawn in
+    // A face of an occluder's solid box turned to the camera: its plane, outward, and the planes
+    // through the eye and those of its edges that the view reaches past, inward (all normalised).
+    struct OccluderFace {
+        glm::vec4 face;
+        glm::vec4 sides[4];
+        int sideCount;
+    };
+    std::vector<OccluderFace> occluderFaces;
 
     RenderStats frameStats, lastStats;
     std::unique_ptr<GLUIPainter> uiPainter;

@@ -73,6 +73,12 @@ MeshPtr RoundedBox(const Vector3& size, float radius, int cornerSegments) {
         }
     }
     mesh->convex = true;
+    // Through the whole box along its thinnest side and inside the roundings along the others:
+    // its two largest faces are the box's flat faces there.
+    const int thin = half.x <= half.y && half.x <= half.z ? 0 : (half.y <= half.z ? 1 : 2);
+    Vector3 solid = inner;
+    solid[thin] = half[thin];
+    mesh->solidBox = {Vector3(0.0f), solid * 2.0f};
     mesh->Finish();
     return mesh;
 }

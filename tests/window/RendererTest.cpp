@@ -14,6 +14,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/ui/UIOverlay.h"
 #include "render/GLCapture.h"
 #include "render/GLRenderer.h"
 #include "render/GLTextureUpload.h"
@@ -461,6 +462,83 @@ TEST_F(RendererTest, MeshesWhollyOutsideTheViewAreCulledAndOnesReachingIntoItAre
     EXPECT_EQ(renderer->stats().instances, 1);
     EXPECT_TRUE(Dominant(ColorAt(image, {270, 958}), 0) || Dominant(ColorAt(image, {270, 1}), 0))
         << "the edge cube shows at the border of the view";
+}
+
+// A solid (a rounded box, like the table) hides what lies wholly behind it from the camera, and
+// what it hides is left out: the picture is the one drawn without it, pixel for pixel. What peeks
+// past its edge, stands in front of it, or hides behind a wall whose front the near plane clips
+// away is drawn. A wall reaching past the view on a side hides what reaches past its edge there
+// out of view.
+TEST_F(RendererTest, WhatASolidHidesIsLeftOutAndThePictureStaysTheSame) {
+    struct Case {
+        const char* what;
+        Vector3 wallSize, wallAt;
+        float cube;
+        Vector3 cubeAt;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"behind the middle", {4, 4, 0.5f}, {0, 0, 0}, 0.5f, {0, 0, -2}, true},
+        {"behind, just inside the edge", {4, 4, 0.5f}, {0, 0, 0}, 0.5f, {1.6f, 1.6f, -2}, true},
+        {"peeking past the edge", {4, 4, 0.5f}, {0, 0, 0}, 0.5f, {2.6f, 0, -2}, false},
+        {"in front", {4, 4, 0.5f}, {0, 0, 0}, 0.5f, {0, 0, 2}, false},
+        {"behind a wall the near plane cuts", {4, 4, 0.5f}, {0, 0, 9.72f}, 0.5f, {0, 0, 5}, false},
+        {"past the edge out of view", {7.2f, 14, 0.5f}, {0, 0, 0}, 1.0f, {-4.2f, 0, -2}, true},
+    };
+    AddCamera(*scene, Vector3(0, 0, 10));
+    const MaterialPtr grey = MakeMaterial("Grey", Color(0.5f, 0.5f, 0.5f, 1));
+    const MaterialPtr red = MakeMaterial("Red", Color(1, 0, 0, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene = std::make_unique<Scene>();
+        scene->MakeCurrent();
+        AddCamera(*scene, Vector3(0, 0, 10));
+        AddRenderer(*scene, "Wall", Primitives::RoundedBox(c.wallSize, 0.1f), grey, c.wallAt);
+        MeshRenderer* cube = AddRenderer(*scene, "Cube", Primitives::Cube(Vector3(c.cube)), red, c.cubeAt);
+        const PixelImage with = Draw();
+        EXPECT_EQ(renderer->stats().culled, 0);
+        EXPECT_EQ(renderer->stats().hidden, c.hidden ? 1 : 0);
+        cube->sceneObject()->SetActive(false);
+        const PixelImage without = Draw();
+        if (c.hidden)
+            EXPECT_TRUE(with.pixels == without.pixels) << "what was left out would have shown";
+        else
+            EXPECT_FALSE(with.pixels == without.pixels) << "the cube shows";
+    }
+}
+
+namespace {
+// An overlay holding a strip along the bottom edge, as the ad banner does.
+class BottomStrip final : public UIOverlay {
+  public:
+    bool CoversScreen() const override { return false; }
+    std::optional<Rect> Strip() const override { return Rect{0, 0, 1080, 150}; }
+    void Draw(std::vector<UIOverlayShape>&) const override {}
+    void Press(const Vector2&) override {}
+};
+}  // namespace
+
+// The scene is not drawn under a strip the overlay holds: what lies wholly there is culled, what
+// reaches above it is drawn.
+TEST_F(RendererTest, MeshesWhollyUnderTheOverlaysStripAreCulled) {
+    BottomStrip strip;
+    UIOverlay* const installed = CurrentUIOverlay();  // the game's ad layer, when one is installed
+    SetUIOverlay(&strip);
+    Camera* camera = AddCamera(*scene, Vector3(0, 0, 10));
+    const MeshPtr cube = Primitives::Cube(Vector3(0.3f));
+    const MaterialPtr red = MakeMaterial("Red", Color(1, 0, 0, 1));
+    // The world height of the view's bottom edge and of the strip's top at the cubes' depth.
+    const float half = 10.0f * std::tan(glm::radians(camera->fieldOfView * 0.5f));
+    const float stripTop = -half + 2.0f * half * 150.0f / 1920.0f;
+    AddRenderer(*scene, "Under", cube, red, Vector3(-1, stripTop - 0.4f, 0));
+    AddRenderer(*scene, "Across", cube, red, Vector3(1, stripTop, 0));
+    Draw();
+    EXPECT_EQ(renderer->stats().culled, 1);
+    EXPECT_EQ(renderer->stats().instances, 1);
+    SetUIOverlay(nullptr);
+    Draw();
+    SetUIOverlay(installed);
+    EXPECT_EQ(renderer->stats().culled, 0) << "without the strip both show";
 }
 
 TEST_F(RendererTest, AMirroredOneSidedMeshShowsItsOutsideAsItsUnmirroredTwinDoes) {
