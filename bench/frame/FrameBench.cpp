@@ -324,6 +324,10 @@ void BM_GameLargestItem(benchmark::State& state) {
         return;
     }
     renderer.SetFramebufferSize(540, 960);
+    // KNIT_BENCH_BACKDROP=drawn: the backdrop drawn every frame, as on a graphics chip.
+    if (const char* backdrop = std::getenv("KNIT_BENCH_BACKDROP");
+        backdrop && std::string(backdrop) == "drawn")
+        renderer.SetBackdropKept(false);
     HideNamedObjects(*scene);
     GameManager* game = GameManager::Instance();
     SceneObject* ball = scene->Find("Ball0");
@@ -405,6 +409,7 @@ void BM_GameLargestItem(benchmark::State& state) {
     state.counters["instances"] = stats.instances;
     state.counters["triangles"] = stats.triangles;
     state.counters["hidden"] = stats.hidden;
+    state.counters["backdrop_copied"] = stats.backdropCopied ? 1 : 0;
     scene.reset();
     BusSystem::ClearAll();
     SetOutputSink(std::move(previous));

@@ -10,6 +10,9 @@ class MeshRenderer : public ComponentBase<MeshRenderer> {
     MaterialPtr sharedMaterial;
     /// Drawn after opaque objects in this order when transparent, lower first.
     int sortingOrder = 0;
+    /// Part of the backdrop: a large opaque surface that seldom changes (the table). A renderer
+    /// may keep it drawn while it and the camera stay still, and draw the rest over it.
+    bool backdrop = false;
 
     /// The renderer's own colour over the shared material (set without copying the material).
     void SetColor(const Color& c) {

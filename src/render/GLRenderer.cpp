@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -172,6 +173,7 @@ GLRenderer::~GLRenderer() {
     glDeleteBuffers(1, &particleQuad);
     glDeleteVertexArrays(1, &particleVao);
     for (const MeshProgram& p : meshPrograms) glDeleteProgram(p.id);
+    FreeBackdrop();
     if (particleProgram) glDeleteProgram(particleProgram);
 }
 
@@ -215,6 +217,15 @@ bool GLRenderer::Initialize() {
     glVertexAttribDivisor(1, 1);
     glVertexAttribDivisor(2, 1);
     glBindVertexArray(0);
+
+    // A software renderer pays for every pixel it shades and copies memory fast: it keeps the
+    // backdrop. A graphics chip draws the table for less than a copy of the screen costs it.
+#ifndef KNIT_NO_KEPT_BACKDROP
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software"})
+        if (renderer.find(software) != std::string::npos) keepBackdrop = true;
+#endif
 
     uiPainter = std::make_unique<GLUIPainter>(*this);
     if (!uiPainter->Initialize()) return false;
@@ -383,6 +394,7 @@ void GLRenderer::Collect(SceneObject& object, const glm::mat4& parentWorld) {
             item.sortingOrder = r->sortingOrder;
             item.center = center;
             item.radius = radius;
+            item.backdrop = r->backdrop;
             // A see-through material showing a wholly opaque colour and texture looks the same
             // drawn opaque, and then it hides what lies behind it from the fill.
             if (item.look.blend == BlendMode::Transparent && item.color.a >= 1.0f && item.sortingOrder == 0 &&
@@ -412,7 +424,7 @@ void GLRenderer::Collect(SceneObject& object, const glm::mat4& parentWorld) {
     for (int i = 0; i < object.childCount(); ++i) Collect(*object.GetChild(i), world);
 }
 
-void GLRenderer::DrawItems(const std::vector<Item>& items, size_t instanceBase, bool laterReadDepth) {
+void GLRenderer::DrawItems(std::span<const Item> items, size_t instanceBase, bool laterReadDepth) {
     // Consecutive items with the same mesh and look become one instanced call.
     size_t i = 0;
     while (i < items.size()) {
@@ -548,6 +560,194 @@ void GLRenderer::LeaveOutHidden() {
     blended.erase(std::remove_if(blended.begin(), blended.end(), hidden), blended.end());
 }
 
+void GLRenderer::ClearFrame(const Color& background) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    glClearColor(barColor.r, barColor.g, barColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(portrait.x, portrait.y, portrait.width, portrait.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(portrait.x, portrait.y, portrait.width, portrait.height);
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+#ifndef KNIT_NO_KEPT_BACKDROP
+bool GLRenderer::BackdropKey::operator==(const BackdropKey& o) const {
+    return target == o.target && width == o.width && height == o.height && scissor == o.scissor &&
+           viewProj == o.viewProj && camera == o.camera && light == o.light && bars == o.bars &&
+           background == o.background && parts == o.parts;
+}
+
+size_t GLRenderer::PrepareBackdrop(const Color& background) {
+    if (!keepBackdrop || backdropFailed) return 0;
+    BackdropKey& key = backdropScratch;
+    key.parts.clear();
+    for (const Item& item : opaque)
+        if (item.backdrop) {
+            const Texture* texture = item.material ? item.material->mainTexture.get() : nullptr;
+            key.parts.push_back({item.mesh, item.mesh->version, item.look, texture ? texture->version : 0,
+                                 item.world, item.color});
+        }
+    if (key.parts.empty()) {
+        lastBackdrop.parts.clear();
+        return 0;
+    }
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    key.target = target;
+    key.width = framebufferWidth;
+    key.height = framebufferHeight;
+    key.scissor = sceneScissor;
+    key.viewProj = viewProj;
+    key.camera = cameraPosition;
+    key.light = lightDirection;
+    key.bars = barColor;
+    key.background = background;
+    // Kept only once it has held still for a frame: a moving camera costs no copies.
+    const bool still = key == lastBackdrop;
+    std::swap(lastBackdrop, key);
+    if (!still || !BackdropBufferReady()) return 0;
+    // The backdrop first, each side in the order it was sorted into.
+    sortScratch.clear();
+    for (int backdrop = 1; backdrop >= 0; --backdrop)
+        for (const Item& item : opaque)
+            if (item.backdrop == (backdrop == 1)) sortScratch.push_back(item);
+    opaque.swap(sortScratch);
+    return lastBackdrop.parts.size();
+}
+
+bool GLRenderer::BackdropBufferReady() {
+    const BackdropKey& key = lastBackdrop;
+    if (backdropFbo && key.target == backdropTarget && key.width == backdropWidth &&
+        key.height == backdropHeight)
+        return true;
+    if (backdropTarget == key.target && backdropWidth == key.width && backdropHeight == key.height &&
+        backdropUnfit)
+        return false;
+    FreeBackdrop();
+    backdropTarget = key.target;
+    backdropWidth = key.width;
+    backdropHeight = key.height;
+    backdropUnfit = true;
+    // A copy is a plain copy of memory only between buffers of the same formats, and a
+    // multisampled target takes no copies at all.
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    if (samples > 0) return false;
+    const bool window = key.target == 0;
+    auto attachment = [&](GLenum which, GLenum what) {
+        GLint type = GL_NONE;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, which,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        if (type == GL_NONE) return 0;
+        GLint value = 0;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, which, what, &value);
+        return static_cast<int>(value);
+    };
+    const GLenum colour = window ? GL_BACK : GL_COLOR_ATTACHMENT0;
+    const int red = attachment(colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE);
+    const int green = attachment(colour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE);
+    const int blue = attachment(colour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE);
+    const int alpha = attachment(colour, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE);
+    const int depth =
+        attachment(window ? GL_DEPTH : GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+    const int stencil =
+        attachment(window ? GL_STENCIL : GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
+    if (red != 8 || green != 8 || blue != 8 || (alpha != 8 && alpha != 0)) return false;
+    GLenum depthFormat = GL_NONE;
+    if (depth == 24 && stencil == 8) depthFormat = GL_DEPTH24_STENCIL8;
+    if (depth == 24 && stencil == 0) depthFormat = GL_DEPTH_COMPONENT24;
+    if (depth == 16 && stencil == 0) depthFormat = GL_DEPTH_COMPONENT16;
+    if (depthFormat == GL_NONE) return false;
+    glGenFramebuffers(1, &backdropFbo);
+    glGenRenderbuffers(1, &backdropColor);
+    glGenRenderbuffers(1, &backdropDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, backdropColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, alpha ? GL_RGBA8 : GL_RGB8, key.width, key.height);
+    glBindRenderbuffer(GL_RENDERBUFFER, backdropDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, key.width, key.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, backdropFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backdropColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, backdropDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(key.target));
+    if (!complete) {
+        FreeBackdrop();
+        return false;
+    }
+    backdropMask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0);
+    backdropUnfit = false;
+    backdropDrawn = false;
+    return true;
+}
+
+bool GLRenderer::CopyBackdrop(std::span<const Item> parts, const Color& background) {
+    const auto target = static_cast<GLuint>(lastBackdrop.target);
+    if (!backdropDrawn || !(backdropKey == lastBackdrop)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, backdropFbo);
+        ClearFrame(background);
+        glScissor(sceneScissor[0], sceneScissor[1], sceneScissor[2], sceneScissor[3]);
+        DrawItems(parts, 0, true);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        backdropKey = lastBackdrop;
+        backdropDrawn = true;
+        ++frameStats.backdropDraws;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backdropFbo);
+    glBlitFramebuffer(0, 0, backdropWidth, backdropHeight, 0, 0, backdropWidth, backdropHeight, backdropMask,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glEnable(GL_SCISSOR_TEST);
+    glViewport(portrait.x, portrait.y, portrait.width, portrait.height);
+    glScissor(sceneScissor[0], sceneScissor[1], sceneScissor[2], sceneScissor[3]);
+    if (glGetError() != GL_NO_ERROR) {
+        LogWarning("the backdrop cannot be copied into this framebuffer; it is drawn every frame");
+        backdropFailed = true;
+        FreeBackdrop();
+        return false;
+    }
+    frameStats.backdropCopied = true;
+    return true;
+}
+
+#else
+// Built for WebGL (render.cmake): a canvas's framebuffer is multisampled and names no renderer, so
+// nothing would ever be kept, and the page's every byte is counted.
+bool GLRenderer::BackdropKey::operator==(const BackdropKey&) const {
+    return false;
+}
+size_t GLRenderer::PrepareBackdrop(const Color&) {
+    return 0;
+}
+bool GLRenderer::BackdropBufferReady() {
+    return false;
+}
+bool GLRenderer::CopyBackdrop(std::span<const Item>, const Color&) {
+    return false;
+}
+#endif
+
+void GLRenderer::FreeBackdrop() {
+    if (backdropFbo) glDeleteFramebuffers(1, &backdropFbo);
+    if (backdropColor) glDeleteRenderbuffers(1, &backdropColor);
+    if (backdropDepth) glDeleteRenderbuffers(1, &backdropDepth);
+    backdropFbo = backdropColor = backdropDepth = 0;
+    backdropDrawn = false;
+}
+
+void GLRenderer::SetBackdropKept(bool keep) {
+    keepBackdrop = keep;
+    backdropFailed = false;
+    lastBackdrop.parts.clear();
+    if (!keep) FreeBackdrop();
+}
+
 void GLRenderer::SortOpaqueFrontToBack() {
     // Grouped by mesh and look, so that equal renderers share one call, near to far inside a group.
     std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
@@ -641,6 +841,8 @@ void GLRenderer::DrawParticles(const glm::mat4& viewProj, const glm::mat4& camer
 void GLRenderer::SweepDeadResources() {
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (it->second.source.expired()) {
+            // A new mesh may come at the freed one's address: the backdrop is drawn again.
+            backdropDrawn = false;
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
@@ -651,6 +853,7 @@ void GLRenderer::SweepDeadResources() {
     }
     for (auto it = textures.begin(); it != textures.end();) {
         if (it->second.source.expired()) {
+            backdropDrawn = false;
             glDeleteTextures(1, &it->second.id);
             it = textures.erase(it);
         } else {
@@ -673,14 +876,6 @@ void GLRenderer::Render(Scene& scene) {
     particleData.clear();
 
     glBindVertexArray(0);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, framebufferWidth, framebufferHeight);
-    glClearColor(barColor.r, barColor.g, barColor.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-
-    glViewport(portrait.x, portrait.y, portrait.width, portrait.height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(portrait.x, portrait.y, portrait.width, portrait.height);
     // The overlay layer is opaque and drawn over everything: nothing is drawn beneath it. Covering
     // the screen (a full-screen ad) it hides the scene; a strip it holds (a banner) is left out of it.
     const UIOverlay* overlay = CurrentUIOverlay();
@@ -688,12 +883,11 @@ void GLRenderer::Render(Scene& scene) {
 
     const Camera* camera = scene.FindObjectOfType<Camera>();
     const Color background = camera ? camera->backgroundColor : barColor;
-    glClearColor(background.r, background.g, background.b, 1.0f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // The rows of the view the scene is drawn in, from -1 (its bottom) to 1 (its top).
+    // The rows of the view the scene is drawn in, from -1 (its bottom) to 1 (its top), and the
+    // scissor that holds them.
     float lowY = -1.0f, highY = 1.0f;
+    sceneScissor = {portrait.x, portrait.y, portrait.width, portrait.height};
     if (const std::optional<Rect> held = overlay && !adScreen ? overlay->Strip() : std::nullopt) {
         const Rect strip = *held;
         const Vector2 low = portrait.ScreenToFramebuffer(strip.min());
@@ -704,13 +898,14 @@ void GLRenderer::Render(Scene& scene) {
         // told by its middle.
         const auto viewY = [&](int row) { return 2.0f * (row - portrait.y) / portrait.height - 1.0f; };
         if (strip.center().y < Screen::height() * 0.5f) {
-            glScissor(portrait.x, top, portrait.width, portrait.y + portrait.height - top);
+            sceneScissor = {portrait.x, top, portrait.width, portrait.y + portrait.height - top};
             lowY = std::max(lowY, viewY(top));
         } else {
-            glScissor(portrait.x, portrait.y, portrait.width, bottom - portrait.y);
+            sceneScissor = {portrait.x, portrait.y, portrait.width, bottom - portrait.y};
             highY = std::min(highY, viewY(bottom));
         }
     }
+    if (!camera || adScreen) ClearFrame(background);
     if (camera && !adScreen) {
         viewMatrix = camera->viewMatrix();
         projection = camera->projectionMatrix();
@@ -736,6 +931,9 @@ void GLRenderer::Render(Scene& scene) {
             if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
             return a.depth > b.depth;
         });
+
+        // The backdrop comes first when it is copied in: it has to be in the instances' order.
+        const size_t backdropCount = PrepareBackdrop(background);
 
         instances.reserve(opaque.size() + blended.size());
         for (const std::vector<Item>* list : {&opaque, &blended})
@@ -771,8 +969,13 @@ void GLRenderer::Render(Scene& scene) {
         glCullFace(GL_BACK);
 
         glDepthMask(GL_TRUE);
+        const std::span<const Item> all(opaque);
+        if (!backdropCount || !CopyBackdrop(all.first(backdropCount), background)) {
+            ClearFrame(background);
+            glScissor(sceneScissor[0], sceneScissor[1], sceneScissor[2], sceneScissor[3]);
+        }
         // Nothing after the opaque parts reads depth when nothing blended and no spark is drawn.
-        DrawItems(opaque, 0, !blended.empty() || !particleBatches.empty());
+        DrawItems(all.subspan(backdropCount), backdropCount, !blended.empty() || !particleBatches.empty());
         glDepthMask(GL_FALSE);
         DrawItems(blended, opaque.size());
         glFrontFace(GL_CCW);

@@ -17,10 +17,18 @@
 //   - the live particles of every active ParticleSystem as camera-facing discs, one call per system;
 //   - from the scene's first active camera, in the portrait reference aspect with bars;
 //   - then the interface over it (GLUIPainter).
+// Under a software renderer the backdrop (MeshRenderer::backdrop: the table and the board's plate)
+// is kept: once it, the camera, the light and the target have held still for a frame it is drawn
+// into a colour and depth buffer of its own, and from then on copied in (a copy of memory) instead
+// of being drawn, until one of them changes. The rest is drawn over the copy as it would be over
+// the drawn backdrop. A multisampled target, or one whose formats the buffer cannot match, keeps
+// nothing.
 // Meshes and textures are uploaded on first use and again when their version changes; GPU copies
 // of meshes and textures that no longer exist are freed a few frames later.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -45,8 +53,10 @@ struct RenderStats {
     int meshUploads = 0;  // mesh (re)uploads this frame
     int textureUploads = 0;
     int particles = 0;
-    int culled = 0;  // meshes left out, wholly outside the camera's view
-    int hidden = 0;  // meshes left out, wholly behind a solid drawn in front of them
+    int culled = 0;               // meshes left out, wholly outside the camera's view
+    int hidden = 0;               // meshes left out, wholly behind a solid drawn in front of them
+    int backdropDraws = 0;        // the kept backdrop drawn into its buffer this frame
+    bool backdropCopied = false;  // the kept backdrop copied in
 };
 
 class GLRenderer : public FrameRenderer {
@@ -73,6 +83,11 @@ class GLRenderer : public FrameRenderer {
     /// Draws one frame of the scene into the bound framebuffer.
     void Render(Scene& scene) override;
     const RenderStats& stats() const { return lastStats; }
+
+    /// Whether the backdrop is kept (see above): on by default under a software renderer, told by
+    /// GL_RENDERER when the renderer starts. Switching it drops what was kept.
+    void SetBackdropKept(bool keep);
+    bool backdropKept() const { return keepBackdrop; }
 
     /// Where the key light comes from (world space, towards the light).
     Vector3 lightDirection{-0.35f, 0.85f, 0.55f};
@@ -135,7 +150,8 @@ class GLRenderer : public FrameRenderer {
         int sortingOrder;
         Vector3 center;  // of the bounds' sphere, in the world
         float radius;
-        bool hides = false;  // an occluder of this frame (LeaveOutHidden)
+        bool hides = false;     // an occluder of this frame (LeaveOutHidden)
+        bool backdrop = false;  // MeshRenderer::backdrop
     };
     struct Instance {
         float model[16];
@@ -154,7 +170,18 @@ class GLRenderer : public FrameRenderer {
     void SetViewPlanes(const glm::mat4& viewProj, float lowY, float highY);
     GpuMesh* MeshFor(const MeshPtr& mesh);
     /// laterReadDepth false: nothing drawn after these reads the depth they leave.
-    void DrawItems(const std::vector<Item>& items, size_t instanceBase, bool laterReadDepth = true);
+    void DrawItems(std::span<const Item> items, size_t instanceBase, bool laterReadDepth = true);
+    /// The bars' colour over the framebuffer, the background's and the far depth over the view.
+    void ClearFrame(const Color& background);
+    /// How many of the opaque items are the backdrop, put first, to be copied in this frame (0:
+    /// the frame is drawn as a whole).
+    size_t PrepareBackdrop(const Color& background);
+    /// The backdrop's buffer for the current target, made when it changed. False when it cannot be.
+    bool BackdropBufferReady();
+    /// Draws the backdrop into its buffer if it changed and copies it into the target. False when
+    /// the copy fails (the frame is then cleared and drawn as a whole, and nothing is kept again).
+    bool CopyBackdrop(std::span<const Item> parts, const Color& background);
+    void FreeBackdrop();
     void SortOpaqueFrontToBack();
     /// Leaves out the meshes wholly behind the solid box of a large opaque mesh (the table hides
     /// the customer standing behind it): for each face of the box turned to the camera, a mesh's
@@ -224,6 +251,39 @@ class GLRenderer : public FrameRenderer {
         int sideCount;
     };
     std::vector<OccluderFace> occluderFaces;
+
+    // The kept backdrop: what it was drawn from, what the last frame showed, and its buffer.
+    struct BackdropPart {
+        const GpuMesh* mesh;
+        uint32_t meshVersion;
+        Look look;
+        uint32_t textureVersion;
+        glm::mat4 world;
+        Color color;
+        bool operator==(const BackdropPart& o) const {
+            return mesh == o.mesh && meshVersion == o.meshVersion && look == o.look &&
+                   textureVersion == o.textureVersion && world == o.world && color == o.color;
+        }
+    };
+    struct BackdropKey {
+        std::vector<BackdropPart> parts;
+        GLint target = -1;  // the framebuffer drawn into
+        int width = 0, height = 0;
+        std::array<GLint, 4> scissor{};
+        glm::mat4 viewProj{1.0f};
+        Vector3 camera{0.0f}, light{0.0f};
+        Color bars{0.0f}, background{0.0f};
+        bool operator==(const BackdropKey& o) const;
+    };
+    std::array<GLint, 4> sceneScissor{};  // x, y, width, height the scene is drawn in this frame
+    BackdropKey backdropKey, lastBackdrop, backdropScratch;
+    bool keepBackdrop = false, backdropFailed = false;
+    GLuint backdropFbo = 0, backdropColor = 0, backdropDepth = 0;
+    GLint backdropTarget = -1;  // the target the buffer was made for
+    int backdropWidth = 0, backdropHeight = 0;
+    bool backdropUnfit = false;  // that target cannot take copies
+    bool backdropDrawn = false;  // the buffer holds backdropKey's picture
+    GLbitfield backdropMask = 0;
 
     RenderStats frameStats, lastStats;
     std::unique_ptr<GLUIPainter> uiPainter;

@@ -21,4 +21,9 @@ if(KNIT_HAVE_GLES)
   file(GLOB knit_render_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
   add_library(knit_render STATIC ${knit_render_sources})
   target_link_libraries(knit_render PUBLIC knit_engine_ui ${knit_gles_libs})
+  # A WebGL canvas's framebuffer is multisampled and names no renderer: the web never keeps the
+  # backdrop (GLRenderer.h), and its code stays out of the page, whose bytes are counted.
+  if(EMSCRIPTEN)
+    target_compile_definitions(knit_render PRIVATE KNIT_NO_KEPT_BACKDROP)
+  endif()
 endif()

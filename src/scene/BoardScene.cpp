@@ -258,6 +258,7 @@ void BuildItemBacking(Scene& scene, SceneObject& tableSpace, SceneObject& board,
     // The texture carries the board's colour; until an item paints it, it is plain.
     renderer->sharedMaterial = MakeMaterial("ItemBacking", Color(1.0f));
     renderer->sharedMaterial->softness = 0.9f;
+    renderer->backdrop = true;  // still while the item is knitted: painted once, when it starts
     plate->SetActive(false);
     auto* backing = board.AddComponent<ItemBacking>();
     backing->board = &pattern;

@@ -85,6 +85,7 @@ void BuildStage(Scene& scene, SceneObject& game) {
     top->mesh = Primitives::RoundedBox(StageLayout::kTableSize, 0.06f, 2);
     top->sharedMaterial = MakeMaterial("TableTop", Color32(121, 238, 255));
     top->sharedMaterial->softness = 0.3f;
+    top->backdrop = true;          // still while a level is played, behind everything
     table->AddComponent<Table>();  // the background skin's texture and the level's colour
 
     SceneObject* camera = scene.CreateObject("Main Camera", game.transform());

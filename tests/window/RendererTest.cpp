@@ -3,7 +3,9 @@
 // built here; each test checks regions of the picture, never exact pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -539,6 +541,100 @@ TEST_F(RendererTest, MeshesWhollyUnderTheOverlaysStripAreCulled) {
     Draw();
     SetUIOverlay(installed);
     EXPECT_EQ(renderer->stats().culled, 0) << "without the strip both show";
+}
+
+// The backdrop, kept: drawn into its buffer once it has held still for a frame, copied in while
+// nothing of it changes, drawn again when something does; every picture is the one a renderer
+// that keeps nothing draws, pixel for pixel, with a cube moving in front. Where a part cuts into
+// the backdrop, a pixel at the very depth of both may show the part instead (drawn after the
+// backdrop, it wins the tie): a few pixels along the cut.
+TEST_F(RendererTest, AKeptBackdropIsCopiedInWhileStillAndDrawnAgainWhenAnythingOfItChanges) {
+    renderer->SetBackdropKept(true);
+    GLRenderer reference;
+    ASSERT_TRUE(reference.Initialize());
+    reference.SetBackdropKept(false);
+    reference.SetFramebufferSize(540, 960);
+    Camera* camera = AddCamera(*scene, Vector3(0, 1, 10));
+    auto chart = std::make_shared<Texture>("Chart", 2, 2, Color(0.9f, 0.8f, 0.3f, 1));
+    chart->SetPixel(1, 0, Color(0.2f, 0.5f, 0.9f, 1));
+    MaterialPtr wood = MakeMaterial("Wood", Color(1, 1, 1, 1));
+    wood->mainTexture = chart;
+    MeshRenderer* wall = AddRenderer(*scene, "Wall", Primitives::RoundedBox(Vector3(8, 8, 0.5f), 0.1f), wood,
+                                     Vector3(0, 0, -1));
+    wall->backdrop = true;
+    const MaterialPtr red = MakeMaterial("Red", Color(1, 0, 0, 1));
+    MeshRenderer* mover =
+        AddRenderer(*scene, "Mover", Primitives::Cube(Vector3(1.0f)), red, Vector3(0, 0, 1));
+    MeshRenderer* sunk = AddRenderer(*scene, "Sunk", Primitives::Sphere(0.6f), red, Vector3(2, 2, -1));
+    sunk->sceneObject()->SetActive(false);
+    float step = 0.0f;
+    // A frame: the cube moves on; the picture is the reference's but for `ties` pixels.
+    auto frame = [&](bool copied, int draws, size_t ties = 0) {
+        mover->sceneObject()->transform()->SetLocalPosition(Vector3(-2.0f + 0.3f * step++, 0, 1));
+        const PixelImage kept = Draw();
+        EXPECT_EQ(renderer->stats().backdropCopied, copied);
+        EXPECT_EQ(renderer->stats().backdropDraws, draws);
+        const PixelImage drawn =
+            knit_test::Draw(reference, *scene, *target, target->width(), target->height(), "");
+        ASSERT_EQ(kept.pixels.size(), drawn.pixels.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < kept.pixels.size(); i += 4)
+            differing += !std::equal(&kept.pixels[i], &kept.pixels[i] + 4, &drawn.pixels[i]);
+        EXPECT_LE(differing, ties) << "the kept backdrop's picture differs";
+    };
+    {
+        SCOPED_TRACE("first frames");
+        frame(false, 0);  // not yet still for a frame
+        frame(true, 1);
+        frame(true, 0);
+        frame(true, 0);
+    }
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"the camera moves",
+         [&] { camera->sceneObject()->transform()->SetLocalPosition(Vector3(0.5f, 1, 10)); }},
+        {"the backdrop moves",
+         [&] { wall->sceneObject()->transform()->SetLocalPosition(Vector3(0, 0.2f, -1)); }},
+        {"it is recoloured", [&] { wall->SetColor(Color(0.6f, 1, 0.6f, 1)); }},
+        {"its texture is painted",
+         [&] {
+             chart->SetPixel(0, 1, Color(0.1f, 0.9f, 0.2f, 1));
+             chart->Touch();
+         }},
+        {"the light turns",
+         [&] { renderer->lightDirection = reference.lightDirection = Vector3(0.5f, 0.5f, 0.7f); }},
+        {"the background changes", [&] { camera->backgroundColor = Color(0.2f, 0.2f, 0.3f, 1); }},
+        {"the target is resized",
+         [&] {
+             Resize(400, 700);
+             reference.SetFramebufferSize(400, 700);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        frame(false, 0);
+        frame(true, 1);
+        frame(true, 0);
+    }
+    {
+        SCOPED_TRACE("a part cut into the backdrop");
+        sunk->sceneObject()->SetActive(true);
+        frame(true, 0, 4);
+        frame(true, 0, 4);
+        sunk->sceneObject()->SetActive(false);
+    }
+    // Moved every frame, it is drawn every frame and never kept.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("moving every frame");
+        wall->sceneObject()->transform()->SetLocalPosition(Vector3(0, 0.05f * i, -1));
+        frame(false, 0);
+    }
+    renderer->SetBackdropKept(false);
+    frame(false, 0);
 }
 
 TEST_F(RendererTest, AMirroredOneSidedMeshShowsItsOutsideAsItsUnmirroredTwinDoes) {
