@@ -473,6 +473,7 @@ void GLRenderer::DrawItems(std::span<const Item> items, size_t instanceBase, boo
     }
 }
 
+#ifndef KNIT_NO_HIDDEN_CULLING
 bool GLRenderer::AddOccluder(Item& item) {
     const GpuMesh& mesh = *item.mesh;
     const Vector3 size = mesh.solidBox.size;
@@ -559,6 +560,11 @@ void GLRenderer::LeaveOutHidden() {
     opaque.erase(std::remove_if(opaque.begin(), opaque.end(), hidden), opaque.end());
     blended.erase(std::remove_if(blended.begin(), blended.end(), hidden), blended.end());
 }
+#else
+// Built for WebGL (render.cmake): the page's every byte is counted, and what its graphics chip
+// spends on the vertices of a hidden customer is little.
+void GLRenderer::LeaveOutHidden() {}
+#endif
 
 void GLRenderer::ClearFrame(const Color& background) {
     glDisable(GL_SCISSOR_TEST);
@@ -662,13 +668,13 @@ bool GLRenderer::BackdropBufferReady() {
     if (depth == 16 && stencil == 0) depthFormat = GL_DEPTH_COMPONENT16;
     if (depthFormat == GL_NONE) return false;
     glGenFramebuffers(1, &backdropFbo);
-    glGenRenderbuffers(1, &backdropColor);
     glGenRenderbuffers(1, &backdropDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, backdropColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, alpha ? GL_RGBA8 : GL_RGB8, key.width, key.height);
     glBindRenderbuffer(GL_RENDERBUFFER, backdropDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, key.width, key.height);
     glBindFramebuffer(GL_FRAMEBUFFER, backdropFbo);
+    glGenRenderbuffers(1, &backdropColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, backdropColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, alpha ? GL_RGBA8 : GL_RGB8, key.width, key.height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backdropColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                               GL_RENDERBUFFER, backdropDepth);
@@ -916,12 +922,11 @@ void GLRenderer::Render(Scene& scene) {
 
         // What lies wholly under the strip is cut by the scissor: it is culled as if out of view.
         SetViewPlanes(viewProj, lowY, highY);
-        // The rays through the corners of the rows drawn in.
-        const glm::mat4 unproject = glm::inverse(viewProj);
-        for (int k = 0; k < 4; ++k) {
-            const glm::vec4 p = unproject * glm::vec4(k & 1 ? 1.0f : -1.0f, k & 2 ? highY : lowY, 1.0f, 1.0f);
-            viewCorners[k] = Vector3(p) / p.w - cameraPosition;
-        }
+        // The rays through the corners of the rows drawn in (the camera looks down its -z).
+        for (int k = 0; k < 4; ++k)
+            viewCorners[k] =
+                glm::mat3(cameraWorld) * Vector3((k & 1 ? 1.0f : -1.0f) / projection[0][0],
+                                                 (k & 2 ? highY : lowY) / projection[1][1], -1.0f);
         Collect(*scene.root(), glm::mat4(1.0f));
 
         SortOpaqueFrontToBack();

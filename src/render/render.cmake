@@ -21,9 +21,11 @@ if(KNIT_HAVE_GLES)
   file(GLOB knit_render_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
   add_library(knit_render STATIC ${knit_render_sources})
   target_link_libraries(knit_render PUBLIC knit_engine_ui ${knit_gles_libs})
-  # A WebGL canvas's framebuffer is multisampled and names no renderer: the web never keeps the
-  # backdrop (GLRenderer.h), and its code stays out of the page, whose bytes are counted.
+  # The page's bytes are counted (tests/web/budget.mjs). A WebGL canvas's framebuffer is
+  # multisampled and names no renderer, so the web would never keep the backdrop (GLRenderer.h);
+  # and what a phone's graphics chip spends on the vertices of what a solid hides is little: both
+  # savings for software renderers stay out of the page (about 4 and 3 KB compressed).
   if(EMSCRIPTEN)
-    target_compile_definitions(knit_render PRIVATE KNIT_NO_KEPT_BACKDROP)
+    target_compile_definitions(knit_render PRIVATE KNIT_NO_KEPT_BACKDROP KNIT_NO_HIDDEN_CULLING)
   endif()
 endif()
