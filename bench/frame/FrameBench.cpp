@@ -8,27 +8,37 @@
 //   xvfb-run -a -s "-screen 0 540x960x24" build/release/bench/bench_frame
 // BM_GameLargestItem/draw:1 draws, after each game frame, the floor of a frame (one textured
 // full-screen quad, FloorQuad) and prints it beside the game's: floor_ms, and vs_floor the ratio.
-// On a shared 15-core machine under a load of 15 to 60 (the times move by a third and more with
-// its load), three runs each, alternating with the builds before: LP_NUM_THREADS=1 4.1-4.7 ms
-// against a floor of 2.4-2.8 ms (1.68-1.69x; 1.60-1.73x before the table's depth writes went,
-// 1.78-1.89x before the interface's plain programs), LP_NUM_THREADS=2 4.1-4.4 against 2.8-3.0
-// ms (1.36-1.56x; 1.41-1.59x and 1.44-1.78x before); 20 draw calls, 2.8k triangles.
-// tools/frame-instructions.sh counts 45.4 million instructions a frame on one thread against 19.7
-// million for the floor (2.31x; 46.7 million, 2.38x, before the table's depth writes went and the
-// textured surfaces' clamp; 51.7 million, 2.63x, before the interface's plain programs). Where they
-// go (the difference when a part is hidden, before those changes): the table 20.7 million, about
-// one floor (textured and lit per vertex; with nearest sampling 16.9, drawn first without the depth
-// test 23.3; it is drawn last of the opaque parts, so what covers it is not shaded; without its
-// depth writes 0.8 less); the interface 10.1 million (the ad banner's strip 5.5, the HUD's
-// canvases 4.6; now 5.2 in all); the yarn balls 6.2 million (their bands 2.9); the customer
-// standing behind the table, hidden by it, 2.5 million (0.3 of it shading: the rest is vertices);
-// the needles and the strand 2.4 million; the renderer's own side of the calls (collecting,
-// sorting, the GL calls with the vertices they shade) 3.1 million. Nineteen in twenty instructions
-// are spent in glFinish, rasterising and shading.
+// Under a software renderer the renderer keeps the backdrop (the table and the board's plate) in
+// a buffer of its own while it and the camera hold still, and copies it in: on a shared 15-core
+// machine under a load of 30 to 40, medians of five runs each, alternating with the build before:
+// LP_NUM_THREADS=1 2.11 ms against a floor of 3.43 ms (0.61x; 1.51x before, 5.61 against 3.70
+// ms), LP_NUM_THREADS=2 2.38 against 3.03 ms (0.82x; 1.41x before); 14 draw calls, 1.9k
+// triangles, 4 meshes left out as hidden behind the table. tools/frame-instructions.sh counts
+// 14.7 million instructions a frame on one thread against 19.7 million for the floor (0.74x);
+// with KNIT_BENCH_BACKDROP=drawn (the backdrop drawn every frame, as on a graphics chip or while
+// the camera moves) 43.9 million (2.23x; 45.7 million, 2.32x, before the customer standing
+// behind the table was left out). Drawn into the window's own framebuffer instead of an
+// offscreen one, Mesa converts the copy through a shader (the window's format differs) and the
+// frame is 40.0 million kept against 47.2 drawn.
+// Before the backdrop was kept, three runs each: LP_NUM_THREADS=1 4.1-4.7 ms against a floor of
+// 2.4-2.8 ms (1.68-1.69x; 1.60-1.73x before the table's depth writes went, 1.78-1.89x before the
+// interface's plain programs), LP_NUM_THREADS=2 4.1-4.4 against 2.8-3.0 ms (1.36-1.56x; 1.41-1.59x
+// and 1.44-1.78x before); 20 draw calls, 2.8k triangles; 45.4 million instructions (2.31x; 46.7
+// million, 2.38x, before the table's depth writes went and the textured surfaces' clamp; 51.7
+// million, 2.63x, before the interface's plain programs). Where they went (the difference when a
+// part is hidden): the table 19.6 million, about one floor (textured and lit per vertex; 3.0 of
+// it the texture's sampling, 0.6 the sheen added per pixel; with nearest sampling 3.8 less, drawn
+// without the depth test 3.2 more); the interface 5.2 million (the ad banner's strip 2.2, the
+// HUD's canvases 2.9); the yarn balls 6.2 million (their bands 2.9); the customer standing behind
+// the table, hidden by it, 2.5 million (now left out); the needles and the strand 2.4 million;
+// the renderer's own side of the calls (collecting, sorting, the GL calls with the vertices they
+// shade) 3.1 million. Nineteen in twenty instructions are spent in glFinish, rasterising and
+// shading.
 // The game's stitch in the stand-ins (stitch:3) on 2 threads: the
 // largest item 5.6-8.3 ms and the whole pool 5.1-8.8 ms from run to run, the empty frame
 // (BM_EmptyTable) 1.1-1.8 ms. Counters: cpu_ms is the work of all threads per game frame, uploads
-// what was sent to GL again in the last frame.
+// what was sent to GL again in the last frame, hidden the meshes left out behind a solid, and
+// backdrop_copied 1 when the last frame copied the kept backdrop in.
 // Before the item's targets were painted on the board: 86.3 million instructions (4.4x), 242 instances
 // and 8.9k triangles. Before the ad overlay change: 11.7-12.3, 7.0-7.5 and 4.3-4.5 ms (4 to 15 threads), 74.5
 // million instructions. Before the fill pass (one texture sample where there was a branch per mode in the
