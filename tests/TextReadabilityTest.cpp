@@ -335,9 +335,8 @@ TEST_F(TextReadabilityTest, EveryTextOfTheSceneIsBigEnoughAndStandsOutFromWhatIs
         for (int i = 0; i < ShopManager::kCategoryCount; ++i)
             Check(Find("shopTab" + std::to_string(i) + "Label")->GetComponent<Text>());
     }
-    // The notice of a save open in another window lies over the controls along the foot of the
-    // screen while it shows, as it is meant to; its own text is judged on its strip.
-    BuildNotice(*scene, "This save is open in another Knit Shop window: nothing you do here is kept.");
+    // The notice that the run keeps no progress, in its longest words, on its plate at the top.
+    BuildNotice(*scene, "Save in use");
     judgeAll();
     // One text of each panel at least, so that none was left out of the walk.
     for (const char* name : {"startButtonLabel", "streakLabel", "undoLabel", "topBarCoinsText", "claimLabel",

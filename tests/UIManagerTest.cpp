@@ -46,11 +46,10 @@ TEST_F(UIManagerTest, TheFirstFrameCallsTheFirstCustomerAndShowsTheBalance) {
 // player can still play: the notice takes no touch meant for what is beneath it.
 TEST_F(UIManagerTest, ANoticeForThePlayerIsShownOnTheHud) {
     EXPECT_EQ(scene->Find("noticeText"), nullptr);
-    BuildNotice(*scene, "This save is open in another Knit Shop window: nothing you do here is kept.");
+    BuildNotice(*scene, "Save in use");
     ASSERT_NE(scene->Find("noticeText"), nullptr);
     EXPECT_TRUE(Active("noticeStrip"));
-    EXPECT_EQ(Find("noticeText")->GetComponent<Text>()->text,
-              "This save is open in another Knit Shop window: nothing you do here is kept.");
+    EXPECT_EQ(Find("noticeText")->GetComponent<Text>()->text, "Save in use");
     EXPECT_FALSE(Find("noticeStrip")->GetComponent<Image>()->raycastTarget);
 
     // Said again (the page's storage refusing, then keeping, then refusing again): one strip,
@@ -58,11 +57,10 @@ TEST_F(UIManagerTest, ANoticeForThePlayerIsShownOnTheHud) {
     SceneObject* strip = Find("noticeStrip");
     HideNotice(*scene);
     EXPECT_FALSE(Active("noticeStrip"));
-    BuildNotice(*scene, "Your progress cannot be saved in this browser: nothing you do now is kept.");
+    BuildNotice(*scene, "Not saved");
     EXPECT_EQ(Find("noticeStrip"), strip);
     EXPECT_TRUE(Active("noticeStrip"));
-    EXPECT_EQ(Find("noticeText")->GetComponent<Text>()->text,
-              "Your progress cannot be saved in this browser: nothing you do now is kept.");
+    EXPECT_EQ(Find("noticeText")->GetComponent<Text>()->text, "Not saved");
     EXPECT_EQ(strip->childCount(), 1);
 }
 

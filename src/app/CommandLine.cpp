@@ -60,12 +60,12 @@ int RunWindowBuild(const WindowRequest& request, std::ostream& err) {
     if (taken == DataDirStatus::InUse) {
         // The player sees it on the window; the game runs, keeping nothing, and the other's save is safe.
         LogWarning(problem + "; this window keeps no progress");
-        options.notice = "This save is open in another Knit Shop window: nothing you do here is kept.";
+        options.notice = "Save in use";
     } else if (taken != DataDirStatus::Ready || dir.empty()) {
         LogWarning("no data directory" + (problem.empty() ? std::string() : " (" + problem + ")") +
                    "; progress is not kept after this session");
         // Said on the window too: a player who started the game from a menu never sees the log.
-        options.notice = "Your progress cannot be saved on this computer: nothing you do here is kept.";
+        options.notice = "Not saved";
     }
     Random::InitState(static_cast<uint64_t>(std::time(nullptr)));
     options.dataDir = AppDataDir();

@@ -97,7 +97,7 @@ void SayWhetherSavesAreKept(Backend& backend, Scene& scene) {
     saying = refused;
     backend.SetTitle(refused ? "Knit Shop (progress not kept)" : "Knit Shop");
     if (refused)
-        BuildNotice(scene, "Your progress cannot be saved in this browser: nothing you do now is kept.");
+        BuildNotice(scene, "Not saved");
     else
         HideNotice(scene);
 }
@@ -121,7 +121,7 @@ int main() {
     Scene* scene = new Scene;
     BuildGameScene(*scene);
     if (!holdsSave)
-        BuildNotice(*scene, "This save is open in another Knit Shop tab: nothing you do here is kept.");
+        BuildNotice(*scene, "Save in use");
 #if KNIT_PAGE_TEST_HOOK
     hook = new PageHook(*scene);
 #endif

@@ -22,8 +22,8 @@ struct WindowOptions {
     std::string screenshotPath;
     std::string scriptPath;
     uint64_t seed = 1;
-    /// A line for the player ("" for none): that this window keeps no progress because another
-    /// game holds the save, for one. Shown on the HUD (BuildNotice) and marked in the title.
+    /// A few words for the player ("" for none): that this window keeps no progress ("Save in use"
+    /// when another game holds the save). Shown on the HUD (BuildNotice) and marked in the title.
     std::string notice;
 };
 

@@ -583,10 +583,13 @@ void BuildNotice(Scene& scene, const std::string& text) {
     SceneObject* canvas = scene.Find("HudCanvas");
     UIRect* hud = canvas ? canvas->GetComponent<UIRect>() : nullptr;
     if (!hud) return;
-    UIRect* strip = PlaceRect(scene, "noticeStrip", hud, {0.5f, 0.0f}, {0, 300}, {960, 260});
-    // Touches go through to what is beneath (the yarn balls, the menu's buttons).
-    AddImage(strip, Color(kInk.r, kInk.g, kInk.b, 0.85f), 40.0f)->raycastTarget = false;
-    AddText(PlaceRect(scene, "noticeText", strip, {0.5f, 0.5f}, {0, 0}, {900, 240}), text, 72.0f, kPanel,
+    // It may stay up a whole session, so it takes the one place no screen uses: the top edge
+    // between the settings button and the coin counter, above the request bar, the result's ribbon
+    // and the customer. One line of a few words.
+    UIRect* strip = PlaceRect(scene, "noticeStrip", hud, {0.5f, 1.0f}, {-133, -12}, {430, 80});
+    // Touches go through to what is beneath.
+    AddImage(strip, Color(kInk.r, kInk.g, kInk.b, 0.85f), 42.0f)->raycastTarget = false;
+    AddText(PlaceRect(scene, "noticeText", strip, {0.5f, 0.5f}, {0, 0}, {410, 76}), text, 72.0f, kPanel,
             false);
 }
 

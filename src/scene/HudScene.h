@@ -11,10 +11,11 @@ class SceneObject;
 /// "UIManager" under `game`. Reuses an `undoButton` that an earlier part built; creates one otherwise.
 void BuildHud(Scene& scene, SceneObject& game);
 
-/// A strip near the bottom of the HUD that tells the player something about this run as a whole
-/// (that it keeps no progress, because another game holds the save): "noticeStrip" with its text
-/// "noticeText". Call after BuildGameScene; does nothing without the HUD. Called again, it shows
-/// the one strip with the new text.
+/// A small plate at the top of the HUD that tells the player something about this run as a whole
+/// in a few words (that it keeps no progress: "Not saved"): "noticeStrip" with its text
+/// "noticeText", one line of at most about 400 units at the interface's text size. Call after
+/// BuildGameScene; does nothing without the HUD. Called again, it shows the one plate with the new
+/// text.
 void BuildNotice(Scene& scene, const std::string& text);
 /// Hides the strip BuildNotice made (nothing when there is none).
 void HideNotice(Scene& scene);

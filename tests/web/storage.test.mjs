@@ -122,7 +122,7 @@ test('a browser that cannot keep the save says so and plays from memory', async 
     assert.equal(await page.title(), 'Knit Shop (progress not kept)', how);
     const notice = (await h.dump(page)).ui.noticeText;
     assert.ok(notice && notice.active, `${how}: no notice`);
-    assert.match(notice.text, /cannot be saved in this browser/, how);
+    assert.match(notice.text, /^Not saved$/, how);
     assert.equal((await h.dump(page)).coins, coins, how);
     // It plays: the level starts under the notice, and what it earns stays in memory.
     await h.until(page, d => d.ui.startButton.active && d.ui.startButton.interactable);
@@ -176,7 +176,7 @@ test('storage that fills up mid-game is said once and what was saved stays', asy
   await h.command(page, 'click soundToggle');
   await h.until(page, d => d.ui.noticeText && d.ui.noticeText.active);
   assert.equal(await page.title(), 'Knit Shop (progress not kept)');
-  assert.match((await h.dump(page)).ui.noticeText.text, /cannot be saved in this browser/);
+  assert.match((await h.dump(page)).ui.noticeText.text, /^Not saved$/);
   assert.equal((await h.dump(page)).prefs.soundOptions, 1, 'the setting is kept in memory');
   await h.command(page, 'click settingsCloseButton');
   await h.setHidden(page, true);
