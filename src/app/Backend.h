@@ -36,8 +36,9 @@ class Backend {
     /// overwritten by its own. Asked once at start, before the save is taken.
     virtual bool HoldsSave() { return true; }
     /// False while the device refuses to keep what the game saves (the browser's storage blocked,
-    /// or full): the game goes on from memory, and the app says so. Asked at start and after
-    /// every frame; room made again lets the next save land.
+    /// or full): the game goes on from memory, and the app says so (SaveNotice, which also asks
+    /// the preference store whether its saves fail). Asked at start and after every frame; room
+    /// made again lets the next save land.
     virtual bool KeepsSaves() { return true; }
     /// Renames the window (the page's title).
     virtual void SetTitle(const std::string& title) { (void)title; }

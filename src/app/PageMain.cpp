@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Backend.h"
+#include "app/SaveNotice.h"
 #include "engine/Log.h"
 #include "engine/PortraitView.h"
 #include "engine/PreferenceStore.h"
@@ -83,27 +84,6 @@ EMSCRIPTEN_KEEPALIVE const char* knit_hook_where(const char* name, int length) {
 }
 #endif
 
-namespace {
-
-// A browser that does not keep the saves (site data blocked, a private window without room,
-// storage full) is said to the player as a window without a data directory says it, for as long
-// as it lasts: the game goes on from memory, and once the browser makes room the next save lands
-// and it goes.
-bool saying = false;  // the notice that the saves are not kept is up
-
-void SayWhetherSavesAreKept(Backend& backend, Scene& scene) {
-    const bool refused = !backend.KeepsSaves();
-    if (refused == saying) return;
-    saying = refused;
-    backend.SetTitle(refused ? "Knit Shop (progress not kept)" : "Knit Shop");
-    if (refused)
-        BuildNotice(scene, "Not saved");
-    else
-        HideNotice(scene);
-}
-
-}  // namespace
-
 int main() {
     std::unique_ptr<Backend> backend = MakeBackend();
     // A second tab plays from memory, as a second window does: the save stays the first one's.
@@ -120,18 +100,20 @@ int main() {
     // The page lives as long as the tab: the game is never torn down.
     Scene* scene = new Scene;
     BuildGameScene(*scene);
-    if (!holdsSave)
-        BuildNotice(*scene, "Save in use");
+    if (!holdsSave) BuildNotice(*scene, "Save in use");
 #if KNIT_PAGE_TEST_HOOK
     hook = new PageHook(*scene);
 #endif
     Backend* page = backend.release();
-    if (holdsSave) SayWhetherSavesAreKept(*page, *scene);
+    // A browser that does not keep the saves (site data blocked, a private window without room,
+    // storage full) is said as a window's failing disk is, for as long as it lasts.
+    SaveNotice* saves = new SaveNotice;
+    if (holdsSave) saves->Update(*page, *scene);
     GameLoop loop;
     loop.scene = scene;
-    loop.step = [scene, page, holdsSave](float dt) {
+    loop.step = [scene, page, saves, holdsSave](float dt) {
         Frame(*scene, dt);
-        if (holdsSave) SayWhetherSavesAreKept(*page, *scene);
+        if (holdsSave) saves->Update(*page, *scene);
     };
     loop.back = [] {};
     page->Run(loop);

@@ -5,6 +5,7 @@
 
 #include "app/BackAction.h"
 #include "app/Backend.h"
+#include "app/SaveNotice.h"
 #include "app/SimRunner.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -24,7 +25,10 @@ int RunScreenshot(Backend& backend, const WindowOptions& options) {
     if (!options.dataDir.empty()) sim.dataDir = options.dataDir;
     if (!options.scriptPath.empty()) sim.scriptPath = options.scriptPath;
     int frame = 0;
+    // Saves that fail are said on the picture too, as the window says them.
+    SaveNotice saves;
     sim.afterFrame = [&](Scene& scene) {
+        saves.Update(backend, scene);
         if (frame++ % 4 == 0) backend.Show(scene);
     };
     sim.atEnd = [&](Scene& scene) { backend.Capture(scene); };
@@ -55,9 +59,17 @@ int RunWindow(const WindowOptions& options) {
         Scene scene;
         BuildGameScene(scene);
         if (!options.notice.empty()) BuildNotice(scene, options.notice);
+        // A window that keeps its progress says so when its saves start failing (a disk that
+        // fills mid-game), until one lands again.
+        SaveNotice saves;
+        Backend& window = *backend;
+        const bool keeps = options.notice.empty();
         GameLoop loop;
         loop.scene = &scene;
-        loop.step = [&scene](float dt) { Frame(scene, dt); };
+        loop.step = [&scene, &saves, &window, keeps](float dt) {
+            Frame(scene, dt);
+            if (keeps) saves.Update(window, scene);
+        };
         loop.back = [&scene] { BackAction(scene); };
         backend->Run(loop);
         // The app saves again after RunWindow returns; saving here too keeps a closed window's

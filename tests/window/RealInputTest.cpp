@@ -2,6 +2,7 @@
 // START and then holds the first yarn ball with the mouse, and screenshots of the screen show the
 // item changing far more while the ball is held (stitches knitted) than while nothing is touched. Where the
 // first ball and the button are on the screen is worked out from the same game scene built here.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -31,6 +32,7 @@
 #include "ports/FrameLoop.h"
 #include "ports/OutputEvents.h"
 #include "scene/GameScene.h"
+#include "scene/HudScene.h"
 
 #include "support/TempDir.h"
 #include "window/StbImageRead.h"
@@ -295,6 +297,111 @@ TEST(RealInputTest, ASignalIgnoredAtTheStartStaysIgnored) {
     kill(pid, SIGTERM);
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The disk under the window's save stops taking saves mid-game (here the save's file cannot be
+// replaced: a folder stands in its place): the next save fails, and the window says so on the HUD
+// and in its title while the game plays on; once the way is clear the next save lands, the notice
+// goes and the title is the plain one again. The settings' sound toggle makes the saves.
+TEST(RealInputTest, AWindowWhoseSavesStartFailingSaysSoUntilOneLands) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (!Have("xdotool") || !Have("import")) GTEST_SKIP() << "needs xdotool and ImageMagick's import";
+    const knit_test::TempDir temp{"knit-xfull", "/tmp"};
+    const std::string dir = temp.path();
+    const std::string save = dir + "/save";
+    ASSERT_EQ(std::system(("mkdir -p '" + save + "'").c_str()), 0);
+    std::ofstream(save + "/prefs.json") << R"({"FirstTime": "No", "Coins": 40})";
+
+    // Where the settings button and, in the settings, the sound toggle are.
+    glm::ivec2 settings{0}, sound{0}, noticePoint{0};
+    {
+        OutputSink previous = SetOutputSink([](const OutputLine&) {});
+        UseDataDir("", nullptr);
+        Time::Reset();
+        BusSystem::ClearAll();
+        {
+            Scene scene;
+            BuildGameScene(scene);
+            Frame(scene, kFrameStep);
+            auto centre = [&](const char* name) {
+                SceneObject* object = scene.Find(name);
+                const UIRect* rect = object ? object->GetComponent<UIRect>() : nullptr;
+                return rect ? WindowPoint(rect->screenRect().center()) : glm::ivec2(0);
+            };
+            settings = centre("settingsButton");
+            SimInput(scene).Click(*scene.Find("settingsButton"));
+            for (int i = 0; i < 30; ++i) Frame(scene, kFrameStep);
+            sound = centre("soundToggle");
+            BuildNotice(scene, "Not saved");
+            noticePoint = centre("noticeStrip");
+        }
+        BusSystem::ClearAll();
+        SetOutputSink(std::move(previous));
+    }
+    ASSERT_NE(settings, glm::ivec2(0));
+    ASSERT_NE(sound, glm::ivec2(0));
+
+    char* argv[] = {const_cast<char*>(KNITSHOP_PATH), const_cast<char*>("--data-dir"),
+                    const_cast<char*>(save.c_str()), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, (dir + "/window.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, KNITSHOP_PATH, &quiet, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    auto titled = [](const char* pattern) {
+        return std::system(
+                   ("timeout 30 xdotool search --sync --name '" + std::string(pattern) + "' >/dev/null 2>&1")
+                       .c_str()) == 0;
+    };
+    const std::string window = "$(xdotool search --sync --name 'Knit Shop' | head -n 1)";
+    auto click = [&](glm::ivec2 p) {
+        Shell("xdotool mousemove --window " + window + " " + std::to_string(p.x) + " " + std::to_string(p.y) +
+              " click 1");
+    };
+    const bool opened = titled("^Knit Shop$");
+    Sleep(2.0);  // the first frames
+    click(settings);
+    Sleep(1.0);  // the panel opens
+
+    // The way to the save's file is blocked; a toggle now is a save that fails.
+    ASSERT_EQ(std::system(
+                  ("rm '" + save + "/prefs.json' && mkdir -p '" + save + "/prefs.json/in the way'").c_str()),
+              0);
+    click(sound);
+    const bool marked = titled("^Knit Shop \\(progress not kept\\)$");
+    const std::string during = dir + "/during.png";
+    Shell("import -window root '" + during + "'");
+
+    // Clear again: the next toggle's save lands.
+    ASSERT_EQ(std::system(("rm -r '" + save + "/prefs.json'").c_str()), 0);
+    click(sound);
+    const bool plain = titled("^Knit Shop$");
+    const std::string after = dir + "/after.png";
+    Shell("import -window root '" + after + "'");
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    EXPECT_TRUE(opened) << "no window titled Knit Shop";
+    EXPECT_TRUE(marked) << "the title never said that progress is not kept";
+    EXPECT_TRUE(plain) << "the title stayed marked after a save landed";
+    // The notice's plate is drawn while the saves fail and gone after (under the settings' dimmed
+    // backdrop both times, so compared with each other).
+    const Color shown = PixelAt(during, noticePoint), gone = PixelAt(after, noticePoint);
+    EXPECT_GT(glm::length(Vector3(shown) - Vector3(gone)), 0.1f) << "pictures in " << dir;
+    std::ifstream kept(save + "/prefs.json");
+    const nlohmann::json prefs = nlohmann::json::parse(kept, nullptr, false);
+    ASSERT_TRUE(prefs.is_object()) << "the save landed";
+    EXPECT_EQ(prefs.value("Coins", -1), 40);
+    EXPECT_EQ(prefs.value("soundOptions", -1), 0) << "switched off and on again";
+    if (const char* shots = std::getenv("KNIT_TEST_SHOTS"))
+        std::system(("cp '" + during + "' '" + shots + "/saves-failing.png' && cp '" + after + "' '" + shots +
+                     "/saves-landing-again.png'")
+                        .c_str());
+    if (!::testing::Test::HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

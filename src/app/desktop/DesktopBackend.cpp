@@ -102,6 +102,9 @@ class DesktopBackend final : public Backend {
     void Show(Scene& scene) override;
     void Capture(Scene& scene) override;
     bool WriteCapture(const std::string& path) override { return WritePng(path, picture); }
+    void SetTitle(const std::string& title) override {
+        if (context.window()) glfwSetWindowTitle(context.window(), title.c_str());
+    }
 
   private:
     static DesktopBackend* Of(GLFWwindow* window) {

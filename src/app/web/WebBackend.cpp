@@ -81,7 +81,7 @@ class WebBackend final : public Backend {
     bool Open(int width, int height, const std::string& title) override;
     void Run(const GameLoop& loop) override;
     bool HoldsSave() override { return knit_page_holds_save() != 0; }
-    bool KeepsSaves() override { return !saves->refusing() && !Prefs().SaveFailing(); }
+    bool KeepsSaves() override { return !saves->refusing(); }
     void SetTitle(const std::string& title) override { knit_page_title(title.c_str()); }
     void Show(Scene& scene) override {
         FitCanvas();
