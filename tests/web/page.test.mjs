@@ -29,6 +29,10 @@ test('a phone in portrait: no console errors, the board, the HUD text and no bar
   const digits = { x0: (cx - 40) / 390, y0: (cy - 14) / 844, x1: (cx + 40) / 390, y1: (cy + 14) / 844 };
   const dark = r.shareDarker(image, digits, 120);
   assert.ok(dark > 0.02 && dark < 0.6, `the counter shows text (${dark})`);
+  // The test browser draws WebGL in software (SwiftShader): the canvas is not multisampled there.
+  const antialias = await page.evaluate(() =>
+    document.getElementById('canvas').getContext('webgl2').getContextAttributes().antialias);
+  assert.equal(antialias, false, 'software WebGL draws without multisampling');
   assert.deepEqual(context.errors, []);
   await context.close();
 });

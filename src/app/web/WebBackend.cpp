@@ -60,6 +60,23 @@ EM_JS(double, knit_safe_inset, (int top), {
     return parseFloat(top ? style.paddingTop : style.paddingBottom) || 0;
 });
 
+// Whether the browser draws WebGL in software (SwiftShader when it has no graphics chip it will use):
+// there multisampling costs more than the game's frame itself. Read from a canvas of its own, as a
+// canvas keeps the attributes of its first context.
+EM_JS(int, knit_webgl_in_software, (), {
+    try {
+        var gl = document.createElement('canvas').getContext('webgl2');
+        if (!gl) return 0;
+        var info = gl.getExtension('WEBGL_debug_renderer_info');
+        var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+        var lose = gl.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+        return /SwiftShader|llvmpipe|softpipe|Software/i.test(name) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+
 // The page asks for the save's lock before the game starts (index.html); without the Web Locks API
 // (an old browser, an address that is not a secure context) every tab holds it, as before.
 EM_JS(int, knit_page_holds_save, (), {
@@ -144,7 +161,9 @@ bool WebBackend::Open(int, int, const std::string& title) {
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
-    attributes.antialias = EM_TRUE;
+    // Smooth edges where a graphics chip draws; in software they cost 1.8 times the frame
+    // (knitting: 16-17 frames a second against 28-30 at a phone's pixel ratio of 2).
+    attributes.antialias = knit_webgl_in_software() ? EM_FALSE : EM_TRUE;
     attributes.preserveDrawingBuffer = EM_FALSE;
     context = emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0 || !MakeRenderer()) {
