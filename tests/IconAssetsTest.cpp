@@ -36,4 +36,19 @@ TEST(IconAssetsTest, LevelsOfOneTableColourShareOnePlateAndOtherColoursGetTheirO
     EXPECT_LT(distinct, plates.size()) << "some levels share a table colour";
 }
 
+// The end-of-item panel's icons of what each level brings, made in one walk over the levels: each
+// is the icon of the item the level introduces.
+TEST(IconAssetsTest, EachLevelsUnlockIconIsTheIconOfTheItemItIntroduces) {
+    const std::vector<TexturePtr> icons = IconAssets::NextUnlockIcons();
+    ASSERT_EQ(icons.size(), PatternManager::clientWishList.size());
+    const std::vector<TexturePtr>& byIcon = IconAssets::ItemIcons();
+    for (size_t level = 0; level < icons.size(); ++level) {
+        const int item = IconAssets::UnlockItemOfLevel(static_cast<int>(level));
+        ASSERT_GE(item, 0) << "level " << level;
+        const int icon = PatternManager::itemNameList[static_cast<size_t>(item)];
+        ASSERT_LT(icon, static_cast<int>(byIcon.size()));
+        EXPECT_EQ(icons[level], byIcon[static_cast<size_t>(icon)]) << "level " << level;
+    }
+}
+
 }  // namespace

@@ -165,10 +165,24 @@ std::vector<TexturePtr> NextUnlockIcons() {
     std::vector<TexturePtr> list;
     const std::vector<TexturePtr>& icons = ItemIcons();
     const auto& names = PatternManager::itemNameList;
-    for (size_t level = 0; level < PatternManager::clientWishList.size(); ++level) {
-        const int item = UnlockItemOfLevel(static_cast<int>(level));
-        const int icon =
-            item >= 0 && item < static_cast<int>(names.size()) ? names[static_cast<size_t>(item)] : -1;
+    const auto& wishes = PatternManager::clientWishList;
+    auto iconOf = [&names](int item) {
+        return item >= 0 && item < static_cast<int>(names.size()) ? names[static_cast<size_t>(item)] : -1;
+    };
+    // UnlockItemOfLevel for every level in one walk: the kinds asked for so far grow level by level.
+    std::set<int> seen;
+    for (size_t level = 0; level < wishes.size(); ++level) {
+        int item = -1;
+        if (!wishes[level].empty()) {
+            item = wishes[level].front();
+            for (int wish : wishes[level])
+                if (!seen.count(iconOf(wish))) {
+                    item = wish;
+                    break;
+                }
+            for (int wish : wishes[level]) seen.insert(iconOf(wish));
+        }
+        const int icon = iconOf(item);
         list.push_back(icon >= 0 && icon < static_cast<int>(icons.size()) ? icons[static_cast<size_t>(icon)]
                                                                           : Blank("unlockIcon", 8, 8));
     }
