@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -529,6 +530,32 @@ TEST_F(CustomerSceneTest, TheGameSceneHasDifferentCustomersHiddenUntilCalled) {
     EXPECT_EQ(names.size(), controller->clientList.size());
     EXPECT_EQ(faceMaterials.size(), controller->clientList.size());
     EXPECT_EQ(bodies.size(), controller->clientList.size());
+}
+
+// Meshes stay in memory for the whole run (and in the GPU's once drawn): two parts of the same
+// shape, such as the five models' faces or a pair of shoes, draw one mesh.
+TEST_F(CustomerSceneTest, NoTwoMeshesOfTheGameSceneHoldTheSameShape) {
+    BuildGameScene(scene);
+    std::map<std::string, const Mesh*> byShape;
+    std::set<const Mesh*> meshes;
+    scene.ForEachObject([&](SceneObject& object) {
+        const auto* renderer = object.GetComponent<MeshRenderer>();
+        if (!renderer || !renderer->mesh || !meshes.insert(renderer->mesh.get()).second) return;
+        const Mesh& mesh = *renderer->mesh;
+        std::string shape(reinterpret_cast<const char*>(mesh.vertices.data()),
+                          mesh.vertices.size() * sizeof(Vertex));
+        shape.append(reinterpret_cast<const char*>(mesh.indices.data()),
+                     mesh.indices.size() * sizeof(uint32_t));
+        const auto [at, added] = byShape.emplace(shape, &mesh);
+        EXPECT_TRUE(added) << object.name << " has its own copy of a " << mesh.name << " another part draws";
+    });
+    const CustomerController* controller = scene.FindObjectOfType<CustomerController>(true);
+    ASSERT_NE(controller, nullptr);
+    std::set<const Mesh*> faces;
+    for (const Client* c : controller->clientList)
+        if (const SceneObject* face = c->sceneObject()->FindChild("Rig/Head/Face"))
+            faces.insert(face->GetComponent<MeshRenderer>()->mesh.get());
+    EXPECT_EQ(faces.size(), 1u);
 }
 
 TEST_F(CustomerSceneTest, TheMenuViewShowsTheCustomerAtTheTableAndNotAtTheEndsOfTheWalks) {

@@ -472,6 +472,27 @@ const CustomerLook kLooks[CustomerLayout::kCustomerCount] = {
      Color32(120, 90, 170), Color32(240, 180, 80), Color32(0, 0, 0), Headwear::Pigtails, 0, 2},
 };
 
+// The five models are built from the same few shapes (one face sphere, one hand, one shoe for
+// all): a part's mesh that is the same as one made before is dropped for that one.
+class Shapes {
+  public:
+    MeshPtr Share(MeshPtr mesh) {
+        for (const MeshPtr& made : kept)
+            if (Same(*made, *mesh)) return made;
+        kept.push_back(mesh);
+        return mesh;
+    }
+
+  private:
+    static bool Same(const Mesh& a, const Mesh& b) {
+        return a.convex == b.convex && a.vertices.size() == b.vertices.size() &&
+               a.indices.size() == b.indices.size() &&
+               std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) == 0 &&
+               std::memcmp(a.indices.data(), b.indices.data(), a.indices.size() * sizeof(uint32_t)) == 0;
+    }
+    std::vector<MeshPtr> kept;
+};
+
 MaterialPtr Cloth(const std::string& name, Color color, float softness = 0.8f) {
     MaterialPtr m = MakeMaterial(name, color);
     m->softness = softness;
@@ -498,63 +519,66 @@ SceneObject* Pivot(Scene& scene, SceneObject* parent, const char* name, const Ve
 }
 
 // Hair over the top and back of the head, leaving the face: a flattened sphere set up and back.
-void HairCap(Scene& scene, SceneObject* head, const MaterialPtr& hair, float r, float height = 0.8f) {
-    Part(scene, head, "Hair", Primitives::Sphere(r * 1.08f, 32, 18), hair,
+void HairCap(Scene& scene, Shapes& shapes, SceneObject* head, const MaterialPtr& hair, float r,
+             float height = 0.8f) {
+    Part(scene, head, "Hair", shapes.Share(Primitives::Sphere(r * 1.08f, 32, 18)), hair,
          Vector3(0.0f, r * 1.24f, -r * 0.16f), Vector3(-5.0f, 0.0f, 0.0f), Vector3(1.0f, height, 0.95f));
 }
 
-void BuildHeadwear(Scene& scene, SceneObject* head, const CustomerLook& look, float r) {
+void BuildHeadwear(Scene& scene, Shapes& shapes, SceneObject* head, const CustomerLook& look, float r) {
     const MaterialPtr hair = Cloth("Hair", look.hair, 0.7f);
     const Vector3 top(0.0f, r, 0.0f);  // the head's centre is at (0, r, 0) of the head pivot
     switch (look.headwear) {
         case Headwear::Bun:
-            HairCap(scene, head, hair, r);
-            Part(scene, head, "Bun", Primitives::Sphere(r * 0.42f, 12, 8), hair,
+            HairCap(scene, shapes, head, hair, r);
+            Part(scene, head, "Bun", shapes.Share(Primitives::Sphere(r * 0.42f, 12, 8)), hair,
                  top + Vector3(0, r * 0.95f, -r * 0.35f));
             break;
         case Headwear::Beanie: {
             const MaterialPtr hat = Cloth("Beanie", look.hat);
-            Part(scene, head, "Hat", Primitives::Sphere(r * 1.07f, 16, 10), hat,
+            Part(scene, head, "Hat", shapes.Share(Primitives::Sphere(r * 1.07f, 16, 10)), hat,
                  top + Vector3(0, 0.2f, -0.04f), Vector3(0.0f), Vector3(1.0f, 0.62f, 1.0f));
-            Part(scene, head, "HatBrim", Primitives::Torus(r * 0.98f, r * 0.12f, 16, 6), hat,
+            Part(scene, head, "HatBrim", shapes.Share(Primitives::Torus(r * 0.98f, r * 0.12f, 16, 6)), hat,
                  top + Vector3(0, 0.2f, 0.0f), Vector3(-8.0f, 0.0f, 0.0f));
-            Part(scene, head, "PomPom", Primitives::Sphere(r * 0.26f, 10, 6), Cloth("PomPom", look.band),
-                 top + Vector3(0, 0.2f + r * 0.66f, -0.02f));
-            Part(scene, head, "Hair", Primitives::Sphere(r * 0.5f, 10, 6), hair,
+            Part(scene, head, "PomPom", shapes.Share(Primitives::Sphere(r * 0.26f, 10, 6)),
+                 Cloth("PomPom", look.band), top + Vector3(0, 0.2f + r * 0.66f, -0.02f));
+            Part(scene, head, "Hair", shapes.Share(Primitives::Sphere(r * 0.5f, 10, 6)), hair,
                  top + Vector3(0.06f, 0.16f, r * 0.84f), Vector3(0.0f), Vector3(1.1f, 0.3f, 0.45f));
             break;
         }
         case Headwear::LongHair:
-            HairCap(scene, head, hair, r);
+            HairCap(scene, shapes, head, hair, r);
             Part(scene, head, "HairBack",
-                 Primitives::RoundedBox(Vector3(r * 1.9f, r * 1.9f, r * 0.5f), r * 0.2f), hair,
+                 shapes.Share(Primitives::RoundedBox(Vector3(r * 1.9f, r * 1.9f, r * 0.5f), r * 0.2f)), hair,
                  top + Vector3(0, -r * 0.5f, -r * 0.72f));
             break;
         case Headwear::Bowler: {
             const MaterialPtr hat = Cloth("Bowler", look.hat, 0.3f);
-            HairCap(scene, head, hair, r);
-            Part(scene, head, "HatCrown", Primitives::Sphere(r * 0.82f, 16, 8), hat,
+            HairCap(scene, shapes, head, hair, r);
+            Part(scene, head, "HatCrown", shapes.Share(Primitives::Sphere(r * 0.82f, 16, 8)), hat,
                  top + Vector3(0, r * 0.68f, 0), Vector3(0.0f), Vector3(1.0f, 0.8f, 1.0f));
-            Part(scene, head, "HatBrim", Primitives::Cylinder(r * 1.25f, 0.04f, 20), hat,
+            Part(scene, head, "HatBrim", shapes.Share(Primitives::Cylinder(r * 1.25f, 0.04f, 20)), hat,
                  top + Vector3(0, r * 0.6f, 0));
-            Part(scene, head, "HatBand", Primitives::Cylinder(r * 0.83f, 0.07f, 20),
+            Part(scene, head, "HatBand", shapes.Share(Primitives::Cylinder(r * 0.83f, 0.07f, 20)),
                  Cloth("HatBand", look.band), top + Vector3(0, r * 0.68f, 0));
             break;
         }
         case Headwear::Pigtails:
-            HairCap(scene, head, hair, r);
+            HairCap(scene, shapes, head, hair, r);
             for (float side : {-1.0f, 1.0f}) {
-                Part(scene, head, side > 0 ? "PigtailL" : "PigtailR", Primitives::Sphere(r * 0.36f, 10, 8),
-                     hair, top + Vector3(side * r * 1.02f, -r * 0.15f, -r * 0.1f), Vector3(0.0f),
+                Part(scene, head, side > 0 ? "PigtailL" : "PigtailR",
+                     shapes.Share(Primitives::Sphere(r * 0.36f, 10, 8)), hair,
+                     top + Vector3(side * r * 1.02f, -r * 0.15f, -r * 0.1f), Vector3(0.0f),
                      Vector3(0.8f, 1.25f, 0.8f));
-                Part(scene, head, side > 0 ? "BowL" : "BowR", Primitives::Sphere(r * 0.16f, 8, 6),
-                     Cloth("Bow", look.band), top + Vector3(side * r * 0.92f, r * 0.22f, -r * 0.05f));
+                Part(scene, head, side > 0 ? "BowL" : "BowR",
+                     shapes.Share(Primitives::Sphere(r * 0.16f, 8, 6)), Cloth("Bow", look.band),
+                     top + Vector3(side * r * 0.92f, r * 0.22f, -r * 0.05f));
             }
             break;
     }
 }
 
-Client* BuildCustomer(Scene& scene, SceneObject& parent, const CustomerLook& look,
+Client* BuildCustomer(Scene& scene, Shapes& shapes, SceneObject& parent, const CustomerLook& look,
                       const AnimatorControllerPtr& animator) {
     SceneObject* model = scene.CreateObject(look.name, parent.transform());
     model->transform()->SetLocalScale(Vector3(look.scale));
@@ -569,28 +593,32 @@ Client* BuildCustomer(Scene& scene, SceneObject& parent, const CustomerLook& loo
     SceneObject* rig = Pivot(scene, model, "Rig", Vector3(0.0f));
     const float g = look.girth;
     const float torsoHeight = 1.3f, shoulderY = 0.62f, neckY = 0.75f;
-    Part(scene, rig, "Body", Primitives::Frustum(0.55f * g, 0.40f * g, torsoHeight, 16), body,
+    Part(scene, rig, "Body", shapes.Share(Primitives::Frustum(0.55f * g, 0.40f * g, torsoHeight, 16)), body,
          Vector3(0.0f, neckY - torsoHeight * 0.5f, 0.0f));
-    Part(scene, rig, "Collar", Primitives::Torus(0.24f, 0.06f, 14, 6), body, Vector3(0.0f, neckY, 0.0f));
+    Part(scene, rig, "Collar", shapes.Share(Primitives::Torus(0.24f, 0.06f, 14, 6)), body,
+         Vector3(0.0f, neckY, 0.0f));
 
     for (float side : {1.0f, -1.0f}) {
         SceneObject* arm =
             Pivot(scene, rig, side > 0 ? "ArmL" : "ArmR", Vector3(side * 0.47f * g, shoulderY, 0.0f));
-        Part(scene, arm, "Sleeve", Primitives::Frustum(0.1f, 0.13f, 0.62f, 10), body,
+        Part(scene, arm, "Sleeve", shapes.Share(Primitives::Frustum(0.1f, 0.13f, 0.62f, 10)), body,
              Vector3(0.0f, -0.31f, 0.0f));
-        Part(scene, arm, "Hand", Primitives::Sphere(0.11f, 10, 6), skin, Vector3(0.0f, -0.68f, 0.0f));
+        Part(scene, arm, "Hand", shapes.Share(Primitives::Sphere(0.11f, 10, 6)), skin,
+             Vector3(0.0f, -0.68f, 0.0f));
         SceneObject* leg =
             Pivot(scene, rig, side > 0 ? "LegL" : "LegR", Vector3(side * 0.22f * g, -0.55f, 0.0f));
-        Part(scene, leg, "Trouser", Primitives::Cylinder(0.15f, 0.7f, 10), legs, Vector3(0.0f, -0.35f, 0.0f));
-        Part(scene, leg, "Shoe", Primitives::RoundedBox(Vector3(0.22f, 0.12f, 0.34f), 0.05f),
+        Part(scene, leg, "Trouser", shapes.Share(Primitives::Cylinder(0.15f, 0.7f, 10)), legs,
+             Vector3(0.0f, -0.35f, 0.0f));
+        Part(scene, leg, "Shoe", shapes.Share(Primitives::RoundedBox(Vector3(0.22f, 0.12f, 0.34f), 0.05f)),
              Cloth("Shoe", look.legs * 0.6f), Vector3(0.0f, -0.72f, 0.06f));
     }
 
     const float r = 0.42f;
     SceneObject* head = Pivot(scene, rig, "Head", Vector3(0.0f, neckY + 0.02f, 0.0f));
-    Part(scene, head, "Face", Primitives::Sphere(r, 32, 20), face, Vector3(0.0f, r, 0.0f));
-    Part(scene, head, "Nose", Primitives::Sphere(r * 0.13f, 8, 6), skin, Vector3(0.0f, r * 0.95f, r * 0.98f));
-    BuildHeadwear(scene, head, look, r);
+    Part(scene, head, "Face", shapes.Share(Primitives::Sphere(r, 32, 20)), face, Vector3(0.0f, r, 0.0f));
+    Part(scene, head, "Nose", shapes.Share(Primitives::Sphere(r * 0.13f, 8, 6)), skin,
+         Vector3(0.0f, r * 0.95f, r * 0.98f));
+    BuildHeadwear(scene, shapes, head, look, r);
 
     auto* client = model->AddComponent<Client>();
     for (Client::ClientExpression exp :
@@ -626,8 +654,9 @@ void BuildCustomers(Scene& scene, SceneObject& game) {
     controller->walkOutToPosition = CustomerLayout::kWalkOutTo;
 
     const AnimatorControllerPtr animator = BuildCustomerAnimator();
+    Shapes shapes;
     for (const CustomerLook& look : kLooks) {
-        Client* client = BuildCustomer(scene, *customers, look, animator);
+        Client* client = BuildCustomer(scene, shapes, *customers, look, animator);
         client->sceneObject()->transform()->SetPosition(CustomerLayout::kWalkInFrom);
         controller->clientList.push_back(client);
     }
