@@ -192,6 +192,31 @@ TEST_F(MoneyFlyTest, AResetDuringTheFlightPutsTheBagBackAndWaitsAgain) {
     EXPECT_NE(bag->transform()->localPosition(), fly->startingPosition);
 }
 
+// Nobody can tap the bag with the settings or the shop open (or the window away): it waits where
+// it is, and a flight whose start falls in the pause waits at its start.
+TEST_F(MoneyFlyTest, APauseHoldsTheBagWhereItIs) {
+    ShowAndReset();
+    Seconds(7.0f);  // two seconds into the flight
+    const Vector3 held = bag->transform()->localPosition();
+    ASSERT_NE(held, fly->startingPosition);
+    game->isPaused = true;
+    Seconds(10.0f);
+    EXPECT_EQ(bag->transform()->localPosition(), held);
+    game->isPaused = false;
+    Seconds(2.9f);
+    EXPECT_LT(bag->transform()->localPosition().x, fly->endXValue - 0.05f) << "three seconds were left";
+    Seconds(0.2f);
+    EXPECT_FLOAT_EQ(bag->transform()->localPosition().x, fly->endXValue);
+
+    ShowAndReset();
+    game->isPaused = true;
+    Seconds(8.0f);
+    EXPECT_EQ(bag->transform()->localPosition(), fly->startingPosition);
+    game->isPaused = false;
+    Seconds(0.1f);
+    EXPECT_NE(bag->transform()->localPosition(), fly->startingPosition);
+}
+
 TEST_F(MoneyFlyTest, ATapAsksForTheGameCoinFlyVideoOnceAndHidesTheBag) {
     ShowAndReset();
     Seconds(6.0f);

@@ -1,6 +1,7 @@
 // Tweens: easing ends, moves, yoyo loops, jumps, kills and sequences.
 #include <gtest/gtest.h>
 
+#include "engine/Component.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -123,6 +124,32 @@ TEST_F(TweenTest, ScaleKillAndOwnerDestruction) {
     scene.Destroy(coin);
     Run(kStep);
     EXPECT_EQ(scene.tweens().ActiveCount(), 0) << "tweens die with their target";
+}
+
+// An owner's tweens may be held where they are and let go again (the money bag while the game is
+// paused); other tweens, and the held ones' sequences' steps, wait or go on with them.
+class Holder : public ComponentBase<Holder> {};
+
+TEST_F(TweenTest, AnOwnersTweensAreHeldAndLetGoTogether) {
+    Component* owner = t->sceneObject()->AddComponent<Holder>();
+    Transform* other = scene.CreateObject("coin")->transform();
+    scene.tweens().LocalMoveAxis(t, 0, 4.0f, 2.0f).SetEase(Ease::Linear).SetOwner(owner);
+    int done = 0;
+    scene.tweens().Sequence().AppendInterval(1.25f).AppendCallback([&] { ++done; }).SetOwner(owner);
+    scene.tweens().LocalMove(other, {2.0f, 0.0f, 0.0f}, 2.0f).SetEase(Ease::Linear);
+    Run(1.0f);
+    ASSERT_NEAR(t->localPosition().x, 2.0f, 1e-3f);
+    scene.tweens().SetOwnerPlaying(owner, false);
+    Run(5.0f);
+    EXPECT_NEAR(t->localPosition().x, 2.0f, 1e-3f);
+    EXPECT_EQ(done, 0);
+    EXPECT_FLOAT_EQ(other->localPosition().x, 2.0f) << "another's tween went on";
+    scene.tweens().SetOwnerPlaying(owner, true);
+    Run(0.5f);
+    EXPECT_NEAR(t->localPosition().x, 3.0f, 1e-3f);
+    EXPECT_EQ(done, 1);
+    Run(1.0f);
+    EXPECT_FLOAT_EQ(t->localPosition().x, 4.0f);
 }
 
 }  // namespace

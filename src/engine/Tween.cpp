@@ -466,6 +466,11 @@ void TweenManager::KillOwner(const Component* owner) {
     if (!ticking) Compact();
 }
 
+void TweenManager::SetOwnerPlaying(const Component* owner, bool playing) {
+    for (auto& d : tweens)
+        if (d->owner == owner && !d->killed) d->playing = playing;
+}
+
 void TweenManager::KillAll() {
     for (auto& d : tweens) d->killed = true;
     if (!ticking) Compact();

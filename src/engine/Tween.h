@@ -97,6 +97,9 @@ class TweenManager {
 
     void KillTarget(const Transform* target, bool complete = false);
     void KillOwner(const Component* owner);
+    /// Holds every tween of the owner where it is (false), or lets them go on from there (true);
+    /// tweens the owner makes later are not touched.
+    void SetOwnerPlaying(const Component* owner, bool playing);
     void KillAll();
     int ActiveCount() const;
     int CountOnTarget(const Transform* target) const;

@@ -28,6 +28,13 @@ void MoneyFly::OnEnable() {
     Invoke(kStartFly, startDelay);
 }
 
+void MoneyFly::Update() {
+    const bool paused = GameManager::Instance()->isPaused;
+    if (paused == held) return;
+    held = paused;
+    scene()->tweens().SetOwnerPlaying(this, !held);
+}
+
 void MoneyFly::GiveBack() {
     if (!rewardPending) return;
     rewardPending = false;
@@ -76,6 +83,8 @@ void MoneyFly::StartFly() {
     tweens.LocalMoveAxis(transform(), kAxisX, endXValue * Reach(), duration)
         .SetEase(Ease::Linear)
         .SetOwner(this);
+    // Started while the game is paused (its delay ran out behind a panel): it waits at its start.
+    if (held) tweens.SetOwnerPlaying(this, false);
 }
 
 void MoneyFly::OnFingerDown() {

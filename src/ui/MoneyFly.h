@@ -5,7 +5,8 @@
 // and the bag flies on); the interface pays the video's reward (a burst
 // of coins from the bag's position) and asks the bag through TakeReward, so that one tap pays at
 // most once however often the network reports the payout. A video that then fails to show gives
-// the bag back (GiveBack), flying on.
+// the bag back (GiveBack), flying on. While the game is paused (the settings or the shop open, the
+// window away), when nobody can tap it, the bag waits where it is.
 #include <string_view>
 
 #include "engine/Component.h"
@@ -42,6 +43,7 @@ class MoneyFly : public ComponentBase<MoneyFly> {
     void GiveBack();
 
     void OnEnable() override;
+    void Update() override;
     void OnFingerDown() override;
     bool ReceiveMessage(std::string_view method) override;
 
@@ -52,4 +54,6 @@ class MoneyFly : public ComponentBase<MoneyFly> {
     bool rewardPending = false;
     /// Shown again by GiveBack: the flight goes on instead of starting over.
     bool resuming = false;
+    /// Its tweens are held for a pause.
+    bool held = false;
 };
