@@ -100,7 +100,8 @@ uint32_t BigEndian(const std::vector<uint8_t>& bytes, size_t at, int size) {
 
 // Whether the face's table directory and every table it names lie within the file. The glyph
 // reader trusts those offsets and reads wherever they point: a file cut short would be read past
-// its end. (It checks nothing else; the faces are the system's own.)
+// its end. (It checks nothing else; the faces are the system's own.) Only faces read from files are
+// checked: a program that carries its own faces knows them whole.
 bool TablesFit(const std::vector<uint8_t>& face) {
     size_t directory = 0;
     if (face.size() >= 16 && BigEndian(face, 0, 4) == 0x74746366u)  // "ttcf": the first font of a collection
@@ -116,19 +117,6 @@ bool TablesFit(const std::vector<uint8_t>& face) {
     return true;
 }
 
-// Drops a face that is damaged, saying so.
-void DropDamagedFaces(std::vector<uint8_t>& regular, std::vector<uint8_t>& bold) {
-    const char* names[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
-    std::vector<uint8_t>* files[2] = {&regular, &bold};
-    for (int f = 0; f < 2; ++f) {
-        if (files[f]->empty() || TablesFit(*files[f])) continue;
-        LogWarning(std::string("font ") + names[f] +
-                   " is damaged (its tables run past the end of the file): " +
-                   (f == 0 ? "texts are not drawn" : "bold texts are drawn in the regular face"));
-        std::vector<uint8_t>().swap(*files[f]);
-    }
-}
-
 }  // namespace
 
 // Weak: a program that carries its faces defines its own and leaves the file code out.
@@ -137,8 +125,14 @@ __attribute__((weak)) void ReadFontFaces(std::vector<uint8_t>& regular, std::vec
     std::vector<uint8_t>* files[2] = {&regular, &bold};
     for (int f = 0; f < 2; ++f) {
         files[f]->clear();
-        for (const std::string& dir : FontAtlas::SearchDirectories())
-            if (ReadFile(dir + "/" + names[f], *files[f])) break;
+        for (const std::string& dir : FontAtlas::SearchDirectories()) {
+            const std::string path = dir + "/" + names[f];
+            if (!ReadFile(path, *files[f])) continue;
+            if (TablesFit(*files[f])) break;
+            LogWarning("font " + path +
+                       " is damaged (its tables run past the end of the file); it is not used");
+            files[f]->clear();
+        }
     }
 }
 
@@ -324,8 +318,6 @@ bool FontAtlas::Load() {
             "drawn");
         return false;
     }
-    DropDamagedFaces(faces[0].file, faces[1].file);
-    if (faces[0].file.empty()) return false;
     // The same faces baked the same way in an earlier run: their atlas as it was.
     uint64_t key = HashBytes(0xcbf29ce484222325ull ^ kCacheFormat, faces[0].file);
     key = HashBytes(key, faces[1].file);

@@ -150,13 +150,16 @@ TEST_F(FontAtlasTest, AHugeFileAtTheCachePathIsNotReadButBakedOver) {
     EXPECT_TRUE(again.fromCache()) << "the baked cache took its place";
 }
 
-// A face cut short (a disk that filled while the font package was installed, a damaged file) is
-// refused before the glyph reader walks offsets past its end: without the regular face no text is
-// drawn, without the bold one the regular face stands in for it.
-TEST_F(FontAtlasTest, AFontCutShortIsRefusedAndNeverReadPastItsEnd) {
+// A face cut short (a disk that filled while fonts were installed, a damaged copy in KNIT_FONT_DIR)
+// is passed over with a warning before the glyph reader follows its offsets past its end, and the
+// search goes on to the next folder: here the system's own faces, which give the same atlas.
+TEST_F(FontAtlasTest, AFontCutShortIsPassedOverAndNeverReadPastItsEnd) {
+    FontAtlas reference;
+    ASSERT_TRUE(reference.Load()) << "DejaVu Sans is needed (fonts-dejavu-core)";
+    ::setenv("KNIT_FONT_CACHE", "", 1);  // every load below bakes from the faces it found
     std::vector<uint8_t> regular, bold;
     ReadFontFaces(regular, bold);
-    ASSERT_GT(regular.size(), 300000u) << "DejaVu Sans is needed (fonts-dejavu-core)";
+    ASSERT_GT(regular.size(), 300000u);
     ASSERT_FALSE(bold.empty());
     const char* previous = std::getenv("KNIT_FONT_DIR");
     const std::string savedDir = previous ? previous : "";
@@ -175,18 +178,17 @@ TEST_F(FontAtlasTest, AFontCutShortIsRefusedAndNeverReadPastItsEnd) {
     };
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(cut(regular, k));
-        write("DejaVuSans.ttf", regular, cut(regular, k));
-        write("DejaVuSans-Bold.ttf", bold, bold.size());
-        LogCapture log;
-        FontAtlas atlas;
-        EXPECT_FALSE(atlas.Load());
-        EXPECT_TRUE(log.Contains("DejaVuSans.ttf is damaged")) << "said why";
-
-        write("DejaVuSans.ttf", regular, regular.size());
-        write("DejaVuSans-Bold.ttf", bold, cut(bold, k));
-        FontAtlas regularOnly;
-        EXPECT_TRUE(regularOnly.Load());
-        EXPECT_TRUE(log.Contains("DejaVuSans-Bold.ttf is damaged"));
+        for (const char* damaged : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+            SCOPED_TRACE(damaged);
+            const bool isRegular = damaged[10] == '.';
+            write("DejaVuSans.ttf", regular, isRegular ? cut(regular, k) : regular.size());
+            write("DejaVuSans-Bold.ttf", bold, isRegular ? bold.size() : cut(bold, k));
+            LogCapture log;
+            FontAtlas atlas;
+            ASSERT_TRUE(atlas.Load());
+            EXPECT_TRUE(log.Contains(fonts + "/" + damaged + " is damaged")) << "said which";
+            ExpectSame(reference, atlas);
+        }
     }
     if (previous)
         ::setenv("KNIT_FONT_DIR", savedDir.c_str(), 1);
