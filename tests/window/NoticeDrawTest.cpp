@@ -133,29 +133,13 @@ TEST_P(NoticeDrawTest, TheNoticeHidesNothingOnAnyScreenItShowsOver) {
     Draw("knitting");
 
     // The end of each item, its result above the panel; then the end of the customer.
-    const int items =
-        static_cast<int>(PatternManager::clientWishList[static_cast<size_t>(game->currentLevel)].size());
-    for (int slot = 0; slot < items; ++slot) {
-        KnitCurrentItem();
-        if (slot + 1 == items) break;
-        ASSERT_TRUE(RunUntil([&] { return Shown(ui->endClientPanel); }, 10.0f));
+    KnitWholeCustomer([&](int slot) {
         Run(0.6f);
-        if (slot == 0) {
-            EXPECT_EQ(Covered({top[0], top[1], top[2], "endCard", "continueButton", "resultHolder"}), "")
-                << "end of item";
-            Draw("end of item");
-        }
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                if (Shown(ui->boxPanel)) ui->LoseGiftBox();
-                return ui->canContinueBox && !Shown(ui->boxPanel);
-            },
-            10.0f));
-        ui->ContinueNewClient();
-        ASSERT_TRUE(RunUntil([&] { return game->isPlaying; }, 5.0f));
-        Run(0.6f);
-    }
-    ASSERT_TRUE(RunUntil([&] { return Shown(ui->skipUI); }, 10.0f)) << "the end-of-customer screen";
+        if (slot != 0) return;
+        EXPECT_EQ(Covered({top[0], top[1], top[2], "endCard", "continueButton", "resultHolder"}), "")
+            << "end of item";
+        Draw("end of item");
+    });
     // The end of the customer: the average's card with its ribbon, the two claims.
     Run(1.0f);
     EXPECT_EQ(Covered({top[0], top[1], top[2], "skipPanel", "endGameWinContainer", "claimButton",

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -245,13 +246,16 @@ class ScreenFixture : public ::testing::Test {
     }
     /// Knits every item of the current customer and passes the end-of-item panels (the gift box
     /// left), until the end-of-customer screen is open.
-    void KnitWholeCustomer() {
+    /// Knits every item of the current customer, continuing past each end-of-item panel (and its
+    /// gift box); `atItemPanel`, when given, is called with the item's slot once its panel shows.
+    void KnitWholeCustomer(const std::function<void(int)>& atItemPanel = {}) {
         const int items =
             static_cast<int>(PatternManager::clientWishList[static_cast<size_t>(game->currentLevel)].size());
         for (int i = 0; i < items; ++i) {
             KnitCurrentItem();
             if (i + 1 == items) break;
             ASSERT_TRUE(RunUntil([&] { return Shown(ui->endClientPanel); }, 10.0f));
+            if (atItemPanel) atItemPanel(i);
             ASSERT_TRUE(RunUntil(
                 [&] {
                     if (Shown(ui->boxPanel)) ui->LoseGiftBox();
