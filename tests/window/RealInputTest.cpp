@@ -2,10 +2,8 @@
 // START and then holds the first yarn ball with the mouse, and screenshots of the screen show the
 // item changing far more while the ball is held (stitches knitted) than while nothing is touched. Where the
 // first ball and the button are on the screen is worked out from the same game scene built here.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,10 +32,9 @@
 #include "scene/GameScene.h"
 #include "scene/HudScene.h"
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "window/StbImageRead.h"
-
-extern char** environ;
 
 namespace {
 
@@ -147,29 +144,15 @@ int ChangedPixels(const std::string& pngA, const std::string& pngB, const Layout
     return count;
 }
 
-TEST(RealInputTest, HoldingABallWithTheMouseKnitsTheItem) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    if (!Have("xdotool") || !Have("import")) GTEST_SKIP() << "needs xdotool and ImageMagick's import";
-    const Layout layout = FindLayout();
-    ASSERT_TRUE(layout.ok) << "the game shows START and a ball";
+// The xdotool command that moves the mouse onto a point of the game's window.
+std::string MoveTo(glm::ivec2 p) {
+    return "xdotool mousemove --window $(xdotool search --sync --name 'Knit Shop' | head -n 1) " +
+           std::to_string(p.x) + " " + std::to_string(p.y);
+}
 
-    const knit_test::TempDir temp{"knit-xinput", "/tmp"};
-    const std::string dir = temp.path();
-    const std::string dataHome = "XDG_DATA_HOME=" + dir;
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) env.push_back(*e);
-    env.push_back(const_cast<char*>(dataHome.c_str()));
-    env.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(KNITSHOP_PATH), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, KNITSHOP_PATH, nullptr, nullptr, argv, env.data()), 0);
-
-    const std::string window = "$(xdotool search --sync --name 'Knit Shop' | head -n 1)";
-    auto at = [&](glm::ivec2 p) {
-        return "xdotool mousemove --window " + window + " " + std::to_string(p.x) + " " + std::to_string(p.y);
-    };
-    // The customer walks in and asks; then START shows. A loaded machine may take its time.
+// Waits for START in the window (the customer walks in and asks first; a loaded machine may take its
+// time), clicks it and waits for it to go. Screenshots of the screen are taken in dir.
+void PressStart(const Layout& layout, const std::string& dir) {
     const std::string poll = dir + "/poll.png";
     auto startShown = [&] {
         if (std::system(("import -window root " + poll).c_str()) != 0) return false;
@@ -178,14 +161,28 @@ TEST(RealInputTest, HoldingABallWithTheMouseKnitsTheItem) {
     bool shown = false;
     for (int i = 0; i < 60 && !(shown = startShown()); ++i) Sleep(0.5);
     ASSERT_TRUE(shown) << "START never showed in the window";
-    Shell(at(layout.start) + " click 1");
+    Shell(MoveTo(layout.start) + " click 1");
     for (int i = 0; i < 20 && startShown(); ++i) Sleep(0.5);
+}
+
+TEST(RealInputTest, HoldingABallWithTheMouseKnitsTheItem) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (!Have("xdotool") || !Have("import")) GTEST_SKIP() << "needs xdotool and ImageMagick's import";
+    const Layout layout = FindLayout();
+    ASSERT_TRUE(layout.ok) << "the game shows START and a ball";
+
+    const knit_test::TempDir temp{"knit-xinput", "/tmp"};
+    const std::string dir = temp.path();
+    const pid_t pid = knit_test::StartProgram(KNITSHOP_PATH, {}, "", {"XDG_DATA_HOME=" + dir});
+    ASSERT_NE(pid, 0);
+
+    ASSERT_NO_FATAL_FAILURE(PressStart(layout, dir));
     Sleep(4.0);  // the board zooms onto the first item (slow machines draw fewer frames)
     // What changes on its own (idle animations), then what a hold of the ball changes.
     Shell("import -window root " + dir + "/idle.png");
     Sleep(2.5);
     Shell("import -window root " + dir + "/before.png");
-    Shell(at(layout.ball) + " mousedown 1");
+    Shell(MoveTo(layout.ball) + " mousedown 1");
     Sleep(2.5);  // a dozen stitches or more, well before the item is done
     Shell("import -window root " + dir + "/during.png");
     Shell("xdotool mouseup 1");
@@ -225,27 +222,11 @@ TEST(RealInputTest, ASignalClosesTheGameAsItsWindowDoesAndKeepsTheCoinsInTheAir)
         std::ofstream(dir + "/save/prefs.json") << bonusSave;
         std::remove((dir + "/save/ledger.jsonl").c_str());
         const std::string save = dir + "/save";
-        char* argv[] = {const_cast<char*>(KNITSHOP_PATH), const_cast<char*>("--data-dir"),
-                        const_cast<char*>(save.c_str()), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, KNITSHOP_PATH, nullptr, nullptr, argv, environ), 0);
-        const std::string window = "$(xdotool search --sync --name 'Knit Shop' | head -n 1)";
-        auto at = [&](glm::ivec2 p) {
-            return "xdotool mousemove --window " + window + " " + std::to_string(p.x) + " " +
-                   std::to_string(p.y);
-        };
-        const std::string poll = dir + "/poll.png";
-        auto startShown = [&] {
-            if (std::system(("import -window root " + poll).c_str()) != 0) return false;
-            return glm::length(Vector3(PixelAt(poll, layout.start)) - Vector3(layout.startColor)) < 0.15f;
-        };
-        bool shown = false;
-        for (int i = 0; i < 60 && !(shown = startShown()); ++i) Sleep(0.5);
-        ASSERT_TRUE(shown) << "START never showed in the window";
-        Shell(at(layout.start) + " click 1");
-        for (int i = 0; i < 20 && startShown(); ++i) Sleep(0.5);
+        const pid_t pid = knit_test::StartProgram(KNITSHOP_PATH, {"--data-dir", save});
+        ASSERT_NE(pid, 0);
+        ASSERT_NO_FATAL_FAILURE(PressStart(layout, dir));
         Sleep(4.0);  // the board zooms onto the item
-        Shell(at(layout.ball) + " mousedown 1");
+        Shell(MoveTo(layout.ball) + " mousedown 1");
         Sleep(2.0);  // stitches knitted, each paying a coin that flies for 0.6 s
         kill(pid, signal);
         int status = 0;
@@ -277,17 +258,14 @@ TEST(RealInputTest, ASignalIgnoredAtTheStartStaysIgnored) {
     if (!Have("xdotool")) GTEST_SKIP() << "needs xdotool";
     const knit_test::TempDir temp{"knit-xnohup", "/tmp"};
     const std::string save = temp.path();
-    char* argv[] = {const_cast<char*>(KNITSHOP_PATH), const_cast<char*>("--data-dir"),
-                    const_cast<char*>(save.c_str()), nullptr};
     struct sigaction ignore {
     }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ASSERT_EQ(::sigaction(SIGHUP, &ignore, &previous), 0);  // inherited through the exec
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, KNITSHOP_PATH, nullptr, nullptr, argv, environ);
+    const pid_t pid = knit_test::StartProgram(KNITSHOP_PATH, {"--data-dir", save});
     ::sigaction(SIGHUP, &previous, nullptr);
-    ASSERT_EQ(spawned, 0);
+    ASSERT_NE(pid, 0);
     Shell("timeout 60 xdotool search --sync --name 'Knit Shop' >/dev/null");
     Sleep(1.0);  // past the start, into the frame loop
     kill(pid, SIGHUP);
@@ -341,26 +319,14 @@ TEST(RealInputTest, AWindowWhoseSavesStartFailingSaysSoUntilOneLands) {
     ASSERT_NE(settings, glm::ivec2(0));
     ASSERT_NE(sound, glm::ivec2(0));
 
-    char* argv[] = {const_cast<char*>(KNITSHOP_PATH), const_cast<char*>("--data-dir"),
-                    const_cast<char*>(save.c_str()), nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, (dir + "/window.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, KNITSHOP_PATH, &quiet, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&quiet);
+    const pid_t pid = knit_test::StartProgram(KNITSHOP_PATH, {"--data-dir", save}, dir + "/window.txt");
+    ASSERT_NE(pid, 0);
     auto titled = [](const char* pattern) {
         return std::system(
                    ("timeout 30 xdotool search --sync --name '" + std::string(pattern) + "' >/dev/null 2>&1")
                        .c_str()) == 0;
     };
-    const std::string window = "$(xdotool search --sync --name 'Knit Shop' | head -n 1)";
-    auto click = [&](glm::ivec2 p) {
-        Shell("xdotool mousemove --window " + window + " " + std::to_string(p.x) + " " + std::to_string(p.y) +
-              " click 1");
-    };
+    auto click = [](glm::ivec2 p) { Shell(MoveTo(p) + " click 1"); };
     const bool opened = titled("^Knit Shop$");
     Sleep(2.0);  // the first frames
     click(settings);
